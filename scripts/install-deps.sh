@@ -1,0 +1,13 @@
+#!/bin/sh
+# Installs the Debian packages that building, testing and benchmarking need, when missing.
+set -eu
+packages="cmake g++ make googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev"
+missing=""
+for p in $packages; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+$sudo apt-get update
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing

@@ -1,0 +1,17 @@
+// The main menu loop: banner, summary, the eleven command lines, one command letter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "reflections/reflection_list.h"
+
+// Runs until a command stops the program (by Program_stop).
+[[noreturn]] void show_main_menu(Console& console, const std::string& input_file_name,
+                                 Reflection_list*& head, int32_t& point_group,
+                                 int32_t& reflection_count);
+
+// The whole program after the arguments have been looked at: start-up and menu loop.
+// Returns the exit status; end of input and the other stops arrive as Program_stop.
+int run_program(Console& console, const std::string& input_file_name);

@@ -1,0 +1,2 @@
+// Placeholder until the FCF conversion lands.
+#include "output/fcf.h"

@@ -1,0 +1,2 @@
+// Placeholder until saving lands.
+#include "output/hklf5_writer.h"

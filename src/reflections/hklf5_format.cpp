@@ -1,0 +1,136 @@
+// Fixed-column reading and writing of HKLF 5 lines. Fields are normalised by hand and
+// converted with std::from_chars, which rounds a decimal text to the nearest float.
+#include "reflections/hklf5_format.h"
+
+#include <charconv>
+
+#include "console/number_forms.h"
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view field_of(std::string_view line, int col, int width) {
+  const std::size_t start = static_cast<std::size_t>(col - 1);
+  if (start >= line.size()) return {};
+  return line.substr(start, static_cast<std::size_t>(width));
+}
+
+}  // namespace
+
+std::optional<int32_t> read_int_field(std::string_view line, int col, int width) {
+  const std::string_view field = field_of(line, col, width);
+  bool negative = false;
+  bool sign_seen = false;
+  bool digit_seen = false;
+  int32_t value = 0;
+  for (const char c : field) {
+    if (c == ' ') continue;
+    if ((c == '+' || c == '-') && !sign_seen && !digit_seen) {
+      sign_seen = true;
+      negative = c == '-';
+    } else if (is_digit(c)) {
+      digit_seen = true;
+      value = value * 10 + (c - '0');  // at most 4 digits: no overflow
+    } else {
+      return std::nullopt;
+    }
+  }
+  return negative ? -value : value;
+}
+
+std::optional<float> read_real_field(std::string_view line, int col, int width, int decimals) {
+  const std::string_view field = field_of(line, col, width);
+  // Gather sign, mantissa digits, point and exponent into a plain decimal text.
+  char mantissa[40];
+  int mantissa_length = 0;
+  bool negative = false;
+  bool sign_seen = false;
+  bool point_seen = false;
+  int digits_after_point = 0;
+  bool digit_seen = false;
+  bool in_exponent = false;
+  bool exponent_negative = false;
+  bool exponent_sign_seen = false;
+  bool exponent_digit_seen = false;
+  int32_t exponent = 0;
+  for (const char c : field) {
+    if (c == ' ') continue;
+    if (!in_exponent) {
+      if ((c == '+' || c == '-') && !sign_seen && !digit_seen && !point_seen) {
+        sign_seen = true;
+        negative = c == '-';
+      } else if (is_digit(c)) {
+        digit_seen = true;
+        if (mantissa_length < 38) mantissa[mantissa_length++] = c;
+        if (point_seen) ++digits_after_point;
+      } else if (c == '.' && !point_seen) {
+        point_seen = true;
+      } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+        in_exponent = true;
+      } else if ((c == '+' || c == '-') && (digit_seen || point_seen)) {
+        // A bare signed integer after the mantissa is an exponent (1.5+2 is 150).
+        in_exponent = true;
+        exponent_sign_seen = true;
+        exponent_negative = c == '-';
+      } else {
+        return std::nullopt;
+      }
+    } else {
+      if ((c == '+' || c == '-') && !exponent_sign_seen && !exponent_digit_seen) {
+        exponent_sign_seen = true;
+        exponent_negative = c == '-';
+      } else if (is_digit(c)) {
+        exponent_digit_seen = true;
+        if (exponent < 100000) exponent = exponent * 10 + (c - '0');
+      } else {
+        return std::nullopt;
+      }
+    }
+  }
+  if (in_exponent && !exponent_digit_seen) return std::nullopt;
+  if (!digit_seen) return negative ? -0.0f : 0.0f;
+  if (exponent_negative) exponent = -exponent;
+  // Without a point the last digits are decimals, as the F descriptor implies.
+  const int32_t scale = point_seen ? -digits_after_point : -decimals;
+  char text[64];
+  int length = 0;
+  if (negative) text[length++] = '-';
+  for (int i = 0; i < mantissa_length; ++i) text[length++] = mantissa[i];
+  text[length++] = 'e';
+  const auto result = std::to_chars(text + length, text + sizeof text, exponent + scale);
+  length = static_cast<int>(result.ptr - text);
+  float value = 0.0f;
+  const auto parsed = std::from_chars(text, text + length, value);
+  if (parsed.ec == std::errc::result_out_of_range) {
+    // Beyond the float range: the nearest of 0 or infinity, with its sign.
+    const bool tiny = exponent + scale + mantissa_length < 0;
+    const float magnitude = tiny ? 0.0f : __builtin_huge_valf();
+    return negative ? -magnitude : magnitude;
+  }
+  if (parsed.ec != std::errc()) return std::nullopt;
+  return value;
+}
+
+bool parse_hklf5_line(std::string_view line, Hklf5_line& out) {
+  const auto h = read_int_field(line, 1, 4);
+  const auto k = read_int_field(line, 5, 4);
+  const auto l = read_int_field(line, 9, 4);
+  const auto intensity = read_real_field(line, 13, 8, 2);
+  const auto sigma = read_real_field(line, 21, 8, 2);
+  const auto component = read_int_field(line, 29, 4);
+  if (!h || !k || !l || !intensity || !sigma || !component) return false;
+  out = Hklf5_line{*h, *k, *l, *intensity, *sigma, *component};
+  return true;
+}
+
+void append_hklf5_line(std::string& out, int32_t h, int32_t k, int32_t l, float intensity,
+                       float sigma, std::optional<int32_t> component) {
+  append_int_field(out, h, 4);
+  append_int_field(out, k, 4);
+  append_int_field(out, l, 4);
+  append_real_field(out, intensity, 8, 2);
+  append_real_field(out, sigma, 8, 2);
+  if (component) append_int_field(out, *component, 4);
+  out += '\n';
+}

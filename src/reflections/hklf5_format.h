@@ -1,0 +1,32 @@
+// The HKLF 5 line layout, 3I4,2F8.2,I4: h, k, l in columns 1-12, I and sigma in 13-28,
+// the twin component in 29-32 (negative for every line of an overlap group but its last).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct Hklf5_line {
+  int32_t h = 0;
+  int32_t k = 0;
+  int32_t l = 0;
+  float intensity = 0.0f;
+  float sigma = 0.0f;
+  int32_t component = 0;
+};
+
+// Fixed-field readers named after their descriptors. col is 1-based; a field beyond the
+// end of the line reads as blanks. Blanks inside a field are ignored; a blank field is 0.
+std::optional<int32_t> read_int_field(std::string_view line, int col, int width);
+// A real field without a decimal point takes its last `decimals` digits (before any
+// exponent) as decimals; E, D or a bare signed integer introduces an exponent.
+std::optional<float> read_real_field(std::string_view line, int col, int width, int decimals);
+
+// One data line; false when a field holds a character its form does not allow.
+bool parse_hklf5_line(std::string_view line, Hklf5_line& out);
+
+// Appends h, k, l (4 columns each), I and sigma (8 columns, 2 decimals) and, when given,
+// the component (4 columns), then a line feed.
+void append_hklf5_line(std::string& out, int32_t h, int32_t k, int32_t l, float intensity,
+                       float sigma, std::optional<int32_t> component);

@@ -1,0 +1,46 @@
+// The in-memory data set: one node per HKLF 5 data line, a main chain of one node per
+// diffraction spot, and for every overlap group a chain of its negative-component lines.
+#pragma once
+
+#include <cstdint>
+
+struct Reflection_list {
+  int32_t h = 0;
+  int32_t k = 0;
+  int32_t l = 0;
+  int32_t min_h = 0;
+  int32_t min_k = 0;
+  int32_t min_l = 0;
+  float intensity = 0.0f;
+  float sigma = 0.0f;
+  int32_t component = 0;
+  Reflection_list* next = nullptr;
+  Reflection_list* prev = nullptr;
+  Reflection_list* next_overlap = nullptr;
+  Reflection_list* prev_overlap = nullptr;
+  Reflection_list* group_head = nullptr;
+};
+
+// Standard walk: a main node, then the members of its overlap chain, then the next main node.
+inline Reflection_list* walk_next(const Reflection_list* node) {
+  if (node->next_overlap != nullptr) return node->next_overlap;
+  if (node->group_head != nullptr) return node->group_head->next;
+  return node->next;
+}
+
+// A node that neither heads nor belongs to an overlap group.
+inline bool is_non_overlapping(const Reflection_list* node) {
+  return node->next_overlap == nullptr && node->group_head == nullptr;
+}
+
+// Nodes come from a pool that frees single nodes (or from the heap one at a time in
+// sanitizer builds). A new node has every field zero and every link null.
+Reflection_list* new_node();
+void free_node(Reflection_list* node);
+
+// Frees every node reachable from head (main nodes and their overlap members).
+void free_list(Reflection_list* head);
+
+// Two overlap chains of the same length whose members carry the same component numbers
+// in chain order (the test for identical overlap groups in the statistics and merging).
+bool same_overlap_chain(const Reflection_list* a, const Reflection_list* b);

@@ -1,0 +1,2 @@
+// Placeholder until merging lands.
+#include "stats/merge.h"

@@ -1,0 +1,2 @@
+// Placeholder until the statistics land.
+#include "stats/statistics.h"

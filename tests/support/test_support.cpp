@@ -1,0 +1,162 @@
+// Test helpers shared by every test program.
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "app/menu.h"
+#include "reflections/hklf5_format.h"
+#include "reflections/hklf5_reader.h"
+#include "reflections/list_check.h"
+
+Test_list::Test_list(std::string_view text) {
+  Read_result result = read_hklf5_text(text);
+  EXPECT_TRUE(result.ok()) << result.error;
+  reflection_count = result.reflection_count;
+  max_intensity = result.max_intensity;
+  head = result.release();
+}
+
+Test_list::~Test_list() { free_list(head); }
+
+std::string Test_list::lines() const { return list_lines(head); }
+
+std::string Test_list::check() const { return check_list(head, reflection_count); }
+
+std::string list_lines(const Reflection_list* head) {
+  std::string text;
+  for (const Reflection_list* main = head; main != nullptr; main = main->next) {
+    for (const Reflection_list* m = main->next_overlap; m != nullptr; m = m->next_overlap) {
+      append_hklf5_line(text, m->h, m->k, m->l, m->intensity, m->sigma, m->component);
+    }
+    append_hklf5_line(text, main->h, main->k, main->l, main->intensity, main->sigma,
+                      main->component);
+  }
+  return text;
+}
+
+Scripted_console::Scripted_console(const std::string& input)
+    : in(input), console(in, out, [this] { out << clear_marker << '\n'; }) {}
+
+Run_result run_in_process(const std::string& input_file_name, const std::string& answers) {
+  Scripted_console scripted(answers);
+  Run_result result;
+  try {
+    result.status = run_program(scripted.console, input_file_name);
+  } catch (const Program_stop& stop) {
+    result.status = stop.status;
+    result.err = stop.message;
+  }
+  result.out = scripted.screen();
+  return result;
+}
+
+namespace {
+
+std::filesystem::path stub_clear_dir() {
+  static const std::filesystem::path dir = [] {
+    const std::filesystem::path d = std::filesystem::temp_directory_path() /
+                                    ("dravelkorn-stub-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    std::ofstream(d / "clear") << "#!/bin/sh\necho '" << clear_marker << "'\n";
+    std::filesystem::permissions(d / "clear", std::filesystem::perms::owner_all);
+    return d;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+Run_result run_binary(const std::vector<std::string>& arguments, const std::string& answers,
+                      const std::filesystem::path& work_dir) {
+  const std::filesystem::path io_dir = work_dir / ".io";
+  std::filesystem::create_directories(io_dir);
+  { std::ofstream(io_dir / "stdin") << answers; }
+  const std::string path_value = stub_clear_dir().string() + ":" +
+                                 (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(work_dir.c_str()) != 0) ::_exit(127);
+    const int in = ::open((io_dir / "stdin").c_str(), O_RDONLY);
+    const int out = ::open((io_dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open((io_dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::setenv("PATH", path_value.c_str(), 1);
+    std::vector<char*> argv;
+    std::string binary = DRAVELKORN_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int wait_status = 0;
+  ::waitpid(child, &wait_status, 0);
+  Run_result result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  result.out = read_file(io_dir / "stdout");
+  result.err = read_file(io_dir / "stderr");
+  std::filesystem::remove_all(io_dir);
+  return result;
+}
+
+Temp_dir::Temp_dir() {
+  static std::atomic<int> counter{0};
+  std::random_device random;
+  path_ = std::filesystem::temp_directory_path() /
+          ("dravelkorn-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+           std::to_string(random()));
+  std::filesystem::create_directories(path_);
+}
+
+Temp_dir::~Temp_dir() {
+  std::error_code ignored;
+  // Give back rights a test may have taken away, then remove everything.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path Temp_dir::write(const std::string& name, std::string_view content) const {
+  const std::filesystem::path file = path_ / name;
+  std::ofstream(file, std::ios::binary) << content;
+  return file;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::filesystem::path realdata_file(const std::string& name) {
+  const std::filesystem::path path = std::filesystem::path(DRAVELKORN_REALDATA_DIR) / name;
+  return std::filesystem::exists(path) ? path : std::filesystem::path();
+}

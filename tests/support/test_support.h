@@ -1,0 +1,84 @@
+// Helpers for the tests: lists from literal lines, scripted consoles, whole dialogues
+// in-process, and runs of the real binary with a stub "clear" first on PATH.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "reflections/reflection_list.h"
+
+// What the stub clear command and the in-process clear action both write.
+inline constexpr const char* clear_marker = "<<clear>>";
+
+// A list read from literal HKLF 5 lines (fails the test when nothing could be read).
+struct Test_list {
+  Reflection_list* head = nullptr;
+  int32_t reflection_count = 0;
+  float max_intensity = 0.0f;
+
+  explicit Test_list(std::string_view text);
+  Test_list(const Test_list&) = delete;
+  Test_list& operator=(const Test_list&) = delete;
+  ~Test_list();
+
+  // The list in saved form (members first, closing line last), one HKLF 5 line each, with
+  // the component column; intensities and sigmas as held.
+  std::string lines() const;
+  // Every invariant of the list (empty when all hold); "" also requires count agreement.
+  std::string check() const;
+};
+
+// HKLF 5 text of the list in the saved order, values as held.
+std::string list_lines(const Reflection_list* head);
+
+// A console on an input text; everything written is collected, clear_screen writes the
+// marker line.
+struct Scripted_console {
+  std::istringstream in;
+  std::ostringstream out;
+  Console console;
+
+  explicit Scripted_console(const std::string& input);
+  std::string screen() const { return out.str(); }
+};
+
+struct Run_result {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+// The whole program in-process on a file and an answer script.
+Run_result run_in_process(const std::string& input_file_name, const std::string& answers);
+
+// The real binary, started in work_dir with a stub clear first on PATH.
+Run_result run_binary(const std::vector<std::string>& arguments, const std::string& answers,
+                      const std::filesystem::path& work_dir);
+
+// A fresh directory below the system's temporary directory, removed again at the end.
+class Temp_dir {
+ public:
+  Temp_dir();
+  ~Temp_dir();
+  Temp_dir(const Temp_dir&) = delete;
+  Temp_dir& operator=(const Temp_dir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file below the directory and returns its path.
+  std::filesystem::path write(const std::string& name, std::string_view content) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+
+// Splits a text into lines (without line feeds).
+std::vector<std::string> split_lines(const std::string& text);
+
+// The path of a file of the shared real data, or empty when the folder is not there.
+std::filesystem::path realdata_file(const std::string& name);
