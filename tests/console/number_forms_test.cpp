@@ -20,6 +20,8 @@ TEST(NumberForms, ShortestReal) {
       {150.0f, 2, "150.00"},  {1234.5f, 2, "1234.50"}, {0.999f, 2, "1.00"},  {12.345f, 2, "12.35"},
       {0.125f, 2, ".13"},     {-2.5f, 0, "-3"},        {4.0f, 2, "4.00"},    {1e20f, 2, "100000002004087734272.00"},
       {inf, 2, "Inf"},        {-inf, 2, "-Inf"},       {std::nanf(""), 2, "NaN"},
+      // 2^48 scaled by 10^5 no longer fits a 64-bit count: written from its exact value.
+      {281474976710656.0f, 5, "281474976710656.00000"}, {-1.0e13f, 4, "-9999999827968.0000"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(format_real(c.value, c.decimals), c.text) << c.value;

@@ -24,7 +24,9 @@ TEST(ReadFields, RealFieldForms) {
     ASSERT_TRUE(value.has_value()) << c.field;
     EXPECT_EQ(*value, c.expected) << c.field;
   }
-  for (const char* bad : {"  12.3x ", "\t  12.30", " 1.2.3  ", "  1.5E  ", "  --1.0 ", " 1.0E2.5"}) {
+  // A sign, point or exponent needs mantissa digits; only an all-blank field reads as 0.
+  for (const char* bad : {"  12.3x ", "\t  12.30", " 1.2.3  ", "  1.5E  ", "  --1.0 ", " 1.0E2.5",
+                          "   -    ", "    .   ", "    E5  ", "   -.   "}) {
     EXPECT_FALSE(read_real_field(bad, 1, 8, 2).has_value()) << bad;
   }
 }
@@ -36,6 +38,8 @@ TEST(ReadFields, IntFieldForms) {
   EXPECT_EQ(read_int_field("ab", 5, 4), 0);  // beyond the line: blanks
   EXPECT_FALSE(read_int_field("  1-", 1, 4).has_value());
   EXPECT_FALSE(read_int_field(" 1.0", 1, 4).has_value());
+  EXPECT_FALSE(read_int_field("   -", 1, 4).has_value());
+  EXPECT_FALSE(read_int_field(" +  ", 1, 4).has_value());
 }
 
 TEST(Reader, TouchingFieldsAndShortLines) {
