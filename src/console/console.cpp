@@ -37,7 +37,9 @@ bool is_separator(char c) { return c == ' ' || c == ',' || c == '/'; }
 
 }  // namespace
 
-void stop_program(int status, std::string message) { throw Program_stop{status, std::move(message)}; }
+void stop_program(int status, std::string message) {
+  throw Program_stop{status, std::move(message)};
+}
 
 std::string to_upper(std::string_view text) {
   std::string result(text);

@@ -21,8 +21,8 @@ TEST(Console, AskConfirmation) {
   EXPECT_EQ(s.console.ask_confirmation(), ' ');
   EXPECT_EQ(s.console.ask_confirmation(), 'N');
   EXPECT_EQ(s.screen(),
-                            " Please confirm Y/[N]:\n Please confirm Y/[N]:\n Please confirm Y/[N]:\n"
-                            " Please confirm Y/[N]:\n Please confirm Y/[N]:\n");
+            " Please confirm Y/[N]:\n Please confirm Y/[N]:\n Please confirm Y/[N]:\n"
+            " Please confirm Y/[N]:\n Please confirm Y/[N]:\n");
 }
 
 TEST(Console, ReadNumberTakesTheFirstTwoCharacters) {

@@ -33,7 +33,9 @@ TEST(Sort, ComponentFirstThenCanonicalIndices) {
   ASSERT_EQ(list.check(), "");
   EXPECT_EQ(check_sorted(list.head), "");
   std::vector<float> order;
-  for (const Reflection_list* x = list.head; x != nullptr; x = x->next) order.push_back(x->intensity);
+  for (const Reflection_list* x = list.head; x != nullptr; x = x->next) {
+    order.push_back(x->intensity);
+  }
   EXPECT_EQ(order, (std::vector<float>{5.0f, 4.0f, 2.0f, 1.0f}));
   const Reflection_list* group = list.head->next;
   EXPECT_EQ(group->next_overlap->group_head, group);
