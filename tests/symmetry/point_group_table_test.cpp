@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -132,7 +133,8 @@ TEST(PointGroupTable, EveryListIsAGroupOfTheStatedOrder) {
 }
 
 TEST(PointGroupTable, EquivalentsGiveTheSameSetAgain) {
-  const Index_triple probes[] = {{1, 2, 3}, {-6, 0, 0}, {3, 0, 1}, {0, 0, 5}, {2, 2, 0}, {4, -2, 7}};
+  const Index_triple probes[] = {{1, 2, 3}, {-6, 0, 0}, {3, 0, 1},
+                                 {0, 0, 5}, {2, 2, 0},  {4, -2, 7}};
   for (const Group_case& c : group_cases) {
     for (const Index_triple& probe : probes) {
       const Triple_set set = equivalents(c.index, probe);
