@@ -59,7 +59,8 @@ float fitting_coefficient(float coefficient, const Written_values& values) {
     result = std::fmin(result, largest_field_value / values.largest_positive);
   }
   if (values.largest_negative_magnitude > 0.0f) {
-    result = std::fmin(result, largest_negative_field_magnitude / values.largest_negative_magnitude);
+    result = std::fmin(result,
+                       largest_negative_field_magnitude / values.largest_negative_magnitude);
   }
   return result;
 }

@@ -18,7 +18,8 @@ void save_file(Console& console, Reflection_list* head) {
   const Save_outcome outcome = save_hklf5_file(name, head, max_intensity);
   console.empty_line();
   if (outcome.error.empty()) {
-    console.line(" File saved. Scaling coefficient: " + format_real_field(outcome.coefficient, 7, 5));
+    console.line(" File saved. Scaling coefficient: " +
+                 format_real_field(outcome.coefficient, 7, 5));
     if (outcome.lines_out_of_columns > 0) {
       console.line(" Warning: " + format_int(outcome.lines_out_of_columns) +
                    " lines hold indices that do not fit their columns.");

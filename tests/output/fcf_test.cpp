@@ -29,7 +29,9 @@ TEST(FcfReader, MarkerLine) {
       {" _shelx_refinement_sig", false},
       {" _SHELX_REFINEMENT_SIGMA", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(is_fcf_marker_line(c.line), c.marker) << "[" << c.line << "]";
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_fcf_marker_line(c.line), c.marker) << "[" << c.line << "]";
+  }
 }
 
 TEST(FcfReader, FreeFormatRows) {
@@ -78,8 +80,9 @@ TEST(FcfReader, FreeFormatRows) {
 
 // Real LIST 4 and LIST 6 files have no marker line: nothing is written.
 TEST(FcfConversion, RealFilesWithoutMarker) {
-  for (const char* name : {"fcf_list4_gsas2_1b_twin_crlf.fcf", "fcf_list4_gsas2_3a_twin.fcf",
-                           "fcf_list4_gsas2_S2dipyridyl.fcf", "fcf_list6_structurefinder_P-1.fcf"}) {
+  for (const char* name :
+       {"fcf_list4_gsas2_1b_twin_crlf.fcf", "fcf_list4_gsas2_3a_twin.fcf",
+        "fcf_list4_gsas2_S2dipyridyl.fcf", "fcf_list6_structurefinder_P-1.fcf"}) {
     const fs::path path = realdata_file(name);
     if (path.empty()) GTEST_SKIP() << "no shared real data";
     Temp_dir dir;
@@ -126,7 +129,8 @@ TEST(FcfDialogue, Conversions) {
        header + marker + "1 -2 13 1234.5 12.25 1 2 3 4 5 6\n2 0 0 199999.98\n 100.0 0 0 0 0\n" +
            "3,0,0,5.0,1.0,0,0,0,0\n4 0 0 x 1 1 1 1 1\n5 0 0 1 1 1 1 1 1\n",
        " Done. Scaling coefficient: 0.50000\n",
-       "   1  -2  13  617.25    6.13\n   2   0   099999.99   50.00\n   3   0   0    2.50    0.50\n"},
+       "   1  -2  13  617.25    6.13\n   2   0   099999.99   50.00\n"
+       "   3   0   0    2.50    0.50\n"},
       {"a sigma beyond the field sets the coefficient",
        header + marker + "1 0 0 300 150000 0 0 0 0\n",
        " Done. Scaling coefficient: 0.66667\n", "   1   0   0  200.0099999.99\n"},
@@ -134,7 +138,8 @@ TEST(FcfDialogue, Conversions) {
        header + marker + "12345 0 0 1 1 0 0 0 0\n1 -1000 2 1 1 0 0 0 0\n1 2 3 1 1 0 0 0 0\n",
        " Done. Scaling coefficient: 1.00000\n"
        " Warning: 2 lines hold indices that do not fit their columns.\n",
-       "****   0   0    1.00    1.00\n   1****   2    1.00    1.00\n   1   2   3    1.00    1.00\n"},
+       "****   0   0    1.00    1.00\n   1****   2    1.00    1.00\n"
+       "   1   2   3    1.00    1.00\n"},
       {"a marker and no rows give an empty file", header + marker,
        " Done. Scaling coefficient: 1.00000\n", ""},
       {"no marker line",

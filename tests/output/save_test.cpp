@@ -349,7 +349,8 @@ TEST(SaveDialogue, FailedSavesKeepTheListAndTheProgramGoesOn) {
   const std::vector<std::string> screens = command_screens(run.out);
   ASSERT_EQ(screens.size(), 5u);
   const std::string failure = " The file could not be saved: ";
-  EXPECT_EQ(screens[0], saved_screen("result1.hkl", failure + "missing/x.hkl: No such file or directory"));
+  EXPECT_EQ(screens[0],
+            saved_screen("result1.hkl", failure + "missing/x.hkl: No such file or directory"));
   EXPECT_EQ(screens[1], saved_screen("result1.hkl", failure + "sub: Is a directory"));
   EXPECT_EQ(screens[2], saved_screen("result1.hkl", failure + "plain/x.hkl: Not a directory"));
   EXPECT_EQ(screens[3], saved_screen("result1.hkl", " File saved. Scaling coefficient: 1.00000"));
