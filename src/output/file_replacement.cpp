@@ -23,11 +23,16 @@ File_replacement::File_replacement(const std::string& target_name) : target_(tar
   bool exists = false;
   mode_t mode = 0666;
   if (::stat(target_.c_str(), &status) == 0) {
-    // A device or a pipe must never be renamed over.
-    const int refusal = S_ISDIR(status.st_mode)              ? EISDIR
-                        : !S_ISREG(status.st_mode)           ? ENOTSUP
-                        : ::access(target_.c_str(), W_OK) != 0 ? errno
-                                                              : 0;
+    // Only a regular file is replaced: a directory is refused, and a device or a pipe must
+    // never be renamed over.
+    int refusal = 0;
+    if (S_ISDIR(status.st_mode)) {
+      refusal = EISDIR;
+    } else if (!S_ISREG(status.st_mode)) {
+      refusal = ENOTSUP;
+    } else if (::access(target_.c_str(), W_OK) != 0) {
+      refusal = errno;
+    }
     if (refusal != 0) {
       fail(refusal);
       return;
@@ -59,8 +64,7 @@ File_replacement::File_replacement(const std::string& target_name) : target_(tar
   }
   temporary_ = name.data();
   // The new file takes the old one's permissions (and owner, where allowed), or those a
-  // newly created file would have had.
-  // A failure here costs only the old owner, not data, so it is not looked at.
+  // newly created file would have had. A failure here costs no data and is not looked at.
   const int mode_set = ::fchmod(descriptor_, mode);
   const int owner_set = exists ? ::fchown(descriptor_, status.st_uid, status.st_gid) : 0;
   (void)mode_set;
