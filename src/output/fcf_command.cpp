@@ -11,7 +11,7 @@ void fcf_to_hkl(Console& console) {
   console.clear_screen();
   console.empty_line();
   console.line(" Enter the file name (SHELXL FCF LIST 8):");
-  const std::string name = file_name_of(console.get_command());
+  const std::string name = file_name_of(console.get_line());
   if (name.empty()) return;
   std::error_code ignored;
   if (!std::filesystem::exists(name, ignored)) return;

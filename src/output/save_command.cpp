@@ -12,7 +12,7 @@ void save_file(Console& console, Reflection_list* head) {
   console.clear_screen();
   console.empty_line();
   console.line(" Enter the file name [" + default_name + "]:");
-  const std::string answer = file_name_of(console.get_command());
+  const std::string answer = file_name_of(console.get_line());
   const std::string name = answer.empty() ? default_name : answer;
 
   const Save_outcome outcome = save_hklf5_file(name, head, max_intensity);

@@ -337,6 +337,15 @@ TEST(SaveDialogue, ScaledSaveOverAnExistingFile) {
   EXPECT_FALSE(fs::exists(dir.path() / "result1.hkl"));
 }
 
+TEST(SaveDialogue, TypedNamesAreNotCutAtSixtyFourCharacters) {
+  Temp_dir dir;
+  dir.write("in.hkl", "   1   2   3  100.00   10.00   1\n");
+  const std::string long_name = std::string(70, 'n') + ".hkl";
+  const Run_result run = run_binary({"in.hkl"}, "s\n" + long_name + "\n\ne\ny\n", dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_file(dir.path() / long_name), "   1   2   3  100.00   10.00   1\n");
+}
+
 TEST(SaveDialogue, FailedSavesKeepTheListAndTheProgramGoesOn) {
   Temp_dir dir;
   dir.write("in.hkl", small_file);
