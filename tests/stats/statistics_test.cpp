@@ -121,8 +121,8 @@ TEST(StatisticsReport, AnotherGroupAddsItsRmergeLines) {
             " N reflections: 6 (5 real diffraction spots)\n"
             " I average (all reflections): 76.00\n"
             " I/sigma average (all reflections): 11.18\n"
-            " Rmerge (non-overlapping reflections in point group " + symbol + " and overlapping reflections"
-            " in point group 1):  0.3529\n"
+            " Rmerge (non-overlapping reflections in point group " + symbol +
+            " and overlapping reflections in point group 1):  0.3529\n"
             " Rmerge (all reflections in point group 1):  0.3333\n"
             "\n"
             " Press any key.\n"
