@@ -89,4 +89,45 @@ TEST(StatsDialogue, ReportMergeAndReportAgain) {
             " Press any key.\n");
 }
 
+TEST(StatsDialogue, AnotherPointGroupChosenWithC) {
+  // Under -1 (answer 2) the Friedel mates 10 and 30 of component 2 are equivalent: Rmerge
+  // 20/40 in -1 and none in point group 1; M then merges both pairs.
+  Temp_dir dir;
+  const auto file = dir.write(
+      "twin.hkl", hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(-1, 0, 0, 200.0f, 10.0f, 1) +
+                      hkl(1, 2, 3, 10.0f, 1.0f, 2) + hkl(-1, -2, -3, 30.0f, 9.0f, 2) +
+                      hkl(0, 0, 1, 50.0f, 5.0f, -2) + hkl(0, 0, 1, 40.0f, 4.0f, 1));
+  const Run_result run = run_binary({file.string()}, "c\n2\nt\n\nm\n\nE\ny\n", dir.path());
+  EXPECT_EQ(run.status, 0);
+  const std::string& screen = run.out;
+  std::size_t at = 0;
+  EXPECT_EQ(section(screen, " TWIN COMPONENT 2\n", " STATISTICS ON ALL OVERLAPPING", at),
+            " TWIN COMPONENT 2\n"
+            " Label in the dataset: 2\n"
+            " N non-overlapping reflections: 2\n"
+            " N overlapping reflections: 1\n"
+            " I average (non-overlapping reflections): 20.00\n"
+            " I/sigma average (non-overlapping reflections): 4.00\n"
+            " Rmerge (non-overlapping reflections in point group -1):  0.5000\n"
+            " Rmerge (non-overlapping reflections in point group 1):  0.0000\n"
+            "\n"
+            " STATISTICS ON ALL NON-OVERLAPPING REFLECTIONS \n"
+            " N non-overlapping reflections: 4\n"
+            " I average: 85.00\n"
+            " I/sigma average: 11.33\n"
+            " Rmerge (point group -1):  0.3529\n"
+            " Rmerge (point group 1):  0.0000\n"
+            "\n");
+  EXPECT_EQ(section(screen, " Rmerge (non-overlapping reflections in point group -1 and", "\n", at),
+            " Rmerge (non-overlapping reflections in point group -1 and overlapping reflections"
+            " in point group 1):  0.3529");
+  EXPECT_EQ(section(screen, " Statistics AFTER merging:\n", "\n\n", at),
+            " Statistics AFTER merging:\n"
+            " N total: 4\n"
+            " N non-overlapping reflections: 2\n"
+            " N overlapping reflections: 2 (in 1 groups)");
+  EXPECT_EQ(section(screen, " Crystallographic point group:", "\n", at),
+            " Crystallographic point group: -1   ");
+}
+
 }  // namespace

@@ -48,7 +48,7 @@ struct Merge_case {
   const char* name;
   std::string file;
   std::string expected;
-  bool friedel = false;  // canonical triples of -1 set by hand
+  int32_t point_group = 1;  // canonical triples under this group, the order kept
 };
 
 TEST(MergePasses, WhatGoesAndWhatStays) {
@@ -81,7 +81,7 @@ TEST(MergePasses, WhatGoesAndWhatStays) {
            hkl(1, 0, 0, 6.0f, 1.0f, -2) + hkl(1, 0, 0, 300.0f, 10.0f, 1)},
       {"identical groups apart: a Friedel mate with other indices ends the run",
        group_minus + hkl(1, 0, 0, 50.0f, 5.0f, 1) + group_minus,
-       group_minus + hkl(1, 0, 0, 50.0f, 5.0f, 1) + group_minus, true},
+       group_minus + hkl(1, 0, 0, 50.0f, 5.0f, 1) + group_minus, 2},
       {"equivalents between identical groups stay, the groups merge",
        group_a + hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 300.0f, 10.0f, 1) + group_b,
        merged_group + hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 300.0f, 10.0f, 1)},
@@ -90,7 +90,7 @@ TEST(MergePasses, WhatGoesAndWhatStays) {
        hkl(1, 0, 0, 200.0f, 100.0f, 1) + group_a + group_b},
       {"Friedel mates merge into the first, which keeps its indices",
        hkl(1, 2, 3, 100.0f, 10.0f, 1) + hkl(-1, -2, -3, 300.0f, 10.0f, 1),
-       hkl(1, 2, 3, 200.0f, 100.0f, 1), true},
+       hkl(1, 2, 3, 200.0f, 100.0f, 1), 2},
       {"Friedel mates stay apart in point group 1",
        hkl(1, 2, 3, 100.0f, 10.0f, 1) + hkl(-1, -2, -3, 300.0f, 10.0f, 1),
        hkl(1, 2, 3, 100.0f, 10.0f, 1) + hkl(-1, -2, -3, 300.0f, 10.0f, 1)},
@@ -107,7 +107,7 @@ TEST(MergePasses, WhatGoesAndWhatStays) {
   for (const Merge_case& c : cases) {
     SCOPED_TRACE(c.name);
     Test_list list(c.file);
-    if (c.friedel) reduce_friedel_pairs(list.head);
+    reduce_main_nodes(list.head, c.point_group);
     merge_both_passes(list);
     EXPECT_EQ(list.check(), "");
     EXPECT_EQ(list.lines(), c.expected);
@@ -158,21 +158,28 @@ TEST(MergeDialogue, CountsBeforeAndAfter) {
 }
 
 TEST(MergeRealData, SecondMergeChangesNothing) {
-  const char* files[] = {"hklf5_crystals_bruce_shelx5.hkl",
-                         "hklf5_derived_crystals_hibflq_merotwin.hkl",
-                         "hklf4_finalcif_twinabs_twin4.hkl"};
-  for (const char* name : files) {
-    SCOPED_TRACE(name);
-    const auto path = realdata_file(name);
+  struct Case {
+    const char* file;
+    int32_t point_group;
+  };
+  const Case cases[] = {{"hklf5_crystals_bruce_shelx5.hkl", 1},  // a P-1 crystal
+                        {"hklf5_crystals_bruce_shelx5.hkl", 2},
+                        {"hklf5_derived_crystals_hibflq_merotwin.hkl", 11},  // 4/m
+                        {"hklf4_finalcif_twinabs_twin4.hkl", 37}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file << " in point group " << c.point_group);
+    const auto path = realdata_file(c.file);
     if (path.empty()) GTEST_SKIP() << "real data not available";
     Test_list list(read_file(path));
+    reduce_main_nodes(list.head, c.point_group);
     sort_reflections(list.head);
     const Merge_counts before = count_for_merge(list.head, list.reflection_count);
     merge_both_passes(list);
     ASSERT_EQ(list.check(), "");
     EXPECT_EQ(check_sorted(list.head), "");
     const Merge_counts after = count_for_merge(list.head, list.reflection_count);
-    EXPECT_LE(after.total, before.total);
+    EXPECT_LT(after.total, before.total);
+    EXPECT_EQ(after.total, after.non_overlapping + after.overlapping);
     const std::string merged = list.lines();
     merge_both_passes(list);
     EXPECT_EQ(list.lines(), merged);

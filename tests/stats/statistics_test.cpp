@@ -7,7 +7,6 @@
 #include "stats/statistics.h"
 #include "stats/statistics_command.h"
 #include "stats_fixtures.h"
-#include "symmetry/point_group_table.h"
 #include "test_support.h"
 
 namespace {
@@ -79,10 +78,8 @@ TEST(StatisticsReport, AnotherGroupAddsItsRmergeLines) {
   // Under -1 the pair 10, 30 of component 2 are Friedel mates: Rmerge 20/40 there, none in
   // point group 1; the totals in -1 are (100 + 20) / (300 + 40).
   Test_list list(two_component_file(true));
-  reduce_friedel_pairs(list.head);
+  reduce_main_nodes(list.head, 2);
   sort_reflections(list.head);
-  std::string symbol = show_point_group(2);
-  symbol.erase(symbol.find_last_not_of(' ') + 1);
   EXPECT_EQ(report(list.head, 2),
             "<<clear>>\n"
             "\n"
@@ -92,7 +89,7 @@ TEST(StatisticsReport, AnotherGroupAddsItsRmergeLines) {
             " N overlapping reflections: 1\n"
             " I average (non-overlapping reflections): 150.00\n"
             " I/sigma average (non-overlapping reflections): 15.00\n"
-            " Rmerge (non-overlapping reflections in point group " + symbol + "):  0.3333\n"
+            " Rmerge (non-overlapping reflections in point group -1):  0.3333\n"
             " Rmerge (non-overlapping reflections in point group 1):  0.3333\n"
             "\n"
             " TWIN COMPONENT 2\n"
@@ -101,14 +98,14 @@ TEST(StatisticsReport, AnotherGroupAddsItsRmergeLines) {
             " N overlapping reflections: 1\n"
             " I average (non-overlapping reflections): 20.00\n"
             " I/sigma average (non-overlapping reflections): 4.00\n"
-            " Rmerge (non-overlapping reflections in point group " + symbol + "):  0.5000\n"
+            " Rmerge (non-overlapping reflections in point group -1):  0.5000\n"
             " Rmerge (non-overlapping reflections in point group 1):  0.0000\n"
             "\n"
             " STATISTICS ON ALL NON-OVERLAPPING REFLECTIONS \n"
             " N non-overlapping reflections: 4\n"
             " I average: 85.00\n"
             " I/sigma average: 11.33\n"
-            " Rmerge (point group " + symbol + "):  0.3529\n"
+            " Rmerge (point group -1):  0.3529\n"
             " Rmerge (point group 1):  0.3333\n"
             "\n"
             " STATISTICS ON ALL OVERLAPPING REFLECTIONS \n"
@@ -121,8 +118,8 @@ TEST(StatisticsReport, AnotherGroupAddsItsRmergeLines) {
             " N reflections: 6 (5 real diffraction spots)\n"
             " I average (all reflections): 76.00\n"
             " I/sigma average (all reflections): 11.18\n"
-            " Rmerge (non-overlapping reflections in point group " + symbol +
-            " and overlapping reflections in point group 1):  0.3529\n"
+            " Rmerge (non-overlapping reflections in point group -1 and overlapping reflections"
+            " in point group 1):  0.3529\n"
             " Rmerge (all reflections in point group 1):  0.3333\n"
             "\n"
             " Press any key.\n"
@@ -230,7 +227,7 @@ TEST(StatisticsRmerge, CanonicalRunsDifferFromIdenticalIndexRuns) {
   // A node whose canonical triple joins the run but whose indices differ breaks pass B's run.
   Test_list list(hkl(1, 2, 3, 100.0f, 10.0f, 1) + hkl(-1, -2, -3, 200.0f, 10.0f, 1) +
                  hkl(1, 2, 3, 300.0f, 10.0f, 1));
-  reduce_friedel_pairs(list.head);
+  reduce_main_nodes(list.head, 2);
   const Detailed_statistics statistics = compute_detailed_statistics(list.head);
   EXPECT_EQ(statistics.components[0].current_group.intensity_sum, 600.0f);
   EXPECT_EQ(statistics.components[0].current_group.deviation_sum, 200.0f);
