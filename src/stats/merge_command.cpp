@@ -1,4 +1,30 @@
-// Placeholder until merging lands: the letter only redraws the menu.
+// Menu command M: merge at once (no confirmation), showing the counts before and after.
 #include "stats/merge_command.h"
 
-void merge_data(Console&, Reflection_list*&, int32_t&) {}
+#include "console/number_forms.h"
+#include "stats/merge.h"
+
+namespace {
+
+void show_counts(Console& console, const char* title, const Merge_counts& counts) {
+  console.line(title);
+  console.line(" N total: " + format_int(counts.total));
+  console.line(" N non-overlapping reflections: " + format_int(counts.non_overlapping));
+  console.line(" N overlapping reflections: " + format_int(counts.overlapping) + " (in " +
+               format_int(counts.groups) + " groups)");
+  console.empty_line();
+}
+
+}  // namespace
+
+void merge_data(Console& console, Reflection_list*& head, int32_t& reflection_count) {
+  console.clear_screen();
+  console.empty_line();
+  show_counts(console, " Statistics BEFORE merging:", count_for_merge(head, reflection_count));
+  // Non-overlapping equivalents first, then identical overlap groups over the thinned list.
+  merge_non_overlapping(head, reflection_count);
+  merge_overlap_groups(head, reflection_count);
+  show_counts(console, " Statistics AFTER merging:", count_for_merge(head, reflection_count));
+  console.wait_for_key();
+  console.clear_screen();
+}

@@ -1,2 +1,225 @@
-// Placeholder until the statistics land.
+// The detailed statistics: counts and means per twin component in the order of first
+// appearance, Rmerge among neighbouring equivalents on the main chain, and the totals.
 #include "stats/statistics.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "stats/equal_key_runs.h"
+
+namespace {
+
+// Running numbers of the labels, in order of first appearance. Neighbours in the walk
+// mostly share a label, so the last answer is kept at hand.
+class Label_numbers {
+ public:
+  // The index of the label, appended as the next one when it is new.
+  std::size_t index_of(int32_t label) {
+    if (last_index_ < labels_.size() && labels_[last_index_] == label) return last_index_;
+    const auto [entry, added] = index_.try_emplace(label, labels_.size());
+    if (added) labels_.push_back(label);
+    last_index_ = entry->second;
+    return last_index_;
+  }
+  const std::vector<int32_t>& labels() const { return labels_; }
+
+ private:
+  std::vector<int32_t> labels_;
+  std::unordered_map<int32_t, std::size_t> index_;
+  std::size_t last_index_ = 0;
+};
+
+// The nodes of the whole list grouped by label in running order, each group in walk order:
+// the totals are accumulated component by component, so their float sums follow this order.
+std::vector<const Reflection_list*> nodes_by_label(const Reflection_list* head,
+                                                   Label_numbers& numbers,
+                                                   std::vector<std::size_t>& group_start) {
+  std::vector<std::size_t> sizes;
+  for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
+    const std::size_t index = numbers.index_of(component_label(node->component));
+    if (index == sizes.size()) sizes.push_back(0);
+    ++sizes[index];
+  }
+  group_start.assign(sizes.size() + 1, 0);
+  for (std::size_t c = 0; c < sizes.size(); ++c) group_start[c + 1] = group_start[c] + sizes[c];
+  std::vector<const Reflection_list*> ordered(group_start.back());
+  std::vector<std::size_t> fill(group_start.begin(), group_start.end() - 1);
+  for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
+    ordered[fill[numbers.index_of(component_label(node->component))]++] = node;
+  }
+  return ordered;
+}
+
+using Key_test = bool (*)(const Reflection_list&, const Reflection_list&);
+
+// One Rmerge pass. A run's value list starts with its opener's intensity; a later node adds
+// its own when the pass takes it. A run of n >= 2 values adds S = sum of the values and
+// D = sum of |value - S/n| to the sums the pass credits for the opener.
+template <typename Takes, typename Target>
+struct Rmerge_pass {
+  Key_test key;
+  Takes takes;
+  Target target;
+  std::vector<float> values;
+
+  bool same_key(const Reflection_list& a, const Reflection_list& b) const { return key(a, b); }
+  void open(const Reflection_list& opener) {
+    values.clear();
+    values.push_back(opener.intensity);
+  }
+  void examine(const Reflection_list& opener, const Reflection_list& node) {
+    if (takes(opener, node)) values.push_back(node.intensity);
+  }
+  void close(const Reflection_list& opener) {
+    if (values.size() < 2) return;
+    float sum = 0.0f;
+    for (const float value : values) sum += value;
+    const float mean = sum / static_cast<float>(values.size());
+    float deviation = 0.0f;
+    for (const float value : values) deviation += std::fabs(value - mean);
+    Rmerge_sums& sums = target(opener);
+    sums.intensity_sum += sum;
+    sums.deviation_sum += deviation;
+  }
+};
+
+template <typename Takes, typename Target>
+void run_rmerge_pass(const Reflection_list* head, Key_test key, Takes takes, Target target) {
+  Rmerge_pass<Takes, Target> pass{key, takes, target, {}};
+  for_each_equal_key_run(head, pass);
+}
+
+bool both_non_overlapping(const Reflection_list& opener, const Reflection_list& node) {
+  return opener.next_overlap == nullptr && node.next_overlap == nullptr;
+}
+
+// Two overlap groups are equivalent only when their member chains carry the same components.
+bool identical_groups(const Reflection_list& opener, const Reflection_list& node) {
+  return opener.next_overlap != nullptr && node.next_overlap != nullptr &&
+         same_overlap_chain(&opener, &node);
+}
+
+float quotient_or_zero(float numerator, float denominator) {
+  return denominator != 0.0f ? numerator / denominator : 0.0f;
+}
+
+}  // namespace
+
+int32_t component_label(int32_t component) {
+  const uint32_t bits = static_cast<uint32_t>(component);
+  return static_cast<int32_t>(component < 0 ? 0u - bits : bits);
+}
+
+Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
+  Detailed_statistics result;
+  if (head == nullptr) return result;
+  Label_numbers numbers;
+  std::vector<std::size_t> group_start;
+  const std::vector<const Reflection_list*> ordered = nodes_by_label(head, numbers, group_start);
+  std::vector<Component_statistics>& components = result.components;
+  components.resize(numbers.labels().size());
+  Non_overlapping_totals& non_overlapping = result.non_overlapping;
+  Overlapping_totals& overlapping = result.overlapping;
+  Overall_totals& overall = result.overall;
+
+  // Counts and sums, component by component, each in walk order. A closing line carries
+  // the label itself; its members carry the negative numbers.
+  for (std::size_t c = 0; c < components.size(); ++c) {
+    Component_statistics& component = components[c];
+    component.label = numbers.labels()[c];
+    for (std::size_t i = group_start[c]; i < group_start[c + 1]; ++i) {
+      const Reflection_list& node = *ordered[i];
+      if (is_non_overlapping(&node)) {
+        ++component.non_overlapping_count;
+        ++non_overlapping.count;
+        component.intensity_sum += node.intensity;
+        non_overlapping.intensity_sum += node.intensity;
+        overall.intensity_sum += node.intensity;
+        component.sigma_sum += node.sigma;
+        non_overlapping.sigma_sum += node.sigma;
+        overall.sigma_sum += node.sigma;
+      } else {
+        ++component.overlapping_count;
+        ++overlapping.count;
+        if (node.component == component.label) {
+          ++overlapping.groups;
+          overlapping.intensity_sum += node.intensity;
+          overall.intensity_sum += node.intensity;
+          overlapping.sigma_sum += node.sigma;
+          overall.sigma_sum += node.sigma;
+        }
+      }
+    }
+  }
+
+  // Rmerge among neighbours on the main chain: equivalents in the current point group,
+  // identical indices in point group 1, and identical overlap groups. A main node with a
+  // negative number (possible only after renumbering) counts for its absolute value.
+  const auto component_of = [&](const Reflection_list& opener) -> Component_statistics& {
+    return components[numbers.index_of(component_label(opener.component))];
+  };
+  run_rmerge_pass(head, same_canonical_key, both_non_overlapping,
+                  [&](const Reflection_list& opener) -> Rmerge_sums& {
+                    return component_of(opener).current_group;
+                  });
+  run_rmerge_pass(head, same_raw_key, both_non_overlapping,
+                  [&](const Reflection_list& opener) -> Rmerge_sums& {
+                    return component_of(opener).point_group_1;
+                  });
+  run_rmerge_pass(head, same_raw_key, identical_groups,
+                  [&](const Reflection_list&) -> Rmerge_sums& {
+                    return overlapping.point_group_1;
+                  });
+
+  // Per component; label 0 gets no block and stays out of the Rmerge totals.
+  for (Component_statistics& component : components) {
+    if (component.label == 0 || component.non_overlapping_count == 0) continue;
+    non_overlapping.current_group.intensity_sum += component.current_group.intensity_sum;
+    non_overlapping.current_group.deviation_sum += component.current_group.deviation_sum;
+    non_overlapping.point_group_1.intensity_sum += component.point_group_1.intensity_sum;
+    non_overlapping.point_group_1.deviation_sum += component.point_group_1.deviation_sum;
+    component.point_group_1.rmerge = quotient_or_zero(component.point_group_1.deviation_sum,
+                                                      component.point_group_1.intensity_sum);
+    component.current_group.rmerge = quotient_or_zero(component.current_group.deviation_sum,
+                                                      component.current_group.intensity_sum);
+    // The ratio of the mean intensity to the mean sigma, not the mean of the ratios.
+    const float n = static_cast<float>(component.non_overlapping_count);
+    component.mean_intensity = component.intensity_sum / n;
+    component.mean_i_over_sigma = component.mean_intensity / (component.sigma_sum / n);
+  }
+
+  if (non_overlapping.count != 0) {
+    const float n = static_cast<float>(non_overlapping.count);
+    non_overlapping.mean_intensity = non_overlapping.intensity_sum / n;
+    non_overlapping.mean_i_over_sigma =
+        non_overlapping.mean_intensity / (non_overlapping.sigma_sum / n);
+  }
+  non_overlapping.current_group.rmerge = quotient_or_zero(
+      non_overlapping.current_group.deviation_sum, non_overlapping.current_group.intensity_sum);
+  non_overlapping.point_group_1.rmerge = quotient_or_zero(
+      non_overlapping.point_group_1.deviation_sum, non_overlapping.point_group_1.intensity_sum);
+
+  if (overlapping.groups != 0) {
+    const float n = static_cast<float>(overlapping.groups);
+    overlapping.mean_intensity = overlapping.intensity_sum / n;
+    overlapping.mean_i_over_sigma = overlapping.mean_intensity / (overlapping.sigma_sum / n);
+  }
+  overlapping.point_group_1.rmerge = quotient_or_zero(overlapping.point_group_1.deviation_sum,
+                                                      overlapping.point_group_1.intensity_sum);
+
+  // A spot is a non-overlapping line or a whole overlap group.
+  overall.lines = non_overlapping.count + overlapping.count;
+  overall.spots = non_overlapping.count + overlapping.groups;
+  if (overall.spots != 0) {
+    const float n = static_cast<float>(overall.spots);
+    overall.mean_intensity = overall.intensity_sum / n;
+    overall.mean_i_over_sigma = overall.mean_intensity / (overall.sigma_sum / n);
+  }
+  overall.rmerge_point_group_1 = quotient_or_zero(
+      non_overlapping.point_group_1.deviation_sum + overlapping.point_group_1.deviation_sum,
+      non_overlapping.point_group_1.intensity_sum + overlapping.point_group_1.intensity_sum);
+  overall.rmerge_mixed = quotient_or_zero(
+      non_overlapping.current_group.deviation_sum + overlapping.point_group_1.deviation_sum,
+      non_overlapping.current_group.intensity_sum + overlapping.point_group_1.intensity_sum);
+  return result;
+}
