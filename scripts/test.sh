@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds and runs every test: once as released, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Warnings are errors in both builds.
+# Builds and runs every test: once as released, then the fuzz targets for a bounded time
+# (FUZZ_SECONDS each, 60 by default), then all tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Warnings are errors in every build.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,6 +12,8 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_WERROR=ON -DDRAVELKORN_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
+
+scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELKORN_WERROR=ON \
   -DDRAVELKORN_TESTS=ON -DDRAVELKORN_SANITIZE=ON
