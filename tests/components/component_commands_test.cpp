@@ -231,8 +231,9 @@ TEST(TransformTwin, DialogueTransformsReportsAndSorts) {
 TEST(AddInversionTwin, DialogueAddsReportsAndSorts) {
   const std::string input = hkl(1, 0, 0, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1) +
                             hkl(0, 0, 1, 5.0f, 1) + hkl(0, 1, 0, 6.0f, 2);
-  const std::string prompts = clear + "\n Type the twin component number to be twinned:\n\n"
-                                      " Type the twin law in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):\n\n";
+  const std::string prompts =
+      clear + "\n Type the twin component number to be twinned:\n\n"
+              " Type the twin law in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):\n\n";
   struct Case {
     const char* answers;
     std::string report;
