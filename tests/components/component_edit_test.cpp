@@ -1,6 +1,7 @@
 // The list work of the component commands on small fixtures: which lines go or change,
 // how the chains are relinked, and the canonical triples left behind.
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,39 @@ TEST(AddTwinComponent, CanonicalTriplesOfTheNewGroups) {
   EXPECT_EQ(twin->sigma, 1.0f);
   // The main node now heads a group and keeps its raw indices; the untouched node does not.
   EXPECT_EQ(main_triples(list.head), (Triples{{1, 2, 3}, {-5, 0, 0}}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Real data
+
+// Every group of this non-merohedral twin is -2 then 1; the other 3408 lines are component 1.
+TEST(ComponentEditsOnRealData, RemovingTheAddedComponentRestoresTheList) {
+  const std::filesystem::path path = realdata_file("hklf5_crystals_bruce_shelx5.hkl");
+  if (path.empty()) GTEST_SKIP() << "real data folder missing";
+  constexpr int32_t minus_1 = 2;
+  Test_list list(read_file(path));
+  ASSERT_EQ(list.reflection_count, 11930);
+  ASSERT_TRUE(domain_kill(list.head, 2, 'O', list.reflection_count, minus_1));
+  ASSERT_EQ(list.check(), "");
+  EXPECT_EQ(list.reflection_count, 7669);
+  EXPECT_EQ(labels_in_use(list.head), (std::vector<uint32_t>{1}));
+  const std::string lone_lines = list.lines();
+  const std::vector<Miller_indices> lone_triples = main_triples(list.head);
+
+  // Each lone line becomes a group with its Friedel opposite, then loses it again.
+  const Added_component added =
+      add_twin_component(list.head, 1, inversion, list.reflection_count);
+  EXPECT_EQ(added.label, 2);
+  EXPECT_EQ(added.added, 7669);
+  ASSERT_EQ(list.check(), "");
+  for (const Reflection_list* x = list.head; x != nullptr; x = x->next) {
+    ASSERT_NE(x->next_overlap, nullptr);
+    ASSERT_EQ(x->next_overlap->next_overlap, nullptr);
+  }
+  ASSERT_TRUE(domain_kill(list.head, 2, 'O', list.reflection_count, minus_1));
+  ASSERT_EQ(list.check(), "");
+  EXPECT_EQ(list.lines(), lone_lines);
+  EXPECT_EQ(main_triples(list.head), lone_triples);
 }
 
 }  // namespace
