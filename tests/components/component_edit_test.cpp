@@ -80,6 +80,8 @@ TEST(DomainKill, RemovesWithinScopeAndRelinksGroups) {
        hkl(2, 0, 0, 30.0f, -3) + hkl(1, 2, 3, 10.0f, 1), {{1, 2, 3}}},
       {"triple, delete 3, O", triple_group, 3, 'O',
        hkl(1, 1, 0, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1), {{1, 2, 3}}},
+      {"triple, delete 1, A", triple_group, 1, 'A',
+       hkl(2, 0, 0, 30.0f, -3) + hkl(1, 1, 0, 20.0f, 2), {{1, 1, 0}}},
       {"triple, delete 1, N", triple_group, 1, 'N', triple_group, {{1, 2, 3}}},
       // Only the first matching member of a group goes, here from the middle of the chain.
       {"middle member", hkl(1, 0, 0, 1.0f, -3) + hkl(2, 0, 0, 2.0f, -2) + hkl(3, 0, 0, 3.0f, -2) +
