@@ -1,10 +1,226 @@
-// Placeholder until the point-group table lands: every index acts as point group 1.
+// The point-group table: the equivalence lists of the 32 crystallographic point groups in
+// their standard settings (monoclinic unique axis b, hexagonal axes for the trigonal and
+// hexagonal groups, five groups in two orientations), written as operations on (h, k, l).
 #include "symmetry/point_group_table.h"
 
+#include <iterator>
+
 namespace {
-constexpr Index_operation identity{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+// The rows an operation is written with: {i, h, l} is the equivalent (-(h+k), h, l).
+constexpr Index_row h{1, 0, 0};
+constexpr Index_row k{0, 1, 0};
+constexpr Index_row l{0, 0, 1};
+constexpr Index_row i{-1, -1, 0};
+
+// Every list starts with the identity. Each group is the point group itself, not its Laue
+// class: (-h, -k, -l) belongs to a list only when the group is centrosymmetric, and the
+// centrosymmetric lists hold their rotation subgroup followed by its negations (2/m and 6/m
+// interleave them).
+constexpr Index_operation operations[] = {
+    // 1: 1
+    {h, k, l},
+    // 2: -1
+    {h, k, l},    {-h, -k, -l},
+    // 3: 2
+    {h, k, l},    {-h, k, -l},
+    // 4: m
+    {h, k, l},    {h, -k, l},
+    // 5: 2/m
+    {h, k, l},    {-h, k, -l},  {h, -k, l},   {-h, -k, -l},
+    // 6: 222
+    {h, k, l},    {-h, -k, l},  {-h, k, -l},  {h, -k, -l},
+    // 7: mm2
+    {h, k, l},    {-h, -k, l},  {h, -k, l},   {-h, k, l},
+    // 8: mmm
+    {h, k, l},    {-h, -k, l},  {-h, k, -l},  {h, -k, -l},
+    {-h, -k, -l}, {h, k, -l},   {h, -k, l},   {-h, k, l},
+    // 9: 4
+    {h, k, l},    {-h, -k, l},  {-k, h, l},   {k, -h, l},
+    // 10: -4
+    {h, k, l},    {-h, -k, l},  {-k, h, -l},  {k, -h, -l},
+    // 11: 4/m
+    {h, k, l},    {-h, -k, l},  {-k, h, l},   {k, -h, l},
+    {-h, -k, -l}, {h, k, -l},   {k, -h, -l},  {-k, h, -l},
+    // 12: 422
+    {h, k, l},    {-h, -k, l},  {-k, h, l},   {k, -h, l},
+    {-h, k, -l},  {h, -k, -l},  {k, h, -l},   {-k, -h, -l},
+    // 13: 4mm
+    {h, k, l},    {-h, -k, l},  {-k, h, l},   {k, -h, l},
+    {h, -k, l},   {-h, k, l},   {-k, -h, l},  {k, h, l},
+    // 14: -42m
+    {h, k, l},    {-h, -k, l},  {k, -h, -l},  {-k, h, -l},
+    {-h, k, -l},  {h, -k, -l},  {-k, -h, l},  {k, h, l},
+    // 15: -4m2
+    {h, k, l},    {-h, -k, l},  {k, -h, -l},  {-k, h, -l},
+    {h, -k, l},   {-h, k, l},   {k, h, -l},   {-k, -h, -l},
+    // 16: 4/mmm
+    {h, k, l},    {-h, -k, l},  {-k, h, l},   {k, -h, l},
+    {-h, k, -l},  {h, -k, -l},  {k, h, -l},   {-k, -h, -l},
+    {-h, -k, -l}, {h, k, -l},   {k, -h, -l},  {-k, h, -l},
+    {h, -k, l},   {-h, k, l},   {-k, -h, l},  {k, h, l},
+    // 17: 3
+    {h, k, l},    {i, h, l},    {k, i, l},
+    // 18: -3
+    {h, k, l},    {i, h, l},    {k, i, l},    {-h, -k, -l}, {-i, -h, -l}, {-k, -i, -l},
+    // 19: 321
+    {h, k, l},    {i, h, l},    {k, i, l},    {k, h, -l},   {h, i, -l},   {i, k, -l},
+    // 20: 312
+    {h, k, l},    {i, h, l},    {k, i, l},    {-k, -h, -l}, {-h, -i, -l}, {-i, -k, -l},
+    // 21: 3m1
+    {h, k, l},    {i, h, l},    {k, i, l},    {-k, -h, l},  {-h, -i, l},  {-i, -k, l},
+    // 22: 31m
+    {h, k, l},    {i, h, l},    {k, i, l},    {k, h, l},    {h, i, l},    {i, k, l},
+    // 23: -3m1
+    {h, k, l},    {i, h, l},    {k, i, l},    {k, h, -l},   {h, i, -l},   {i, k, -l},
+    {-h, -k, -l}, {-i, -h, -l}, {-k, -i, -l}, {-k, -h, l},  {-h, -i, l},  {-i, -k, l},
+    // 24: -31m
+    {h, k, l},    {i, h, l},    {k, i, l},    {-k, -h, -l}, {-h, -i, -l}, {-i, -k, -l},
+    {-h, -k, -l}, {-i, -h, -l}, {-k, -i, -l}, {k, h, l},    {h, i, l},    {i, k, l},
+    // 25: 6
+    {h, k, l},    {i, h, l},    {k, i, l},    {-h, -k, l},  {-i, -h, l},  {-k, -i, l},
+    // 26: -6
+    {h, k, l},    {i, h, l},    {k, i, l},    {h, k, -l},   {i, h, -l},   {k, i, -l},
+    // 27: 6/m
+    {h, k, l},    {i, h, l},    {k, i, l},    {-h, -k, l},  {-i, -h, l},  {-k, -i, l},
+    {h, k, -l},   {i, h, -l},   {k, i, -l},   {-h, -k, -l}, {-i, -h, -l}, {-k, -i, -l},
+    // 28: 622
+    {h, k, l},    {i, h, l},    {k, i, l},    {-h, -k, l},  {-i, -h, l},  {-k, -i, l},
+    {k, h, -l},   {h, i, -l},   {i, k, -l},   {-k, -h, -l}, {-h, -i, -l}, {-i, -k, -l},
+    // 29: 6mm
+    {h, k, l},    {i, h, l},    {k, i, l},    {-h, -k, l},  {-i, -h, l},  {-k, -i, l},
+    {k, h, l},    {h, i, l},    {i, k, l},    {-k, -h, l},  {-h, -i, l},  {-i, -k, l},
+    // 30: -6m2
+    {h, k, l},    {i, h, l},    {k, i, l},    {h, k, -l},   {i, h, -l},   {k, i, -l},
+    {-k, -h, l},  {-h, -i, l},  {-i, -k, l},  {-k, -h, -l}, {-h, -i, -l}, {-i, -k, -l},
+    // 31: -62m
+    {h, k, l},    {i, h, l},    {k, i, l},    {h, k, -l},   {i, h, -l},   {k, i, -l},
+    {k, h, -l},   {h, i, -l},   {i, k, -l},   {k, h, l},    {h, i, l},    {i, k, l},
+    // 32: 6/mmm
+    {h, k, l},    {i, h, l},    {k, i, l},    {-h, -k, l},  {-i, -h, l},  {-k, -i, l},
+    {k, h, -l},   {h, i, -l},   {i, k, -l},   {-k, -h, -l}, {-h, -i, -l}, {-i, -k, -l},
+    {-h, -k, -l}, {-i, -h, -l}, {-k, -i, -l}, {h, k, -l},   {i, h, -l},   {k, i, -l},
+    {-k, -h, l},  {-h, -i, l},  {-i, -k, l},  {k, h, l},    {h, i, l},    {i, k, l},
+    // 33: 23
+    {h, k, l},    {-h, -k, l},  {-h, k, -l},  {h, -k, -l},
+    {l, h, k},    {l, -h, -k},  {-l, -h, k},  {-l, h, -k},
+    {k, l, h},    {-k, l, -h},  {k, -l, -h},  {-k, -l, h},
+    // 34: m-3
+    {h, k, l},    {-h, -k, l},  {-h, k, -l},  {h, -k, -l},
+    {l, h, k},    {l, -h, -k},  {-l, -h, k},  {-l, h, -k},
+    {k, l, h},    {-k, l, -h},  {k, -l, -h},  {-k, -l, h},
+    {-h, -k, -l}, {h, k, -l},   {h, -k, l},   {-h, k, l},
+    {-l, -h, -k}, {-l, h, k},   {l, h, -k},   {l, -h, k},
+    {-k, -l, -h}, {k, -l, h},   {-k, l, h},   {k, l, -h},
+    // 35: 432
+    {h, k, l},    {-h, -k, l},  {-h, k, -l},  {h, -k, -l},
+    {l, h, k},    {l, -h, -k},  {-l, -h, k},  {-l, h, -k},
+    {k, l, h},    {-k, l, -h},  {k, -l, -h},  {-k, -l, h},
+    {k, h, -l},   {-k, -h, -l}, {k, -h, l},   {-k, h, l},
+    {-l, k, h},   {-l, -k, -h}, {l, k, -h},   {l, -k, h},
+    {h, -l, k},   {-h, -l, -k}, {-h, l, k},   {h, l, -k},
+    // 36: -43m
+    {h, k, l},    {-h, -k, l},  {-h, k, -l},  {h, -k, -l},
+    {l, h, k},    {l, -h, -k},  {-l, -h, k},  {-l, h, -k},
+    {k, l, h},    {-k, l, -h},  {k, -l, -h},  {-k, -l, h},
+    {k, h, l},    {-k, -h, l},  {k, -h, -l},  {-k, h, -l},
+    {l, k, h},    {l, -k, -h},  {-l, k, -h},  {-l, -k, h},
+    {h, l, k},    {-h, l, -k},  {-h, -l, k},  {h, -l, -k},
+    // 37: m-3m
+    {h, k, l},    {-h, -k, l},  {-h, k, -l},  {h, -k, -l},
+    {l, h, k},    {l, -h, -k},  {-l, -h, k},  {-l, h, -k},
+    {k, l, h},    {-k, l, -h},  {k, -l, -h},  {-k, -l, h},
+    {k, h, -l},   {-k, -h, -l}, {k, -h, l},   {-k, h, l},
+    {-l, k, h},   {-l, -k, -h}, {l, k, -h},   {l, -k, h},
+    {h, -l, k},   {-h, -l, -k}, {-h, l, k},   {h, l, -k},
+    {-h, -k, -l}, {h, k, -l},   {h, -k, l},   {-h, k, l},
+    {-l, -h, -k}, {-l, h, k},   {l, h, -k},   {l, -h, k},
+    {-k, -l, -h}, {k, -l, h},   {-k, l, h},   {k, l, -h},
+    {-k, -h, l},  {k, h, l},    {-k, h, -l},  {k, -h, -l},
+    {l, -k, -h},  {l, k, h},    {-l, -k, h},  {-l, k, -h},
+    {-h, l, -k},  {h, l, k},    {h, -l, -k},  {-h, -l, k},
+};
+
+struct Point_group {
+  const char* symbol;
+  int32_t first;  // position of the group's first operation in operations
+  int32_t count;  // the order of the group
+};
+
+constexpr Point_group point_groups[point_group_count] = {
+    {"1",        0,  1},  // 1
+    {"-1",       1,  2},  // 2
+    {"2",        3,  2},  // 3
+    {"m",        5,  2},  // 4
+    {"2/m",      7,  4},  // 5
+    {"222",     11,  4},  // 6
+    {"mm2",     15,  4},  // 7
+    {"mmm",     19,  8},  // 8
+    {"4",       27,  4},  // 9
+    {"-4",      31,  4},  // 10
+    {"4/m",     35,  8},  // 11
+    {"422",     43,  8},  // 12
+    {"4mm",     51,  8},  // 13
+    {"-42m",    59,  8},  // 14
+    {"-4m2",    67,  8},  // 15
+    {"4/mmm",   75, 16},  // 16
+    {"3",       91,  3},  // 17
+    {"-3",      94,  6},  // 18
+    {"321",    100,  6},  // 19
+    {"312",    106,  6},  // 20
+    {"3m1",    112,  6},  // 21
+    {"31m",    118,  6},  // 22
+    {"-3m1",   124, 12},  // 23
+    {"-31m",   136, 12},  // 24
+    {"6",      148,  6},  // 25
+    {"-6",     154,  6},  // 26
+    {"6/m",    160, 12},  // 27
+    {"622",    172, 12},  // 28
+    {"6mm",    184, 12},  // 29
+    {"-6m2",   196, 12},  // 30
+    {"-62m",   208, 12},  // 31
+    {"6/mmm",  220, 24},  // 32
+    {"23",     244, 12},  // 33
+    {"m-3",    256, 24},  // 34
+    {"432",    280, 24},  // 35
+    {"-43m",   304, 24},  // 36
+    {"m-3m",   328, 48},  // 37
+};
+
+constexpr bool is_identity(const Index_operation& op) {
+  return op.h.h == 1 && op.h.k == 0 && op.h.l == 0 && op.k.h == 0 && op.k.k == 1 &&
+         op.k.l == 0 && op.l.h == 0 && op.l.k == 0 && op.l.l == 1;
 }
 
-std::string show_point_group(int32_t) { return "1    "; }
-std::string point_group_menu_line(int32_t index) { return " [" + std::to_string(index) + "] 1"; }
-std::span<const Index_operation> point_group_operations(int32_t) { return {&identity, 1}; }
+// The groups lie back to back in operations, each opening with the identity.
+constexpr bool groups_are_consistent() {
+  int32_t next_first = 0;
+  for (const Point_group& group : point_groups) {
+    if (group.first != next_first || group.count < 1) return false;
+    if (!is_identity(operations[group.first])) return false;
+    next_first += group.count;
+  }
+  return next_first == static_cast<int32_t>(std::size(operations));
+}
+static_assert(groups_are_consistent());
+
+bool in_table(int32_t index) { return index >= 1 && index <= point_group_count; }
+
+}  // namespace
+
+std::string show_point_group(int32_t index) {
+  std::string symbol = point_groups[in_table(index) ? index - 1 : 0].symbol;
+  symbol.resize(5, ' ');
+  return symbol;
+}
+
+std::string point_group_menu_line(int32_t index) {
+  const int32_t entry = in_table(index) ? index : 1;
+  return " [" + std::to_string(entry) + "] " + point_groups[entry - 1].symbol;
+}
+
+std::span<const Index_operation> point_group_operations(int32_t index) {
+  if (!in_table(index)) return {};
+  const Point_group& group = point_groups[index - 1];
+  return {operations + group.first, static_cast<std::size_t>(group.count)};
+}

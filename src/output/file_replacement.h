@@ -1,0 +1,46 @@
+// Writing a file without risking the one it replaces: the data go to a temporary file in the
+// same directory, which is renamed over the target only once every byte is on disk.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class File_replacement {
+ public:
+  // Prepares the replacement of the named file. It fails at once (see error()) when the name
+  // is a directory or another non-regular file, an existing file that may not be written, or
+  // a place where no new file can be made. A symbolic link is kept: the file it points to is
+  // replaced.
+  explicit File_replacement(const std::string& target_name);
+  File_replacement(const File_replacement&) = delete;
+  File_replacement& operator=(const File_replacement&) = delete;
+  // Removes the temporary file unless it has been committed.
+  ~File_replacement();
+
+  bool ok() const { return error_.empty(); }
+  // The C library's text for the first failure; empty while all went well.
+  const std::string& error() const { return error_; }
+
+  // Lines are appended to buffer(); flush_if_full() writes it out in large blocks.
+  std::string& buffer() { return buffer_; }
+  void flush_if_full() {
+    if (buffer_.size() >= block_size) flush();
+  }
+
+  // Writes what is left, syncs, closes and renames over the target. False on any failure,
+  // which leaves the target as it was.
+  bool commit();
+
+ private:
+  static constexpr std::size_t block_size = 1 << 20;
+
+  void flush();
+  void fail(int error_number);
+  void discard();
+
+  std::string target_;
+  std::string temporary_;
+  std::string buffer_;
+  std::string error_;
+  int descriptor_ = -1;
+};

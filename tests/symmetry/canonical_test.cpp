@@ -1,0 +1,127 @@
+// The canonical triple: the smallest equivalent for non-overlapping reflections, the own
+// indices for lines of overlap groups and for indices outside the table.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "symmetry/canonical.h"
+#include "symmetry/point_group_table.h"
+
+namespace {
+
+std::string describe(Index_triple t) {
+  std::ostringstream text;
+  text << "(" << t.h << "," << t.k << "," << t.l << ")";
+  return text.str();
+}
+
+Reflection_list node_at(Index_triple hkl) {
+  Reflection_list node;
+  node.h = hkl.h;
+  node.k = hkl.k;
+  node.l = hkl.l;
+  return node;
+}
+
+Index_triple canonical(Reflection_list& node, int32_t point_group) {
+  find_min_reflection(node, point_group);
+  return {node.min_h, node.min_k, node.min_l};
+}
+
+Index_triple canonical(Index_triple hkl, int32_t point_group) {
+  Reflection_list node = node_at(hkl);
+  return canonical(node, point_group);
+}
+
+TEST(Canonical, SmallestEquivalentOfNonOverlappingReflections) {
+  struct Case {
+    int32_t point_group;
+    Index_triple reflection;
+    Index_triple expected;
+  };
+  const Case cases[] = {
+      {1, {1, 2, 3}, {1, 2, 3}},
+      {2, {1, 2, 3}, {-1, -2, -3}},
+      {2, {-1, -2, -3}, {-1, -2, -3}},
+      {3, {1, 2, 3}, {-1, 2, -3}},
+      {3, {-1, -2, -3}, {-1, -2, -3}},
+      {5, {1, 2, 3}, {-1, -2, -3}},
+      {5, {-1, -2, -3}, {-1, -2, -3}},
+      {17, {1, 0, 0}, {-1, 1, 0}},
+      {25, {1, 0, 0}, {-1, 0, 0}},
+      {19, {3, 0, 1}, {-3, 0, -1}},
+      {20, {3, 0, 1}, {-3, 3, -1}},
+      {23, {1, 2, 3}, {-3, 1, 3}},
+      {23, {-6, 6, 0}, {-6, 0, 0}},
+      {32, {1, 2, 3}, {-3, 1, -3}},
+      {37, {1, 2, 3}, {-3, -2, -1}},
+      {37, {0, 0, 5}, {-5, 0, 0}},
+      {0, {1, 2, 3}, {1, 2, 3}},
+      {-1, {1, 2, 3}, {1, 2, 3}},
+      {38, {1, 2, 3}, {1, 2, 3}},
+      {INT32_MIN, {1, 2, 3}, {1, 2, 3}},
+      // i = -(h+k) wraps at the 32-bit limits instead of overflowing.
+      {17, {INT32_MAX, 1, 0}, {INT32_MIN, INT32_MAX, 0}},
+      {25, {INT32_MAX, 1, 0}, {INT32_MIN, -INT32_MAX, 0}},
+      {2, {INT32_MIN, 0, 7}, {INT32_MIN, 0, -7}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(canonical(c.reflection, c.point_group), c.expected)
+        << "point group " << c.point_group << ", " << describe(c.reflection);
+  }
+  for (int32_t index = -1; index <= point_group_count + 1; ++index) {
+    EXPECT_EQ(canonical({0, 0, 0}, index), (Index_triple{0, 0, 0})) << "point group " << index;
+  }
+}
+
+// Every member of a set of equivalents gets the same triple, the smallest of the set.
+TEST(Canonical, AllEquivalentsShareTheSmallestMember) {
+  const Index_triple probes[] = {{1, 2, 3}, {-3, 0, 4}, {2, 2, 0}, {0, -5, 0}, {7, -3, -2}};
+  for (int32_t index = 1; index <= point_group_count; ++index) {
+    for (const Index_triple& probe : probes) {
+      std::set<Index_triple> set;
+      for (const Index_operation& op : point_group_operations(index)) {
+        set.insert(apply_operation(op, probe));
+      }
+      for (const Index_triple& member : set) {
+        EXPECT_EQ(canonical(member, index), *set.begin())
+            << "point group " << index << ", " << describe(member) << " from " << describe(probe);
+      }
+    }
+  }
+}
+
+TEST(Canonical, OverlapGroupsKeepTheirOwnIndices) {
+  Reflection_list group_main = node_at({1, 2, 3});
+  Reflection_list member = node_at({1, 2, 3});
+  group_main.next_overlap = &member;
+  member.group_head = &group_main;
+  for (int32_t index = -1; index <= point_group_count + 1; ++index) {
+    EXPECT_EQ(canonical(group_main, index), (Index_triple{1, 2, 3})) << "point group " << index;
+    EXPECT_EQ(canonical(member, index), (Index_triple{1, 2, 3})) << "point group " << index;
+  }
+  // A group that has shrunk to its main node is reduced again at the next call.
+  group_main.next_overlap = nullptr;
+  EXPECT_EQ(canonical(group_main, 37), (Index_triple{-3, -2, -1}));
+}
+
+TEST(Canonical, OnlyTheCanonicalTripleChanges) {
+  Reflection_list other;
+  Reflection_list node = node_at({1, 2, 3});
+  node.min_h = 9;
+  node.intensity = 12.5f;
+  node.sigma = 1.5f;
+  node.component = 3;
+  node.next = &other;
+  node.prev = &other;
+  node.prev_overlap = &other;
+  EXPECT_EQ(canonical(node, 37), (Index_triple{-3, -2, -1}));
+  EXPECT_EQ(std::tie(node.h, node.k, node.l, node.intensity, node.sigma, node.component),
+            std::make_tuple(1, 2, 3, 12.5f, 1.5f, 3));
+  EXPECT_EQ(std::tie(node.next, node.prev, node.next_overlap, node.prev_overlap, node.group_head),
+            std::make_tuple(&other, &other, nullptr, &other, nullptr));
+}
+
+}  // namespace
