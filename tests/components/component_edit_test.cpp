@@ -10,6 +10,7 @@
 #include "components/component_edit.h"
 #include "reflections/hklf5_format.h"
 #include "reflections/list_check.h"
+#include "symmetry/canonical.h"
 #include "test_support.h"
 
 namespace {
@@ -349,6 +350,8 @@ TEST(ComponentEditsOnRealData, RemovingTheAddedComponentRestoresTheList) {
   ASSERT_EQ(list.check(), "");
   EXPECT_EQ(list.reflection_count, 7669);
   EXPECT_EQ(labels_in_use(list.head), (std::vector<uint32_t>{1}));
+  // Reduced under -1 as the point group command would leave them.
+  for (Reflection_list* x = list.head; x != nullptr; x = x->next) find_min_reflection(*x, minus_1);
   const std::string lone_lines = list.lines();
   const std::vector<Miller_indices> lone_triples = main_triples(list.head);
 
