@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "components/component_commands.h"
+#include "output/hklf5_writer.h"
 #include "reflections/hklf5_format.h"
 #include "reflections/hklf5_reader.h"
 #include "reflections/list_check.h"
@@ -24,14 +25,18 @@ std::string hkl(int32_t h, int32_t k, int32_t l, float intensity, int32_t compon
 
 const std::string clear = std::string(clear_marker) + "\n";
 
-// The list is whole, and its saved form reads back to the same list.
+// The list is whole, and the file saved from it reads back to the same list.
 void expect_valid_and_saved_back(const Test_list& list, const std::string& name) {
   EXPECT_EQ(list.check(), "") << name;
-  const std::string saved = list.lines();
-  Read_result again = read_hklf5_text(saved);
+  Temp_dir dir;
+  const std::string file = (dir.path() / "saved.hkl").string();
+  const Save_outcome outcome = save_hklf5_file(file, list.head, list.max_intensity);
+  ASSERT_EQ(outcome.error, "") << name;
+  EXPECT_EQ(outcome.coefficient, 1.0f) << name;
+  Read_result again = read_hklf5_file(file);
   ASSERT_TRUE(again.ok()) << name << ": " << again.error;
   EXPECT_EQ(again.reflection_count, list.reflection_count) << name;
-  EXPECT_EQ(list_lines(again.head), saved) << name;
+  EXPECT_EQ(list_lines(again.head), list.lines()) << name;
 }
 
 // ---------------------------------------------------------------------------------------
