@@ -189,6 +189,8 @@ Added_component add_twin_component(Reflection_list* head, int32_t number,
                                    const Index_matrix& twin_law, int32_t& reflection_count) {
   Added_component result;
   result.label = smallest_free_label(labels_in_use(head));
+  // A negative number would take members for main nodes; the dialogue refuses it.
+  if (number < 0) return result;
   // The walk steps from each node into its chain, so it passes over the node just added;
   // that node carries the new label and never matches.
   for (Reflection_list* x = head; x != nullptr; x = walk_next(x)) {
