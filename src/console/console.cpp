@@ -2,10 +2,10 @@
 // every dialogue shares.
 #include "console/console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
-#include <vector>
 
 namespace {
 
@@ -37,7 +37,9 @@ bool is_separator(char c) { return c == ' ' || c == ',' || c == '/'; }
 
 }  // namespace
 
-void stop_program(int status, std::string message) { throw Program_stop{status, std::move(message)}; }
+void stop_program(int status, std::string message) {
+  throw Program_stop{status, std::move(message)};
+}
 
 std::string to_upper(std::string_view text) {
   std::string result(text);
@@ -115,7 +117,8 @@ void Console::read_number_from(std::string_view answer, int32_t& target) {
 void Console::read_number(int32_t& target) { read_number_from(get_command(), target); }
 
 void Console::read_integer_list(int32_t* values, int n) {
-  const std::vector<int32_t> initial(values, values + n);
+  // Elements that a slash or an empty value leaves unset are 0, whatever they held before.
+  std::fill(values, values + n, 0);
   int index = 0;
   bool after_value = false;  // a value was read and its separator is still to come
   std::string text = get_line();
@@ -155,7 +158,7 @@ void Console::read_integer_list(int32_t* values, int n) {
     if (ok && has_value) ok = parse_integer(value_text, value);
     if (!ok) {
       line(" Invalid input. Type nine integers:");
-      std::copy(initial.begin(), initial.end(), values);
+      std::fill(values, values + n, 0);
       index = 0;
       after_value = false;
       text = get_line();

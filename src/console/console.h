@@ -54,9 +54,9 @@ class Console {
   static void read_number_from(std::string_view answer, int32_t& target);
 
   // Reads n integers in free form (blanks, commas, line ends; slash ends the list; empty
-  // values and values after a slash keep their content; r*v repeats). A value that is not
-  // an integer drops the rest of its line, writes " Invalid input. Type nine integers:"
-  // and reads all n values again from the next line, starting from zeros.
+  // values and values after a slash are 0; r*v repeats). A value that is not an integer
+  // drops the rest of its line, writes " Invalid input. Type nine integers:" and reads all
+  // n values again from the next line.
   void read_integer_list(int32_t* values, int n);
 
  private:

@@ -15,7 +15,8 @@ constexpr double powers_of_ten[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0}
 std::string rounded_magnitude(float value, int decimals, bool& below_one) {
   const double magnitude = std::fabs(static_cast<double>(value));
   std::string text;
-  if (decimals <= 5 && magnitude < 1.0e15) {
+  // Below 1e13 the scaled value stays under 1e18 and fits the 64-bit unsigned count.
+  if (decimals <= 5 && magnitude < 1.0e13) {
     const double scaled = std::floor(magnitude * powers_of_ten[decimals] + 0.5);
     const uint64_t units = static_cast<uint64_t>(scaled);
     const uint64_t unit = static_cast<uint64_t>(powers_of_ten[decimals]);

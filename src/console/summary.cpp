@@ -68,8 +68,9 @@ void show_statistics(Console& console, const std::string& input_file_name,
   console.line(" Dataset: " + name_field);
   console.line(" Number of reflections: " + format_int(reflection_count));
   console.line(" Number of non-overlapping reflections: " + format_int(non_overlapping));
-  console.line(" Number of overlapping reflections: " + format_int(reflection_count - non_overlapping) +
-               " (in " + format_int(groups) + " groups)");
+  console.line(
+      " Number of overlapping reflections: " + format_int(reflection_count - non_overlapping) +
+      " (in " + format_int(groups) + " groups)");
   console.line(" Number of twin components: " + format_int(twin_components));
   console.line(" Crystallographic point group: " + show_point_group(point_group));
   console.line(" I average: " + format_real(average_intensity, 2));

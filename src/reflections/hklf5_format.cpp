@@ -36,6 +36,8 @@ std::optional<int32_t> read_int_field(std::string_view line, int col, int width)
       return std::nullopt;
     }
   }
+  // A sign must be followed by digits; only a field of blanks reads as 0.
+  if (sign_seen && !digit_seen) return std::nullopt;
   return negative ? -value : value;
 }
 
@@ -89,7 +91,11 @@ std::optional<float> read_real_field(std::string_view line, int col, int width, 
     }
   }
   if (in_exponent && !exponent_digit_seen) return std::nullopt;
-  if (!digit_seen) return negative ? -0.0f : 0.0f;
+  // A sign, point or exponent without mantissa digits is not a number; blanks alone are 0.
+  if (!digit_seen) {
+    if (sign_seen || point_seen || in_exponent) return std::nullopt;
+    return 0.0f;
+  }
   if (exponent_negative) exponent = -exponent;
   // Without a point the last digits are decimals, as the F descriptor implies.
   const int32_t scale = point_seen ? -digits_after_point : -decimals;

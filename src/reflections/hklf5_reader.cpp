@@ -45,7 +45,9 @@ class List_builder {
     }
     if (first_member_ != nullptr) {
       node->next_overlap = first_member_;
-      for (Reflection_list* m = first_member_; m != nullptr; m = m->next_overlap) m->group_head = node;
+      for (Reflection_list* m = first_member_; m != nullptr; m = m->next_overlap) {
+        m->group_head = node;
+      }
       result_.reflection_count += pending_members_;
       first_member_ = last_member_ = nullptr;
       pending_members_ = 0;

@@ -32,22 +32,28 @@ std::string check_list(const Reflection_list* head, int32_t reflection_count, bo
     if (main->prev != previous) return "prev does not mirror next at " + describe(main);
     if (main->group_head != nullptr) return "main node with a group head " + describe(main);
     if (main->prev_overlap != nullptr) return "main node with prev_overlap " + describe(main);
-    if (check_signs && main->component < 0) return "main node with negative component " + describe(main);
+    if (check_signs && main->component < 0) {
+      return "main node with negative component " + describe(main);
+    }
     const Reflection_list* before = nullptr;
     for (const Reflection_list* m = main->next_overlap; m != nullptr; m = m->next_overlap) {
       if (!seen.insert(m).second) return "member reached twice " + describe(m);
       ++count;
       if (m->group_head != main) return "member with wrong group head " + describe(m);
       if (m->prev_overlap != before) return "member with wrong prev_overlap " + describe(m);
-      if (m->next != nullptr || m->prev != nullptr) return "member on the main chain " + describe(m);
-      if (check_signs && m->component >= 0) return "member with non-negative component " + describe(m);
+      if (m->next != nullptr || m->prev != nullptr) {
+        return "member on the main chain " + describe(m);
+      }
+      if (check_signs && m->component >= 0) {
+        return "member with non-negative component " + describe(m);
+      }
       before = m;
     }
     previous = main;
   }
   if (count != reflection_count) {
-    return "reflection_count " + std::to_string(reflection_count) + " but " + std::to_string(count) +
-           " nodes";
+    return "reflection_count " + std::to_string(reflection_count) + " but " +
+           std::to_string(count) + " nodes";
   }
   return {};
 }

@@ -21,8 +21,8 @@ TEST(Console, AskConfirmation) {
   EXPECT_EQ(s.console.ask_confirmation(), ' ');
   EXPECT_EQ(s.console.ask_confirmation(), 'N');
   EXPECT_EQ(s.screen(),
-                            " Please confirm Y/[N]:\n Please confirm Y/[N]:\n Please confirm Y/[N]:\n"
-                            " Please confirm Y/[N]:\n Please confirm Y/[N]:\n");
+            " Please confirm Y/[N]:\n Please confirm Y/[N]:\n Please confirm Y/[N]:\n"
+            " Please confirm Y/[N]:\n Please confirm Y/[N]:\n");
 }
 
 TEST(Console, ReadNumberTakesTheFirstTwoCharacters) {
@@ -56,12 +56,16 @@ TEST(Console, ReadIntegerList) {
       {"1 2 1.0 5\n1 1 1 1 1 1 1 1 1\n", {1, 1, 1, 1, 1, 1, 1, 1, 1},
        " Invalid input. Type nine integers:\n"},
       {"a\n2/\n", {2, 0, 0, 0, 0, 0, 0, 0, 0}, " Invalid input. Type nine integers:\n"},
+      {"5 5 x\n,3/\n", {0, 3, 0, 0, 0, 0, 0, 0, 0}, " Invalid input. Type nine integers:\n"},
+      {"2*,1/\n", {0, 0, 1, 0, 0, 0, 0, 0, 0}, ""},
       {"9*7\n", {7, 7, 7, 7, 7, 7, 7, 7, 7}, ""},
       {"1 2 3\n\n4 5 6 7 8 9 10\n", {1, 2, 3, 4, 5, 6, 7, 8, 9}, ""},
   };
   for (const Case& c : cases) {
     Scripted_console s(c.input);
-    std::array<int32_t, 9> values{};
+    // Earlier content must not show through where the answer leaves an element unset.
+    std::array<int32_t, 9> values;
+    values.fill(77);
     s.console.read_integer_list(values.data(), 9);
     EXPECT_EQ(values, c.expected) << c.input;
     EXPECT_EQ(s.screen(), c.screen) << c.input;

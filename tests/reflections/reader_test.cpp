@@ -24,7 +24,9 @@ TEST(ReadFields, RealFieldForms) {
     ASSERT_TRUE(value.has_value()) << c.field;
     EXPECT_EQ(*value, c.expected) << c.field;
   }
-  for (const char* bad : {"  12.3x ", "\t  12.30", " 1.2.3  ", "  1.5E  ", "  --1.0 ", " 1.0E2.5"}) {
+  // A sign, point or exponent needs mantissa digits; only an all-blank field reads as 0.
+  for (const char* bad : {"  12.3x ", "\t  12.30", " 1.2.3  ", "  1.5E  ", "  --1.0 ", " 1.0E2.5",
+                          "   -    ", "    .   ", "    E5  ", "   -.   "}) {
     EXPECT_FALSE(read_real_field(bad, 1, 8, 2).has_value()) << bad;
   }
 }
@@ -36,6 +38,8 @@ TEST(ReadFields, IntFieldForms) {
   EXPECT_EQ(read_int_field("ab", 5, 4), 0);  // beyond the line: blanks
   EXPECT_FALSE(read_int_field("  1-", 1, 4).has_value());
   EXPECT_FALSE(read_int_field(" 1.0", 1, 4).has_value());
+  EXPECT_FALSE(read_int_field("   -", 1, 4).has_value());
+  EXPECT_FALSE(read_int_field(" +  ", 1, 4).has_value());
 }
 
 TEST(Reader, TouchingFieldsAndShortLines) {
@@ -68,7 +72,9 @@ TEST(Reader, StopRules) {
        "   3   0   0  100.00    1.00   1\n",
        1},
       {"   1   0   0  100.00    1.00   1\r\n   2   0   0  100.00    1.00   1\r\n", 2},
-      {"   1   0   0  100.00    1.00   1\n   0   0   0  garbage\n   2   0   0  100.00    1.00   1\n", 1},
+      {"   1   0   0  100.00    1.00   1\n   0   0   0  garbage\n"
+       "   2   0   0  100.00    1.00   1\n",
+       1},
       // data ending inside a group: its members are dropped
       {"   1   0   0  100.00    1.00   1\n   2   0   0  100.00    1.00  -2\n", 1},
   };
@@ -119,16 +125,30 @@ TEST(Reader, MissingEmptyAndUnreadableFiles) {
   EXPECT_EQ(directory.error, "Is a directory");
 }
 
+// Every real reflection file of the shared data: the number of data lines before the end
+// (terminator, blank line or end of file), the largest intensity, the overlap groups, and
+// every list invariant. Among them: CRLF line ends, intensities touching the l field, a
+// terminator without a final line feed, text after the terminator, five fields only.
 TEST(Reader, RealDataFiles) {
   struct Case {
     const char* name;
     int32_t count;
+    float max_intensity;
+    int32_t groups;
   };
   const Case cases[] = {
-      {"hklf5_crystals_bruce_shelx5.hkl", 11930},
-      {"hklf4_gsas2_2b_merotwin.hkl", 8435},
-      {"hklf4_crystals_bruce_shelx4.hkl", 7667},
-      {"hklf4_crystals_CCDC677069_batches.hkl", 33480},
+      {"hklf5_crystals_bruce_shelx5.hkl", 11930, 9999.99f, 4261},
+      {"hklf5_derived_gsas2_2b_merotwin.hkl", 16870, 3252.91f, 8435},
+      {"hklf5_derived_crystals_hibflq_merotwin.hkl", 7226, 8617.96f, 3613},
+      {"hklf5_synthetic_zucker2_partial_overlap.hkl", 158754, 9999.99f, 39689},
+      {"hklf4_crystals_bruce_shelx4.hkl", 7667, 99998.01f, 0},
+      {"hklf4_crystals_CCDC677069_batches.hkl", 33480, 999999.0f, 0},
+      {"hklf4_crystals_hibflq_merotwin.hkl", 3613, 8617.96f, 0},
+      {"hklf4_gsas2_2b_merotwin.hkl", 8435, 3252.91f, 0},
+      {"hklf4_finalcif_DK_Zucker2_batches.hkl", 119065, 9999.99f, 0},
+      {"hklf4_finalcif_SH2185_Cu.hkl", 17407, 999999.0f, 0},
+      {"hklf4_finalcif_twinabs_twin4.hkl", 3952, 9999.99f, 0},
+      {"hklf4_structurefinder_DK_NTD106c.hkl", 15742, 9999.99f, 0},
   };
   for (const Case& c : cases) {
     const auto path = realdata_file(c.name);
@@ -136,7 +156,71 @@ TEST(Reader, RealDataFiles) {
     Read_result result = read_hklf5_file(path.string());
     ASSERT_TRUE(result.ok()) << c.name << ": " << result.error;
     EXPECT_EQ(result.reflection_count, c.count) << c.name;
+    EXPECT_EQ(result.max_intensity, c.max_intensity) << c.name;
     EXPECT_EQ(check_list(result.head, result.reflection_count), "") << c.name;
+    int32_t groups = 0;
+    int32_t own_triples = 0;
+    for (const Reflection_list* x = result.head; x != nullptr; x = walk_next(x)) {
+      if (x->next_overlap != nullptr) ++groups;
+      if (x->min_h == x->h && x->min_k == x->k && x->min_l == x->l) ++own_triples;
+    }
+    EXPECT_EQ(groups, c.groups) << c.name;
+    EXPECT_EQ(own_triples, c.count) << c.name << ": canonical triples under point group 1";
+  }
+}
+
+// The file reader hands the reader the same lines as the text reader: line ends with and
+// without CR, a last line without a line feed, a CR alone at the end.
+TEST(Reader, FileAndTextGiveTheSameList) {
+  const char* texts[] = {
+      "   1   0   0  100.00    1.00   1\r\n   2   0   0   50.00    2.00  -2\r\n"
+      "   3   0   0   50.00    2.00   1\r\n",
+      "   1   0   0  100.00    1.00   1\n   2   0   0   50.00    2.00   2",
+      "   1   0   0  100.00    1.00   1\r\n   2   0   0   50.00    2.00   2\r",
+      "   1   0   0  100.00    1.00   1\r\n\r\n   2   0   0   50.00    2.00   2\r\n",
+  };
+  Temp_dir dir;
+  for (const char* text : texts) {
+    Read_result from_file = read_hklf5_file(dir.write("lines.hkl", text).string());
+    Read_result from_text = read_hklf5_text(text);
+    ASSERT_TRUE(from_file.ok()) << text;
+    EXPECT_EQ(from_file.reflection_count, from_text.reflection_count) << text;
+    EXPECT_EQ(list_lines(from_file.head), list_lines(from_text.head)) << text;
+    EXPECT_EQ(check_list(from_file.head, from_file.reflection_count), "") << text;
+  }
+}
+
+// Files larger than the reader's 1 MiB block: lines that straddle block boundaries, and a
+// CR LF pair split between two blocks, read like any other line.
+TEST(Reader, LinesAcrossReadBlocks) {
+  for (const bool crlf : {false, true}) {
+    std::string text = "   1   1   1    1.00    1.00   1";
+    // With CR LF the first line gets 17 characters more (ignored past column 32), so that a
+    // CR falls on the last byte of the first block and its LF on the first of the next.
+    if (crlf) text += "  comment to pad.";
+    text += crlf ? "\r\n" : "\n";
+    int32_t lines = 1;
+    while (text.size() < (1u << 20) + 200000) {
+      std::string line;
+      append_hklf5_line(line, lines % 50 + 1, lines % 7, -(lines % 11),
+                        static_cast<float>(lines % 900), 1.0f, lines % 3 == 0 ? -2 : 1);
+      if (crlf) {
+        line.pop_back();
+        line += "\r\n";
+      }
+      text += line;
+      ++lines;
+    }
+    if (crlf) {
+      ASSERT_EQ(text.substr((1u << 20) - 1, 2), "\r\n");
+    }
+    Temp_dir dir;
+    Read_result from_file = read_hklf5_file(dir.write("big.hkl", text).string());
+    Read_result from_text = read_hklf5_text(text);
+    ASSERT_TRUE(from_file.ok()) << from_file.error;
+    EXPECT_EQ(from_file.reflection_count, from_text.reflection_count) << crlf;
+    EXPECT_GT(from_file.reflection_count, 30000) << crlf;
+    EXPECT_TRUE(list_lines(from_file.head) == list_lines(from_text.head)) << crlf;
   }
 }
 

@@ -80,8 +80,9 @@ Run_result run_binary(const std::vector<std::string>& arguments, const std::stri
   const std::filesystem::path io_dir = work_dir / ".io";
   std::filesystem::create_directories(io_dir);
   { std::ofstream(io_dir / "stdin") << answers; }
-  const std::string path_value = stub_clear_dir().string() + ":" +
-                                 (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin");
+  const std::string path_value =
+      stub_clear_dir().string() + ":" +
+      (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin");
   const pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(work_dir.c_str()) != 0) ::_exit(127);

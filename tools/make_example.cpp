@@ -1,0 +1,189 @@
+// Writes the example data set: a monoclinic crystal (Laue class 2/m, b unique, space group
+// P2(1)/c) with a pseudo-tetragonal cell, twinned by a twofold axis along c and a fourfold axis
+// along b. Identical output on every machine: own random numbers, only exactly rounded arithmetic.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "reflections/hklf5_format.h"
+
+namespace {
+
+// splitmix64: a small generator whose sequence is fixed by its seed.
+struct Random {
+  uint64_t state;
+  uint64_t next() {
+    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+  // Approximately normal: the sum of twelve uniforms less six.
+  double normal() {
+    double sum = 0.0;
+    for (int i = 0; i < 12; ++i) sum += uniform();
+    return sum - 6.0;
+  }
+};
+
+// e^x from a short series on x/64, squared six times: only + - * /, so the digits do not
+// depend on the C library of the machine.
+double exp_of(double x) {
+  const double y = x / 64.0;
+  double term = 1.0;
+  double sum = 1.0;
+  for (int n = 1; n <= 14; ++n) {
+    term = term * y / n;
+    sum += term;
+  }
+  for (int i = 0; i < 6; ++i) sum *= sum;
+  return sum;
+}
+
+// Newton's iteration; exact enough for sigmas and the same everywhere.
+double square_root(double x) {
+  if (x <= 0.0) return 0.0;
+  double r = x > 1.0 ? x : 1.0;
+  for (int i = 0; i < 60; ++i) r = 0.5 * (r + x / r);
+  return r;
+}
+
+struct Index {
+  int32_t h, k, l;
+};
+
+bool operator<(const Index& a, const Index& b) {
+  if (a.h != b.h) return a.h < b.h;
+  if (a.k != b.k) return a.k < b.k;
+  return a.l < b.l;
+}
+
+// Index ranges of the measured shell (an ellipsoid, as a resolution limit would cut it).
+constexpr int32_t h_limit = 4;
+constexpr int32_t k_limit = 3;
+constexpr int32_t l_limit = 6;
+
+double resolution_fraction(const Index& x) {
+  const double h = x.h / (h_limit + 0.5);
+  const double k = x.k / (k_limit + 0.5);
+  const double l = x.l / (l_limit + 0.5);
+  return h * h + k * k + l * l;
+}
+
+// Twin laws from the reference domain to domains 2 and 3: twofold along c (-1 0 0 / 0 -1 0 /
+// 0 0 1) and fourfold along b (0 0 1 / 0 1 0 / -1 0 0). Neither belongs to 2/m.
+Index twofold_c(const Index& x) { return {-x.h, -x.k, x.l}; }
+Index fourfold_b(const Index& x) { return {x.l, x.k, -x.h}; }
+
+// Spots split where the cell departs from tetragonal: the beta angle separates the twofold
+// domain's spots as h*l grows, the a/c mismatch separates the fourfold domain's away from b*.
+bool meets_twofold_domain(const Index& x) { return x.h * x.l >= -1 && x.h * x.l <= 1; }
+bool meets_fourfold_domain(const Index& x) { return x.h * x.h + x.l * x.l <= 1; }
+
+// The true intensity of a reflection: the same for all its 2/m equivalents, spread
+// log-uniformly, falling off with resolution; zero for the glide and screw absences.
+double true_intensity(const Index& x) {
+  if (x.h == 0 && x.l == 0 && x.k % 2 != 0) return 0.0;  // 0k0, k odd: 2(1) along b
+  if (x.k == 0 && x.l % 2 != 0) return 0.0;              // h0l, l odd: c glide
+  const Index equivalents[] = {x, {-x.h, x.k, -x.l}, {x.h, -x.k, x.l}, {-x.h, -x.k, -x.l}};
+  Index unique = equivalents[0];
+  for (const Index& e : equivalents) {
+    if (e < unique) unique = e;
+  }
+  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(unique.h + 64)) << 16) ^
+                       (static_cast<uint64_t>(static_cast<uint32_t>(unique.k + 64)) << 8) ^
+                       static_cast<uint64_t>(static_cast<uint32_t>(unique.l + 64));
+  Random random{key * 0x2545f4914f6cdd1dULL + 20180821};
+  // From 0.5 up to about 30000 (11 is ln of the ratio), weaker at high resolution.
+  return 0.5 * exp_of(11.0 * random.uniform()) * exp_of(-1.5 * resolution_fraction(x));
+}
+
+struct Line {
+  Index index;
+  int32_t component;
+};
+
+struct Spot {
+  std::vector<Line> lines;  // members first, the closing line last
+  double calculated;        // composite intensity before counting noise
+};
+
+// Volume fractions of the three domains.
+constexpr double fraction_1 = 0.62;
+constexpr double fraction_2 = 0.29;
+constexpr double fraction_3 = 0.09;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_example OUTPUT_FILE\n");
+    return 2;
+  }
+  Random random{0x5eed2f01dULL};
+  std::vector<Spot> spots;
+  for (int32_t h = -h_limit; h <= h_limit; ++h) {
+    for (int32_t k = -k_limit; k <= k_limit; ++k) {
+      for (int32_t l = -l_limit; l <= l_limit; ++l) {
+        const Index x{h, k, l};
+        if ((h == 0 && k == 0 && l == 0) || resolution_fraction(x) > 1.0) continue;
+        const bool with_2 = meets_twofold_domain(x);
+        const bool with_3 = meets_fourfold_domain(x);
+        // Each orientation is recorded for a reflection of the reference domain with this
+        // probability; reflections of domains 2 and 3 alone are rarer and weaker.
+        if (random.uniform() < 0.55) {
+          Spot spot{{}, fraction_1 * true_intensity(x)};
+          if (with_2) {
+            spot.lines.push_back({twofold_c(x), -2});
+            spot.calculated += fraction_2 * true_intensity(twofold_c(x));
+          }
+          if (with_3) {
+            spot.lines.push_back({fourfold_b(x), -3});
+            spot.calculated += fraction_3 * true_intensity(fourfold_b(x));
+          }
+          spot.lines.push_back({x, 1});
+          spots.push_back(spot);
+        }
+        if (!with_2 && random.uniform() < 0.25) {
+          spots.push_back({{{x, 2}}, fraction_2 * true_intensity(x)});
+        }
+        if (!with_2 && random.uniform() < 0.06) {
+          spots.push_back({{{x, 3}}, fraction_3 * true_intensity(x)});
+        }
+      }
+    }
+  }
+  // Frames come in no order of the indices: shuffle the spots (Fisher-Yates).
+  for (std::size_t i = spots.size(); i > 1; --i) {
+    const std::size_t j = static_cast<std::size_t>(random.next() % i);
+    std::swap(spots[i - 1], spots[j]);
+  }
+  std::string text;
+  for (const Spot& spot : spots) {
+    // Counting statistics plus a few percent of the intensity, then measured with that error.
+    const double sigma = square_root(spot.calculated + 0.0009 * spot.calculated * spot.calculated) +
+                         0.4;
+    const double observed = spot.calculated + sigma * random.normal();
+    const double reported_sigma = sigma * (1.0 + 0.1 * random.normal());
+    // Every line of an overlap group carries the intensity of the whole spot.
+    for (const Line& line : spot.lines) {
+      append_hklf5_line(text, line.index.h, line.index.k, line.index.l,
+                        static_cast<float>(observed), static_cast<float>(reported_sigma),
+                        line.component);
+    }
+  }
+  append_hklf5_line(text, 0, 0, 0, 0.0f, 0.0f, 0);
+  std::FILE* file = std::fopen(argv[1], "wb");
+  if (file == nullptr) {
+    std::perror(argv[1]);
+    return 2;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (std::fclose(file) != 0 || !written) {
+    std::perror(argv[1]);
+    return 2;
+  }
+  return 0;
+}
