@@ -4,6 +4,7 @@
 // the same data set. Also round trips through the saved file and through the FCF conversion.
 //
 // DRAVELKORN_SESSIONS and DRAVELKORN_SESSION_SEED run more sessions, or others.
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -260,7 +261,12 @@ TEST(RandomSessions, InvariantsHoldAfterEveryCommandAndTheMenuAgrees) {
       const std::string fault = check_list(state.head, state.reflection_count);
       ASSERT_EQ(fault, "") << "after " << command.letter << " with answers:\n" << command.answers;
       ASSERT_EQ(count_nodes(state.head), state.reflection_count);
-      if (std::string("CDIAX").find(command.letter) != std::string::npos) {
+      // A reload re-sorts only when confirmed, and adding refuses a negative number before
+      // it sorts; after R the list may stand unsorted.
+      const bool reloaded = command.letter == 'X' && command.answers[0] == 'y';
+      const bool added = command.letter == 'A' &&
+                         !(command.answers[0] == '-' && std::isdigit(command.answers[1]) != 0);
+      if (std::string("CDI").find(command.letter) != std::string::npos || reloaded || added) {
         ASSERT_EQ(check_sorted(state.head), "") << "after " << command.letter;
       }
     }
