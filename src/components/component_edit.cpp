@@ -103,11 +103,6 @@ bool remove_non_overlapping(Reflection_list*& head, int32_t number, int32_t& ref
 
 }  // namespace
 
-uint32_t component_label(int32_t component) {
-  const uint32_t bits = static_cast<uint32_t>(component);
-  return component < 0 ? 0u - bits : bits;
-}
-
 Miller_indices transformed_indices(const Index_matrix& matrix, int32_t h, int32_t k, int32_t l) {
   // Unsigned products and sums wrap modulo 2^32; the conversion back is modular as well.
   const uint32_t column[3] = {static_cast<uint32_t>(h), static_cast<uint32_t>(k),

@@ -11,9 +11,6 @@
 using Index_matrix = std::array<int32_t, 9>;  // SHELXL order, row by row
 using Miller_indices = std::array<int32_t, 3>;
 
-// The label a component number names: its absolute value (exact for every 32-bit number).
-uint32_t component_label(int32_t component);
-
 // (h, k, l) multiplied by the matrix as a column, each product and sum wrapping in 32 bits.
 Miller_indices transformed_indices(const Index_matrix& matrix, int32_t h, int32_t k, int32_t l);
 

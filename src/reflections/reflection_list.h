@@ -33,6 +33,13 @@ inline bool is_non_overlapping(const Reflection_list* node) {
   return node->next_overlap == nullptr && node->group_head == nullptr;
 }
 
+// The label a component number names: its absolute value, formed without signed overflow
+// (exact for every 32-bit number).
+inline uint32_t component_label(int32_t component) {
+  const uint32_t bits = static_cast<uint32_t>(component);
+  return component < 0 ? 0u - bits : bits;
+}
+
 // Nodes come from a pool that frees single nodes (or from the heap one at a time in
 // sanitizer builds). A new node has every field zero and every link null.
 Reflection_list* new_node();

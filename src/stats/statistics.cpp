@@ -11,6 +11,9 @@ namespace {
 
 // Running numbers of the labels, in order of first appearance. Neighbours in the walk
 // mostly share a label, so the last answer is kept at hand.
+// Labels are printed as 32-bit signed numbers, so the absolute value is kept signed here.
+int32_t signed_label(int32_t component) { return static_cast<int32_t>(component_label(component)); }
+
 class Label_numbers {
  public:
   // The index of the label, appended as the next one when it is new.
@@ -36,7 +39,7 @@ std::vector<const Reflection_list*> nodes_by_label(const Reflection_list* head,
                                                    std::vector<std::size_t>& group_start) {
   std::vector<std::size_t> sizes;
   for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
-    const std::size_t index = numbers.index_of(component_label(node->component));
+    const std::size_t index = numbers.index_of(signed_label(node->component));
     if (index == sizes.size()) sizes.push_back(0);
     ++sizes[index];
   }
@@ -45,7 +48,7 @@ std::vector<const Reflection_list*> nodes_by_label(const Reflection_list* head,
   std::vector<const Reflection_list*> ordered(group_start.back());
   std::vector<std::size_t> fill(group_start.begin(), group_start.end() - 1);
   for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
-    ordered[fill[numbers.index_of(component_label(node->component))]++] = node;
+    ordered[fill[numbers.index_of(signed_label(node->component))]++] = node;
   }
   return ordered;
 }
@@ -105,11 +108,6 @@ float quotient_or_zero(float numerator, float denominator) {
 
 }  // namespace
 
-int32_t component_label(int32_t component) {
-  const uint32_t bits = static_cast<uint32_t>(component);
-  return static_cast<int32_t>(component < 0 ? 0u - bits : bits);
-}
-
 Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
   Detailed_statistics result;
   if (head == nullptr) return result;
@@ -156,7 +154,7 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
   // identical indices in point group 1, and identical overlap groups. A main node with a
   // negative number (possible only after renumbering) counts for its absolute value.
   const auto component_of = [&](const Reflection_list& opener) -> Component_statistics& {
-    return components[numbers.index_of(component_label(opener.component))];
+    return components[numbers.index_of(signed_label(opener.component))];
   };
   run_rmerge_pass(head, same_canonical_key, both_non_overlapping,
                   [&](const Reflection_list& opener) -> Rmerge_sums& {

@@ -66,8 +66,5 @@ struct Detailed_statistics {
   Overall_totals overall;
 };
 
-// The absolute value of a component number, formed without signed overflow.
-int32_t component_label(int32_t component);
-
 // Reads the list only. It must be in sort order so that equivalents are neighbours.
 Detailed_statistics compute_detailed_statistics(const Reflection_list* head);
