@@ -11,6 +11,7 @@ namespace {
 // splitmix64: a fixed sequence for a given seed.
 struct Random {
   uint64_t state;
+  int32_t index_limit;
   uint64_t next() {
     uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -18,7 +19,10 @@ struct Random {
     return z ^ (z >> 31);
   }
   double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-  int32_t index() { return static_cast<int32_t>(next() % 61) - 30; }
+  int32_t index() {
+    const uint64_t span = 2 * static_cast<uint64_t>(index_limit) + 1;
+    return static_cast<int32_t>(next() % span) - index_limit;
+  }
 };
 
 // e^x with basic arithmetic only, so that no C library rounding enters the file.
@@ -49,8 +53,8 @@ void append_line(std::string& text, Random& random, int32_t component, float int
 
 }  // namespace
 
-std::string generate_hklf5(int64_t line_count, uint64_t seed) {
-  Random random{seed};
+std::string generate_hklf5(int64_t line_count, uint64_t seed, int32_t index_limit) {
+  Random random{seed, index_limit};
   std::string text;
   text.reserve(static_cast<std::size_t>(line_count + 1) * 33);
   int64_t written = 0;
@@ -79,8 +83,9 @@ std::string generate_hklf5(int64_t line_count, uint64_t seed) {
   return text;
 }
 
-bool write_generated_hklf5(const std::string& file_name, int64_t line_count, uint64_t seed) {
-  const std::string text = generate_hklf5(line_count, seed);
+bool write_generated_hklf5(const std::string& file_name, int64_t line_count, uint64_t seed,
+                           int32_t index_limit) {
+  const std::string text = generate_hklf5(line_count, seed, index_limit);
   std::FILE* file = std::fopen(file_name.c_str(), "wb");
   if (file == nullptr) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 
-// HKLF 5 text of exactly line_count data lines and the all-zero closing line. The same
-// line_count and seed give the same text on every machine.
-std::string generate_hklf5(int64_t line_count, uint64_t seed = 1);
+// HKLF 5 text of exactly line_count data lines and the all-zero closing line, indices in
+// -index_limit..index_limit. The same arguments give the same text on every machine.
+std::string generate_hklf5(int64_t line_count, uint64_t seed = 1, int32_t index_limit = 30);
 
 // Writes that text to a file; false (with errno set) when the file cannot be written.
-bool write_generated_hklf5(const std::string& file_name, int64_t line_count, uint64_t seed = 1);
+bool write_generated_hklf5(const std::string& file_name, int64_t line_count, uint64_t seed = 1,
+                           int32_t index_limit = 30);
