@@ -1,0 +1,104 @@
+#!/bin/bash
+# Times, side by side in one run, the floor (reading and writing the same file, bench/floor.cpp)
+# and a whole scripted session of the real binary (start-up read and sort, C 4/mmm, T, M, S
+# under a given name, E y) on generated files of 10^5 and 10^6 lines (10^7 with --large), then
+# the per-command figures of the in-process benchmark program.
+#
+#   bench/run.sh [--large] [--repetitions N] [--build DIR] [--no-commands]
+#
+# Builds a Release tree with the benchmarks (build-bench unless --build names another) with -j2.
+# Generated files live in a temporary folder that is removed at the end. Figures are medians
+# over the repetitions; peak memory is the maximum resident set size from /usr/bin/time -v.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+large=0
+repetitions=5
+build=build-bench
+commands=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --large) large=1 ;;
+    --repetitions) repetitions="$2"; shift ;;
+    --build) build="$2"; shift ;;
+    --no-commands) commands=0 ;;
+    *) echo "usage: bench/run.sh [--large] [--repetitions N] [--build DIR] [--no-commands]" >&2
+       exit 2 ;;
+  esac
+  shift
+done
+if [ ! -x /usr/bin/time ]; then
+  echo "bench/run.sh: /usr/bin/time is missing (Debian package time; scripts/install-deps.sh)" >&2
+  exit 2
+fi
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_BENCH=ON -DDRAVELKORN_TESTS=OFF \
+  > /dev/null
+cmake --build "$build" -j2 --target dravelkorn floor bench_generate dravelkorn_bench > /dev/null
+binary="$PWD/$build/dravelkorn"
+floor="$PWD/$build/bench/floor"
+generate="$PWD/$build/bench/bench_generate"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/dravelkorn-run.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/stub"
+printf '#!/bin/sh\n:\n' > "$work/stub/clear"
+chmod +x "$work/stub/clear"
+printf 'C\n16\nT\n\nM\n\nS\nsaved.hkl\n\nE\ny\n' > "$work/answers"
+
+now() { date +%s%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Runs a command under /usr/bin/time -v; appends "seconds peak_kilobytes" to the named file.
+timed() {
+  local out="$1"; shift
+  local start end
+  start=$(now)
+  /usr/bin/time -v -o "$work/time.txt" "$@" > /dev/null
+  end=$(now)
+  local peak
+  peak=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
+  echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", (e - s) / 1e9 }') $peak" >> "$out"
+}
+
+sizes="100000 1000000"
+[ "$large" = 1 ] && sizes="$sizes 10000000"
+declare -A session_median
+printf '%10s %10s %10s %8s %12s %12s\n' lines floor_s session_s ratio floor_B/line \
+  session_B/line
+for lines in $sizes; do
+  data="$work/data-$lines.hkl"
+  "$generate" "$lines" "$data"
+  runs=$repetitions
+  [ "$lines" -ge 10000000 ] && [ "$runs" -gt 3 ] && runs=3
+  : > "$work/floor.txt"
+  : > "$work/session.txt"
+  for _ in $(seq "$runs"); do
+    timed "$work/floor.txt" "$floor" "$data" "$work/floor-out.hkl"
+    rm -f "$work/floor-out.hkl"
+    mkdir -p "$work/session"
+    (cd "$work/session" && PATH="$work/stub:$PATH" timed "$work/session.txt" "$binary" "$data" \
+      < "$work/answers")
+    rm -rf "$work/session"
+  done
+  floor_s=$(cut -d' ' -f1 "$work/floor.txt" | median)
+  session_s=$(cut -d' ' -f1 "$work/session.txt" | median)
+  floor_kb=$(cut -d' ' -f2 "$work/floor.txt" | median)
+  session_kb=$(cut -d' ' -f2 "$work/session.txt" | median)
+  session_median[$lines]=$session_s
+  awk -v n="$lines" -v f="$floor_s" -v s="$session_s" -v fk="$floor_kb" -v sk="$session_kb" \
+    'BEGIN { printf "%10d %10.3f %10.3f %8.2f %12.1f %12.1f\n", n, f, s, s / f,
+             fk * 1024 / n, sk * 1024 / n }'
+  rm -f "$data"
+done
+if [ "$large" = 1 ]; then
+  awk -v a="${session_median[10000000]}" -v b="${session_median[1000000]}" \
+    'BEGIN { printf "session 10^7 / session 10^6: %.2f\n", a / b }'
+fi
+
+if [ "$commands" = 1 ]; then
+  echo
+  echo "In-process, per command (median of 3):"
+  "$PWD/$build/bench/dravelkorn_bench" --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 2>/dev/null |
+    awk '/_median/ { printf "  %-36s %10s %s\n", $1, $2, $3 }'
+fi
