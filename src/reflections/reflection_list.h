@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Reflection_list {
   int32_t h = 0;
@@ -47,6 +48,13 @@ void free_node(Reflection_list* node);
 
 // Frees every node reachable from head (main nodes and their overlap members).
 void free_list(Reflection_list* head);
+
+// Makes the main nodes in `mains`, in this order, the main chain (each keeps its overlap chain)
+// and gives its first node (null when mains is empty). In pool builds the nodes also change
+// places within the pool, so that memory order is the order of the standard walk and later
+// walks read memory in sequence: node addresses change, and only the returned head is valid.
+// mains is used up.
+Reflection_list* link_main_chain(std::vector<Reflection_list*>& mains);
 
 // Two overlap chains of the same length whose members carry the same component numbers
 // in chain order (the test for identical overlap groups in the statistics and merging).

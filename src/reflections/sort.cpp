@@ -1,8 +1,16 @@
-// The bottom-up merge sort of the main chain: runs of equal level on a small stack are
-// merged pairwise, older run first, so the result for a given input order is fixed.
+// Sorting the main chain. When the ranges of the four key fields fit one 64-bit key, the main
+// nodes are radix-sorted in an array in the reverse of their chain order: a stable sort of the
+// reversed chain gives exactly the order of the bottom-up merge sort (ties reversed). Wider
+// keys fall back on the merge sort itself, in which runs of equal level on a small stack are
+// merged pairwise, older run first.
 #include "reflections/sort.h"
 
+#include <bit>
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "reflections/radix_sort.h"
 
 namespace {
 
@@ -17,6 +25,26 @@ inline bool key_less(const Reflection_list* a, const Reflection_list* b) {
 struct Pending_run {
   Reflection_list* first;
   int32_t level;
+};
+
+// The smallest value of one key field over the chain and the bits its spread needs.
+struct Field_range {
+  int32_t low = INT32_MAX;
+  int32_t high = INT32_MIN;
+  void add(int32_t value) {
+    if (value < low) low = value;
+    if (value > high) high = value;
+  }
+  // Distance from the smallest value, exact in 32 unsigned bits.
+  uint32_t offset(int32_t value) const {
+    return static_cast<uint32_t>(value) - static_cast<uint32_t>(low);
+  }
+  int bits() const { return std::bit_width(offset(high)); }
+};
+
+struct Keyed_node {
+  uint64_t key;
+  Reflection_list* node;
 };
 
 }  // namespace
@@ -39,7 +67,7 @@ Reflection_list* intersect_sorted(Reflection_list* older, Reflection_list* newer
   return result_start.next;
 }
 
-void sort_reflections(Reflection_list*& head) {
+void merge_sort_reflections(Reflection_list*& head) {
   if (head == nullptr) return;
   Pending_run stack[64];
   int depth = 0;
@@ -63,4 +91,49 @@ void sort_reflections(Reflection_list*& head) {
   head = stack[0].first;
   head->prev = nullptr;
   for (Reflection_list* x = head; x->next != nullptr; x = x->next) x->next->prev = x;
+}
+
+void sort_reflections(Reflection_list*& head) {
+  if (head == nullptr) return;
+  std::size_t n = 0;
+  Field_range component, h, k, l;
+  for (const Reflection_list* x = head; x != nullptr; x = x->next) {
+    ++n;
+    component.add(x->component);
+    h.add(x->min_h);
+    k.add(x->min_k);
+    l.add(x->min_l);
+  }
+  const int l_shift = 0;
+  const int k_shift = l_shift + l.bits();
+  const int h_shift = k_shift + k.bits();
+  const int component_shift = h_shift + h.bits();
+  const int key_bits = component_shift + component.bits();
+
+  std::vector<Reflection_list*> mains;
+  if (key_bits <= 64) {
+    // The packed key orders as the four fields do, one after the other.
+    auto keyed = std::make_unique_for_overwrite<Keyed_node[]>(n);
+    std::size_t i = n;
+    for (Reflection_list* x = head; x != nullptr; x = x->next) {
+      const auto at = [](uint32_t offset, int shift) {
+        return shift < 64 ? uint64_t{offset} << shift : 0;
+      };
+      keyed[--i] = Keyed_node{at(component.offset(x->component), component_shift) |
+                                  at(h.offset(x->min_h), h_shift) |
+                                  at(k.offset(x->min_k), k_shift) | l.offset(x->min_l),
+                              x};
+    }
+    const Keyed_node* sorted = nullptr;
+    auto scratch = std::make_unique_for_overwrite<Keyed_node[]>(n);
+    sorted = radix_sort(keyed.get(), scratch.get(), n, key_bits,
+                        [](const Keyed_node& item) { return item.key; });
+    mains.resize(n);
+    for (std::size_t j = 0; j < n; ++j) mains[j] = sorted[j].node;
+  } else {
+    merge_sort_reflections(head);
+    mains.reserve(n);
+    for (Reflection_list* x = head; x != nullptr; x = x->next) mains.push_back(x);
+  }
+  head = link_main_chain(mains);
 }
