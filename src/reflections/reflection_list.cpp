@@ -98,6 +98,12 @@ Node_pool& pool() {
   return the_pool;
 }
 
+// A node may straddle two cache lines: ask for both.
+inline void prefetch_node(const Reflection_list* node) {
+  __builtin_prefetch(node);
+  __builtin_prefetch(reinterpret_cast<const char*>(node) + sizeof(Reflection_list) - 1);
+}
+
 // A slot the list occupies, and the walk position of the node now in it.
 struct Placed_node {
   uint32_t slot;
@@ -120,7 +126,7 @@ Reflection_list* link_main_chain(std::vector<Reflection_list*>& mains) {
   walk_slots.reserve(mains.size() + mains.size() / 2);
   for (std::size_t i = 0; i < mains.size(); ++i) {
     // The main nodes lie anywhere in memory: fetch the coming ones early.
-    if (i + 8 < mains.size()) __builtin_prefetch(mains[i + 8]);
+    if (i + 8 < mains.size()) prefetch_node(mains[i + 8]);
     walk_slots.push_back(nodes.slot_of(mains[i]));
     for (const Reflection_list* m = mains[i]->next_overlap; m != nullptr; m = m->next_overlap) {
       walk_slots.push_back(nodes.slot_of(m));
@@ -147,12 +153,21 @@ Reflection_list* link_main_chain(std::vector<Reflection_list*>& mains) {
   std::vector<uint32_t>& source = walk_slots;
   for (std::size_t p = 0; p < n; ++p) source[placed[p].walk_position] = static_cast<uint32_t>(p);
 
-  // Follow each cycle of the permutation with one node held aside.
+  // Follow each cycle of the permutation with one node held aside. The nodes a cycle reads lie
+  // anywhere: a second cursor runs some steps ahead along the cycle and fetches them early.
+  constexpr int lookahead = 12;
   for (std::size_t start = 0; start < n; ++start) {
     if (source[start] == start) continue;
     const Reflection_list held = *nodes.node_at(placed[start].slot);
+    std::size_t ahead = start;
+    for (int step = 0; step < lookahead; ++step) {
+      ahead = source[ahead];
+      prefetch_node(nodes.node_at(placed[ahead].slot));
+    }
     std::size_t k = start;
     for (;;) {
+      ahead = source[ahead];
+      prefetch_node(nodes.node_at(placed[ahead].slot));
       const std::size_t from = source[k];
       source[k] = static_cast<uint32_t>(k);
       if (from == start) {
