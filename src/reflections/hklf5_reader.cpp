@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "console/line_reader.h"
 #include "reflections/hklf5_format.h"
@@ -13,7 +14,9 @@
 
 namespace {
 
-// Builder state kept while one file is read.
+// Builder state kept while one file is read. The lines of an open group wait as values; when
+// the closing line comes, its node is made first and then the members', so that the nodes lie
+// in memory in the order of the standard walk.
 class List_builder {
  public:
   explicit List_builder(Read_result& result) : result_(result) {}
@@ -24,34 +27,13 @@ class List_builder {
     if (!parse_hklf5_line(text, line)) return false;
     if (line.h == 0 && line.k == 0 && line.l == 0) return false;
     if (line.intensity > result_.max_intensity) result_.max_intensity = line.intensity;
-    Reflection_list* node = new_node();
-    node->h = node->min_h = line.h;
-    node->k = node->min_k = line.k;
-    node->l = node->min_l = line.l;
-    node->intensity = line.intensity;
-    node->sigma = line.sigma;
-    node->component = line.component;
+    // A member waits in the open group until a non-negative line closes it.
     if (line.component < 0) {
-      // A member: it waits in the open group until a non-negative line closes it.
-      if (first_member_ == nullptr) {
-        first_member_ = node;
-      } else {
-        last_member_->next_overlap = node;
-        node->prev_overlap = last_member_;
-      }
-      last_member_ = node;
-      ++pending_members_;
+      pending_members_.push_back(line);
       return true;
     }
-    if (first_member_ != nullptr) {
-      node->next_overlap = first_member_;
-      for (Reflection_list* m = first_member_; m != nullptr; m = m->next_overlap) {
-        m->group_head = node;
-      }
-      result_.reflection_count += pending_members_;
-      first_member_ = last_member_ = nullptr;
-      pending_members_ = 0;
-    }
+    // Linked at once, so that the result owns every node made, also if making the next fails.
+    Reflection_list* node = node_of(line);
     if (last_main_ == nullptr) {
       result_.head = node;
     } else {
@@ -60,28 +42,44 @@ class List_builder {
     }
     last_main_ = node;
     ++result_.reflection_count;
+    Reflection_list* last_member = nullptr;
+    for (const Hklf5_line& member_line : pending_members_) {
+      Reflection_list* member = node_of(member_line);
+      member->group_head = node;
+      if (last_member == nullptr) {
+        node->next_overlap = member;
+      } else {
+        last_member->next_overlap = member;
+        member->prev_overlap = last_member;
+      }
+      last_member = member;
+      ++result_.reflection_count;
+    }
+    pending_members_.clear();
     return true;
   }
 
   // A group that the data left open has no closing line: its members are dropped.
   void finish() {
-    Reflection_list* m = first_member_;
-    while (m != nullptr) {
-      Reflection_list* next = m->next_overlap;
-      free_node(m);
-      m = next;
-    }
-    first_member_ = last_member_ = nullptr;
-    pending_members_ = 0;
+    pending_members_.clear();
     if (result_.head == nullptr) result_.error = "no reflections";
   }
 
  private:
+  static Reflection_list* node_of(const Hklf5_line& line) {
+    Reflection_list* node = new_node();
+    node->h = node->min_h = line.h;
+    node->k = node->min_k = line.k;
+    node->l = node->min_l = line.l;
+    node->intensity = line.intensity;
+    node->sigma = line.sigma;
+    node->component = line.component;
+    return node;
+  }
+
   Read_result& result_;
   Reflection_list* last_main_ = nullptr;
-  Reflection_list* first_member_ = nullptr;
-  Reflection_list* last_member_ = nullptr;
-  int32_t pending_members_ = 0;
+  std::vector<Hklf5_line> pending_members_;
 };
 
 }  // namespace

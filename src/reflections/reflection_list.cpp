@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -25,18 +27,19 @@ Reflection_list* new_node() { return new Reflection_list{}; }
 void free_node(Reflection_list* node) { delete node; }
 
 // Only the chain links change; overlap chains stay as they are.
-Reflection_list* link_main_chain(std::vector<Reflection_list*>& mains) {
-  if (mains.empty()) return nullptr;
+Reflection_list* reorder_main_chain(Reflection_list* head, const std::vector<uint32_t>& order) {
+  if (head == nullptr) return nullptr;
+  std::vector<Reflection_list*> mains;
+  for (Reflection_list* x = head; x != nullptr; x = x->next) mains.push_back(x);
   Reflection_list* previous = nullptr;
-  for (Reflection_list* node : mains) {
+  for (const uint32_t position : order) {
+    Reflection_list* node = mains[position];
     node->prev = previous;
     if (previous != nullptr) previous->next = node;
     previous = node;
   }
   previous->next = nullptr;
-  Reflection_list* head = mains.front();
-  mains.clear();
-  return head;
+  return mains[order.front()];
 }
 
 #else
@@ -98,10 +101,28 @@ Node_pool& pool() {
   return the_pool;
 }
 
-// A node may straddle two cache lines: ask for both.
-inline void prefetch_node(const Reflection_list* node) {
-  __builtin_prefetch(node);
-  __builtin_prefetch(reinterpret_cast<const char*>(node) + sizeof(Reflection_list) - 1);
+
+// The fields of a node that are not links, and whether it is a member of an overlap group.
+struct Node_data {
+  int32_t h, k, l;
+  int32_t min_h, min_k, min_l;
+  float intensity;
+  float sigma;
+  int32_t component;
+  bool member;
+};
+
+static_assert(sizeof(Node_data) <= sizeof(Reflection_list) - offsetof(Reflection_list, next));
+
+// The five links of a node as raw storage (for a copy of its data while nodes move).
+void* link_space(Reflection_list& node) {
+  return reinterpret_cast<char*>(&node) + offsetof(Reflection_list, next);
+}
+
+// The link space may straddle two cache lines: ask for both.
+inline void prefetch_link_space(Reflection_list* node) {
+  __builtin_prefetch(link_space(*node));
+  __builtin_prefetch(reinterpret_cast<char*>(node) + sizeof(Reflection_list) - 1);
 }
 
 // A slot the list occupies, and the walk position of the node now in it.
@@ -115,86 +136,116 @@ struct Placed_node {
 Reflection_list* new_node() { return new (pool().take()) Reflection_list{}; }
 void free_node(Reflection_list* node) { pool().give_back(node); }
 
-// The list's nodes keep the set of slots they occupy, but are permuted within it so that the
-// k-th node of the walk lands in the k-th of those slots in address order. The permutation
-// runs in place, one node copy per node, with 12 bytes per node of working storage; then all
-// five links are written anew from the layout (a main node followed by its members).
-Reflection_list* link_main_chain(std::vector<Reflection_list*>& mains) {
-  if (mains.empty()) return nullptr;
+// The list's nodes keep the set of slots they occupy, but their contents are permuted within it
+// so that the k-th node of the new walk lands in the k-th of those slots in address order: the
+// data fields (40 bytes a node, half a node) are gathered in the new order and written back in
+// address order, and all five links are written anew from the layout (each main node followed
+// by its members). When the walk as it stands already runs up through
+// memory, as it does after reading and after every sort, the positions need no sorting.
+Reflection_list* reorder_main_chain(Reflection_list* head, const std::vector<uint32_t>& order) {
+  if (head == nullptr) return nullptr;
   Node_pool& nodes = pool();
+  // Slots in the walk as it stands, and where each main node's part of the walk starts.
   std::vector<uint32_t> walk_slots;
-  walk_slots.reserve(mains.size() + mains.size() / 2);
-  for (std::size_t i = 0; i < mains.size(); ++i) {
-    // The main nodes lie anywhere in memory: fetch the coming ones early.
-    if (i + 8 < mains.size()) prefetch_node(mains[i + 8]);
-    walk_slots.push_back(nodes.slot_of(mains[i]));
-    for (const Reflection_list* m = mains[i]->next_overlap; m != nullptr; m = m->next_overlap) {
-      walk_slots.push_back(nodes.slot_of(m));
+  walk_slots.reserve(order.size() + order.size() / 2);
+  std::vector<uint32_t> main_start;
+  main_start.reserve(order.size() + 1);
+  bool ascending = true;
+  uint32_t largest_slot = 0;
+  for (const Reflection_list* main = head; main != nullptr; main = main->next) {
+    main_start.push_back(static_cast<uint32_t>(walk_slots.size()));
+    for (const Reflection_list* x = main; x != nullptr; x = x->next_overlap) {
+      const uint32_t slot = nodes.slot_of(x);
+      if (slot <= largest_slot && !walk_slots.empty()) ascending = false;
+      if (slot > largest_slot) largest_slot = slot;
+      walk_slots.push_back(slot);
     }
   }
-  mains = std::vector<Reflection_list*>();
   const std::size_t n = walk_slots.size();
+  main_start.push_back(static_cast<uint32_t>(n));
 
-  // The occupied slots in address order, each with the walk position of its node.
-  auto placed = std::make_unique_for_overwrite<Placed_node[]>(n);
-  uint32_t largest_slot = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    placed[k] = Placed_node{walk_slots[k], static_cast<uint32_t>(k)};
-    if (walk_slots[k] > largest_slot) largest_slot = walk_slots[k];
-  }
-  {
+  // The occupied slots in address order, and the address position of each walk position.
+  std::vector<uint32_t> slots_by_address;
+  std::vector<uint32_t> address_position;
+  if (ascending) {
+    slots_by_address = std::move(walk_slots);
+  } else {
+    auto placed = std::make_unique_for_overwrite<Placed_node[]>(n);
+    for (std::size_t w = 0; w < n; ++w) {
+      placed[w] = Placed_node{walk_slots[w], static_cast<uint32_t>(w)};
+    }
+    walk_slots = std::vector<uint32_t>();
     auto scratch = std::make_unique_for_overwrite<Placed_node[]>(n);
     const Placed_node* sorted =
         radix_sort(placed.get(), scratch.get(), n, std::bit_width(largest_slot),
                    [](const Placed_node& p) { return uint64_t{p.slot}; });
-    if (sorted != placed.get()) std::copy(sorted, sorted + n, placed.get());
-  }
-  // source[k]: the position (in slot order) of the node that belongs at position k.
-  std::vector<uint32_t>& source = walk_slots;
-  for (std::size_t p = 0; p < n; ++p) source[placed[p].walk_position] = static_cast<uint32_t>(p);
-
-  // Follow each cycle of the permutation with one node held aside. The nodes a cycle reads lie
-  // anywhere: a second cursor runs some steps ahead along the cycle and fetches them early.
-  constexpr int lookahead = 12;
-  for (std::size_t start = 0; start < n; ++start) {
-    if (source[start] == start) continue;
-    const Reflection_list held = *nodes.node_at(placed[start].slot);
-    std::size_t ahead = start;
-    for (int step = 0; step < lookahead; ++step) {
-      ahead = source[ahead];
-      prefetch_node(nodes.node_at(placed[ahead].slot));
-    }
-    std::size_t k = start;
-    for (;;) {
-      ahead = source[ahead];
-      prefetch_node(nodes.node_at(placed[ahead].slot));
-      const std::size_t from = source[k];
-      source[k] = static_cast<uint32_t>(k);
-      if (from == start) {
-        *nodes.node_at(placed[k].slot) = held;
-        break;
-      }
-      *nodes.node_at(placed[k].slot) = *nodes.node_at(placed[from].slot);
-      k = from;
+    slots_by_address.resize(n);
+    address_position.resize(n);
+    for (std::size_t a = 0; a < n; ++a) {
+      slots_by_address[a] = sorted[a].slot;
+      address_position[sorted[a].walk_position] = static_cast<uint32_t>(a);
     }
   }
+  // source[q]: the address position of the node that belongs at address position q.
+  std::vector<uint32_t> source(n);
+  std::size_t q = 0;
+  for (const uint32_t main : order) {
+    for (uint32_t w = main_start[main]; w < main_start[main + 1]; ++w) {
+      source[q++] = ascending ? w : address_position[w];
+    }
+  }
+  main_start = std::vector<uint32_t>();
+  address_position = std::vector<uint32_t>();
+  const auto node_at = [&](std::size_t position) {
+    return nodes.node_at(slots_by_address[position]);
+  };
 
-  // Links from the layout. A moved node still tells by a group head whether it is a member.
-  Reflection_list* head = nullptr;
+  // The links are written anew below, so while the data move, each node's link space holds a
+  // copy of its own data fields: the gather then reads only link spaces and writes only data
+  // fields, and needs no second copy of the list. The scattered reads are independent, so they
+  // are asked for well ahead.
+  std::vector<bool> member(n);
+  for (std::size_t p = 0; p < n; ++p) {
+    Reflection_list& x = *node_at(p);
+    const Node_data data{x.h,     x.k,     x.l,         x.min_h, x.min_k,
+                         x.min_l, x.intensity, x.sigma, x.component, x.group_head != nullptr};
+    std::memcpy(link_space(x), &data, sizeof data);
+  }
+  constexpr std::size_t lookahead = 16;
+  for (std::size_t q = 0; q < n; ++q) {
+    if (q + lookahead < n) prefetch_link_space(node_at(source[q + lookahead]));
+    Node_data data;
+    std::memcpy(&data, link_space(*node_at(source[q])), sizeof data);
+    Reflection_list& x = *node_at(q);
+    x.h = data.h;
+    x.k = data.k;
+    x.l = data.l;
+    x.min_h = data.min_h;
+    x.min_k = data.min_k;
+    x.min_l = data.min_l;
+    x.intensity = data.intensity;
+    x.sigma = data.sigma;
+    x.component = data.component;
+    member[q] = data.member;
+  }
+  source = std::vector<uint32_t>();
+
+  // Links from the layout.
+  Reflection_list* new_head = nullptr;
   Reflection_list* last_main = nullptr;
   Reflection_list* last = nullptr;
   for (std::size_t p = 0; p < n; ++p) {
-    Reflection_list* node = nodes.node_at(placed[p].slot);
-    const bool member = node->group_head != nullptr;
+    Reflection_list* node = node_at(p);
     node->next_overlap = nullptr;
-    if (!member) {
+    if (!member[p]) {
       node->prev = last_main;
       node->next = nullptr;
       node->prev_overlap = nullptr;
+      node->group_head = nullptr;
       if (last_main != nullptr) {
         last_main->next = node;
       } else {
-        head = node;
+        new_head = node;
       }
       last_main = node;
     } else {
@@ -205,7 +256,7 @@ Reflection_list* link_main_chain(std::vector<Reflection_list*>& mains) {
     }
     last = node;
   }
-  return head;
+  return new_head;
 }
 
 #endif

@@ -49,12 +49,12 @@ void free_node(Reflection_list* node);
 // Frees every node reachable from head (main nodes and their overlap members).
 void free_list(Reflection_list* head);
 
-// Makes the main nodes in `mains`, in this order, the main chain (each keeps its overlap chain)
-// and gives its first node (null when mains is empty). In pool builds the nodes also change
-// places within the pool, so that memory order is the order of the standard walk and later
-// walks read memory in sequence: node addresses change, and only the returned head is valid.
-// mains is used up.
-Reflection_list* link_main_chain(std::vector<Reflection_list*>& mains);
+// Puts the main nodes in a new order, each with its overlap chain: order[j] is the position,
+// counted from 0 along the chain as it stands, of the main node that is to come j-th. Gives the
+// new first node (null for an empty list). In pool builds the nodes also change places within
+// the pool, so that memory order is the order of the standard walk and later walks read memory
+// in sequence: node addresses change, and only the returned head is valid.
+Reflection_list* reorder_main_chain(Reflection_list* head, const std::vector<uint32_t>& order);
 
 // Two overlap chains of the same length whose members carry the same component numbers
 // in chain order (the test for identical overlap groups in the statistics and merging).

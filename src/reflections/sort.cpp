@@ -5,6 +5,7 @@
 // merged pairwise, older run first.
 #include "reflections/sort.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -40,12 +41,73 @@ struct Field_range {
     return static_cast<uint32_t>(value) - static_cast<uint32_t>(low);
   }
   int bits() const { return std::bit_width(offset(high)); }
+  bool fits_16_bits() const { return low >= INT16_MIN && high <= INT16_MAX; }
 };
 
 struct Keyed_node {
   uint64_t key;
-  Reflection_list* node;
+  uint32_t position;  // along the chain as it stands
 };
+
+// A field as a 16-bit unsigned number: the value plus 32768 (only for values that fit).
+uint64_t biased_16(int32_t value) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(value) + 32768u) & 0xffffu;
+}
+
+// The order of the main nodes (positions along the chain) by a key that packs the four fields'
+// distances from their smallest values into one unsigned number; false when that needs more
+// than 64 bits. Ties come out reversed, because the radix sort is stable and the nodes enter it
+// in the reverse of their chain order.
+bool packed_key_order(const Reflection_list* head, std::vector<uint32_t>& order) {
+  // One walk gathers a provisional key of four biased 16-bit fields and the four ranges.
+  std::vector<Keyed_node> keyed;
+  Field_range component, h, k, l;
+  for (const Reflection_list* x = head; x != nullptr; x = x->next) {
+    component.add(x->component);
+    h.add(x->min_h);
+    k.add(x->min_k);
+    l.add(x->min_l);
+    keyed.push_back(Keyed_node{biased_16(x->component) << 48 | biased_16(x->min_h) << 32 |
+                                   biased_16(x->min_k) << 16 | biased_16(x->min_l),
+                               static_cast<uint32_t>(keyed.size())});
+  }
+  const int l_shift = 0;
+  const int k_shift = l_shift + l.bits();
+  const int h_shift = k_shift + k.bits();
+  const int component_shift = h_shift + h.bits();
+  const int key_bits = component_shift + component.bits();
+  if (key_bits > 64) return false;
+  const auto at = [](uint64_t offset, int shift) { return shift < 64 ? offset << shift : 0; };
+  if (component.fits_16_bits() && h.fits_16_bits() && k.fits_16_bits() && l.fits_16_bits()) {
+    // Each biased field less its biased smallest value is the field's distance.
+    const auto distance = [](uint64_t key, int field_shift, const Field_range& range) {
+      return ((key >> field_shift) & 0xffffu) - biased_16(range.low);
+    };
+    for (Keyed_node& item : keyed) {
+      item.key = at(distance(item.key, 48, component), component_shift) |
+                 at(distance(item.key, 32, h), h_shift) | at(distance(item.key, 16, k), k_shift) |
+                 distance(item.key, 0, l);
+    }
+  } else {
+    std::size_t i = 0;
+    for (const Reflection_list* x = head; x != nullptr; x = x->next) {
+      keyed[i++].key = at(component.offset(x->component), component_shift) |
+                       at(h.offset(x->min_h), h_shift) | at(k.offset(x->min_k), k_shift) |
+                       l.offset(x->min_l);
+    }
+  }
+  std::reverse(keyed.begin(), keyed.end());
+  const std::size_t n = keyed.size();
+  const Keyed_node* sorted = keyed.data();
+  {
+    auto scratch = std::make_unique_for_overwrite<Keyed_node[]>(n);
+    sorted = radix_sort(keyed.data(), scratch.get(), n, key_bits,
+                        [](const Keyed_node& item) { return item.key; });
+    order.resize(n);
+    for (std::size_t j = 0; j < n; ++j) order[j] = sorted[j].position;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -95,45 +157,11 @@ void merge_sort_reflections(Reflection_list*& head) {
 
 void sort_reflections(Reflection_list*& head) {
   if (head == nullptr) return;
-  std::size_t n = 0;
-  Field_range component, h, k, l;
-  for (const Reflection_list* x = head; x != nullptr; x = x->next) {
-    ++n;
-    component.add(x->component);
-    h.add(x->min_h);
-    k.add(x->min_k);
-    l.add(x->min_l);
-  }
-  const int l_shift = 0;
-  const int k_shift = l_shift + l.bits();
-  const int h_shift = k_shift + k.bits();
-  const int component_shift = h_shift + h.bits();
-  const int key_bits = component_shift + component.bits();
-
-  std::vector<Reflection_list*> mains;
-  if (key_bits <= 64) {
-    // The packed key orders as the four fields do, one after the other.
-    auto keyed = std::make_unique_for_overwrite<Keyed_node[]>(n);
-    std::size_t i = n;
-    for (Reflection_list* x = head; x != nullptr; x = x->next) {
-      const auto at = [](uint32_t offset, int shift) {
-        return shift < 64 ? uint64_t{offset} << shift : 0;
-      };
-      keyed[--i] = Keyed_node{at(component.offset(x->component), component_shift) |
-                                  at(h.offset(x->min_h), h_shift) |
-                                  at(k.offset(x->min_k), k_shift) | l.offset(x->min_l),
-                              x};
-    }
-    const Keyed_node* sorted = nullptr;
-    auto scratch = std::make_unique_for_overwrite<Keyed_node[]>(n);
-    sorted = radix_sort(keyed.get(), scratch.get(), n, key_bits,
-                        [](const Keyed_node& item) { return item.key; });
-    mains.resize(n);
-    for (std::size_t j = 0; j < n; ++j) mains[j] = sorted[j].node;
-  } else {
+  std::vector<uint32_t> order;
+  if (!packed_key_order(head, order)) {
     merge_sort_reflections(head);
-    mains.reserve(n);
-    for (Reflection_list* x = head; x != nullptr; x = x->next) mains.push_back(x);
+    uint32_t count = 0;
+    for (const Reflection_list* x = head; x != nullptr; x = x->next) order.push_back(count++);
   }
-  head = link_main_chain(mains);
+  head = reorder_main_chain(head, order);
 }

@@ -16,5 +16,5 @@ void merge_sort_reflections(Reflection_list*& head);
 // the reverse of their previous order: exactly the order of the bottom-up merge sort, which is
 // that of a stable sort of the reversed chain. Overlap chains move with their main nodes. An
 // empty list stays empty. In pool builds the nodes are then laid out in walk order
-// (link_main_chain), so node addresses change.
+// (reorder_main_chain), so node addresses change.
 void sort_reflections(Reflection_list*& head);
