@@ -32,8 +32,10 @@ if [ ! -x /usr/bin/time ]; then
   exit 2
 fi
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_BENCH=ON -DDRAVELKORN_TESTS=OFF \
-  > /dev/null
+# A new tree is made without the tests; an existing one keeps its other settings.
+tests_off=""
+[ -f "$build/CMakeCache.txt" ] || tests_off="-DDRAVELKORN_TESTS=OFF"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_BENCH=ON $tests_off > /dev/null
 cmake --build "$build" -j2 --target dravelkorn floor bench_generate dravelkorn_bench > /dev/null
 binary="$PWD/$build/dravelkorn"
 floor="$PWD/$build/bench/floor"

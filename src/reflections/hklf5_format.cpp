@@ -41,8 +41,52 @@ std::optional<int32_t> read_int_field(std::string_view line, int col, int width)
   return negative ? -value : value;
 }
 
+namespace {
+
+constexpr double decimal_divisors[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+
+// The common form of a real field: a sign, at most 9 digits, at most one point, at most 7
+// decimals, blanks anywhere. The quotient m / 10^d of two exact doubles is rounded once to
+// double and once to float; with m below 10^9 and d at most 7 the double lies so close to the
+// exact quotient that it never lands on a float rounding boundary the quotient is not on, so
+// the float is the nearest one, as from_chars gives it. False for every other form.
+bool read_plain_real(std::string_view field, int decimals, float& value) {
+  uint32_t mantissa = 0;
+  int digits = 0;
+  int digits_after_point = 0;
+  bool negative = false;
+  bool sign_seen = false;
+  bool point_seen = false;
+  for (const char c : field) {
+    if (is_digit(c)) {
+      if (++digits > 9) return false;
+      mantissa = mantissa * 10 + static_cast<uint32_t>(c - '0');
+      if (point_seen) ++digits_after_point;
+    } else if (c == ' ') {
+      continue;
+    } else if (c == '.' && !point_seen) {
+      point_seen = true;
+    } else if ((c == '+' || c == '-') && !sign_seen && digits == 0 && !point_seen) {
+      sign_seen = true;
+      negative = c == '-';
+    } else {
+      return false;
+    }
+  }
+  const int scale = point_seen ? digits_after_point : decimals;
+  if (digits == 0 || scale < 0 || scale > 7) return false;
+  const float magnitude = static_cast<float>(static_cast<double>(mantissa) /
+                                             decimal_divisors[static_cast<std::size_t>(scale)]);
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
+
 std::optional<float> read_real_field(std::string_view line, int col, int width, int decimals) {
   const std::string_view field = field_of(line, col, width);
+  float plain = 0.0f;
+  if (read_plain_real(field, decimals, plain)) return plain;
   // Gather sign, mantissa digits, point and exponent into a plain decimal text.
   char mantissa[40];
   int mantissa_length = 0;

@@ -1,4 +1,9 @@
 // The HKLF 5 reader: fixed columns, implied decimals, exponents, stop rules, overlap chains.
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "reflections/hklf5_format.h"
@@ -28,6 +33,48 @@ TEST(ReadFields, RealFieldForms) {
   for (const char* bad : {"  12.3x ", "\t  12.30", " 1.2.3  ", "  1.5E  ", "  --1.0 ", " 1.0E2.5",
                           "   -    ", "    .   ", "    E5  ", "   -.   "}) {
     EXPECT_FALSE(read_real_field(bad, 1, 8, 2).has_value()) << bad;
+  }
+}
+
+// Plain decimal fields are converted by a short route; it must give the float nearest to the
+// decimal value, as the general route through from_chars does: every F8.2 value up to 99999.99
+// in steps that cross many float rounding boundaries, and random fields of up to 9 digits with
+// 0 to 7 decimals.
+TEST(ReadFields, PlainFieldsRoundToTheNearestFloat) {
+  const auto nearest = [](uint32_t mantissa, int decimals) {
+    const std::string text = std::to_string(mantissa) + "e-" + std::to_string(decimals);
+    float value = 0.0f;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+  };
+  const auto field_text = [](uint32_t mantissa, int decimals, bool negative) {
+    std::string digits = std::to_string(mantissa);
+    const std::size_t least = static_cast<std::size_t>(decimals) + 1;
+    if (digits.size() < least) digits = std::string(least - digits.size(), '0') + digits;
+    const std::size_t point = digits.size() - static_cast<std::size_t>(decimals);
+    std::string text = negative ? "-" : "";
+    text.append(digits, 0, point);
+    text += '.';
+    text.append(digits, point);
+    return text;
+  };
+  std::mt19937 random(8);
+  for (uint32_t mantissa = 0; mantissa < 10000000u; mantissa += 1 + random() % 97) {
+    const std::string field = field_text(mantissa, 2, false);
+    const auto value = read_real_field(field, 1, static_cast<int>(field.size()), 2);
+    ASSERT_TRUE(value.has_value()) << field;
+    ASSERT_EQ(*value, nearest(mantissa, 2)) << field;
+  }
+  for (int i = 0; i < 200000; ++i) {
+    const uint32_t mantissa = static_cast<uint32_t>(random() % 1000000000u);
+    const int decimals = static_cast<int>(random() % 8);
+    const bool negative = random() % 2 == 0;
+    const std::string field = field_text(mantissa, decimals, negative);
+    const auto value = read_real_field(field, 1, static_cast<int>(field.size()), 2);
+    ASSERT_TRUE(value.has_value()) << field;
+    const float magnitude = nearest(mantissa, decimals);
+    ASSERT_EQ(*value, negative ? -magnitude : magnitude) << field;
+    ASSERT_EQ(std::signbit(*value), negative) << field;
   }
 }
 

@@ -43,9 +43,9 @@ TEST(Sort, ComponentFirstThenCanonicalIndices) {
 
 TEST(Sort, AscendingListIsUnchangedAndSingleNodeKeepsNullPrev) {
   Test_list list("   1   0   0    1.00    1.00   1\n   2   0   0    1.00    1.00   1\n");
-  const Reflection_list* first = list.head;
+  const std::string before = list.lines();
   sort_reflections(list.head);
-  EXPECT_EQ(list.head, first);
+  EXPECT_EQ(list.lines(), before);
   Test_list one("   1   0   0    1.00    1.00   1\n");
   sort_reflections(one.head);
   EXPECT_EQ(one.head->prev, nullptr);

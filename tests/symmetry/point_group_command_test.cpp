@@ -132,6 +132,11 @@ TEST(PointGroupCommand, TriplesFollowTheIndicesOfNonOverlappingMainNodesOnly) {
   single->l = 6;
   choose(list, point_group, "no");  // unreadable: same group, still recomputed and sorted
   EXPECT_EQ(point_group, 37);
+  // A sort may move nodes in memory: the two are found again by their indices.
+  single = const_cast<Reflection_list*>(find_main(list.head, 0, 0, 6, false));
+  group_main = const_cast<Reflection_list*>(find_main(list.head, 4, 2, 1, true));
+  ASSERT_NE(group_main, nullptr);
+  ASSERT_NE(single, nullptr);
   EXPECT_EQ(std::tie(single->min_h, single->min_k, single->min_l), std::make_tuple(-6, 0, 0));
   EXPECT_EQ(std::tie(group_main->min_h, group_main->min_k, group_main->min_l),
             std::make_tuple(3, 2, 1));
@@ -143,6 +148,8 @@ TEST(PointGroupCommand, TriplesFollowTheIndicesOfNonOverlappingMainNodesOnly) {
     EXPECT_EQ(std::tie(x->min_h, x->min_k, x->min_l), std::tie(x->h, x->k, x->l))
         << "(" << x->h << "," << x->k << "," << x->l << ")";
   }
+  group_main = const_cast<Reflection_list*>(find_main(list.head, 4, 2, 1, true));
+  ASSERT_NE(group_main, nullptr);
   EXPECT_EQ(std::tie(group_main->min_h, group_main->min_k, group_main->min_l),
             std::make_tuple(3, 2, 1));
 }
