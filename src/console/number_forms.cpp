@@ -5,40 +5,70 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr double powers_of_ten[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0};
 
-// Writes |value| rounded to d decimals as digits with a point, and says whether the
-// rounded value is below 1 (so that the caller may drop or keep the 0 before the point).
-std::string rounded_magnitude(float value, int decimals, bool& below_one) {
+// Room for the longest text: the float range in fixed notation with its decimals.
+constexpr std::size_t text_room = 400;
+
+// Writes |value| rounded to d decimals as digits with a point into text (text_room characters),
+// gives the length, and says whether the rounded value is below 1 (so that the caller may drop
+// or keep the 0 before the point).
+std::size_t rounded_magnitude(float value, int decimals, char* text, bool& below_one) {
   const double magnitude = std::fabs(static_cast<double>(value));
-  std::string text;
   // Below 1e13 the scaled value stays under 1e18 and fits the 64-bit unsigned count.
   if (decimals <= 5 && magnitude < 1.0e13) {
     const double scaled = std::floor(magnitude * powers_of_ten[decimals] + 0.5);
-    const uint64_t units = static_cast<uint64_t>(scaled);
-    const uint64_t unit = static_cast<uint64_t>(powers_of_ten[decimals]);
-    const uint64_t whole = units / unit;
-    uint64_t fraction = units % unit;
-    below_one = whole == 0;
-    text = std::to_string(whole);
-    if (decimals > 0) {
-      std::string digits(static_cast<std::size_t>(decimals), '0');
-      for (int i = decimals - 1; i >= 0; --i) {
-        digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-      }
-      text += '.';
-      text += digits;
+    uint64_t units = static_cast<uint64_t>(scaled);
+    // Digits from the last decimal backwards, then turned around.
+    char reversed[32];
+    std::size_t length = 0;
+    for (int i = 0; i < decimals; ++i) {
+      reversed[length++] = static_cast<char>('0' + units % 10);
+      units /= 10;
     }
-    return text;
+    if (decimals > 0) reversed[length++] = '.';
+    below_one = units == 0;
+    do {
+      reversed[length++] = static_cast<char>('0' + units % 10);
+      units /= 10;
+    } while (units != 0);
+    for (std::size_t i = 0; i < length; ++i) text[i] = reversed[length - 1 - i];
+    return length;
   }
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
   below_one = false;
-  return buffer;
+  const int written = std::snprintf(text, text_room, "%.*f", decimals, magnitude);
+  return static_cast<std::size_t>(written);
+}
+
+// The real as the field shows it before padding: sign, digits, point; Inf, -Inf or NaN.
+std::size_t real_text(float value, int decimals, std::size_t width, char* text) {
+  if (std::isnan(value)) {
+    std::memcpy(text, "NaN", 3);
+    return 3;
+  }
+  if (std::isinf(value)) {
+    if (value < 0) {
+      std::memcpy(text, "-Inf", 4);
+      return 4;
+    }
+    std::memcpy(text, "Inf", 3);
+    return 3;
+  }
+  const std::size_t sign = value < 0 ? 1 : 0;
+  bool below_one = false;
+  std::size_t length = rounded_magnitude(value, decimals, text + sign, below_one);
+  char* digits = text + sign;
+  // Keep the 0 before the point only when the field has room for it.
+  if (below_one && decimals > 0 && length + sign > width) {
+    std::memmove(digits, digits + 1, length - 1);
+    --length;
+  }
+  if (sign != 0) text[0] = '-';
+  return length + sign;
 }
 
 }  // namespace
@@ -46,12 +76,9 @@ std::string rounded_magnitude(float value, int decimals, bool& below_one) {
 std::string format_int(int32_t value) { return std::to_string(value); }
 
 std::string format_real(float value, int decimals) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
-  bool below_one = false;
-  std::string digits = rounded_magnitude(value, decimals, below_one);
-  if (below_one && decimals > 0) digits.erase(0, 1);  // .50 rather than 0.50
-  return value < 0 ? "-" + digits : digits;
+  char text[text_room + 2];
+  // Width 0: a value below 1 never keeps its 0 (.50 rather than 0.50).
+  return std::string(text, real_text(value, decimals, 0, text));
 }
 
 void append_int_field(std::string& out, int32_t value, int width) {
@@ -78,27 +105,15 @@ std::string format_int_field(int32_t value, int width) {
 }
 
 void append_real_field(std::string& out, float value, int width, int decimals) {
-  std::string text;
-  if (std::isnan(value)) {
-    text = "NaN";
-  } else if (std::isinf(value)) {
-    text = value < 0 ? "-Inf" : "Inf";
-  } else {
-    bool below_one = false;
-    text = rounded_magnitude(value, decimals, below_one);
-    const std::size_t sign = value < 0 ? 1 : 0;
-    // Keep the 0 before the point only when the field has room for it.
-    if (below_one && decimals > 0 && text.size() + sign > static_cast<std::size_t>(width)) {
-      text.erase(0, 1);
-    }
-    if (value < 0) text.insert(0, 1, '-');
-  }
-  if (text.size() > static_cast<std::size_t>(width)) {
-    out.append(static_cast<std::size_t>(width), '*');
+  char text[text_room + 2];
+  const std::size_t field = static_cast<std::size_t>(width);
+  const std::size_t length = real_text(value, decimals, field, text);
+  if (length > field) {
+    out.append(field, '*');
     return;
   }
-  out.append(static_cast<std::size_t>(width) - text.size(), ' ');
-  out += text;
+  out.append(field - length, ' ');
+  out.append(text, length);
 }
 
 std::string format_real_field(float value, int width, int decimals) {
