@@ -19,24 +19,26 @@ constexpr std::size_t text_room = 400;
 // or keep the 0 before the point).
 std::size_t rounded_magnitude(float value, int decimals, char* text, bool& below_one) {
   const double magnitude = std::fabs(static_cast<double>(value));
-  // Below 1e13 the scaled value stays under 1e18 and fits the 64-bit unsigned count.
+  // Below 1e13 the scaled value stays under 1e18 and fits the 64-bit unsigned count; for a
+  // value of 0 or more, truncating x + 0.5 is rounding half up.
   if (decimals <= 5 && magnitude < 1.0e13) {
-    const double scaled = std::floor(magnitude * powers_of_ten[decimals] + 0.5);
-    uint64_t units = static_cast<uint64_t>(scaled);
-    // Digits from the last decimal backwards, then turned around.
+    uint64_t units = static_cast<uint64_t>(magnitude * powers_of_ten[decimals] + 0.5);
+    // Digits from the last decimal backwards.
     char reversed[32];
-    std::size_t length = 0;
+    char* const end = reversed + sizeof reversed;
+    char* first = end;
     for (int i = 0; i < decimals; ++i) {
-      reversed[length++] = static_cast<char>('0' + units % 10);
+      *--first = static_cast<char>('0' + units % 10);
       units /= 10;
     }
-    if (decimals > 0) reversed[length++] = '.';
+    if (decimals > 0) *--first = '.';
     below_one = units == 0;
     do {
-      reversed[length++] = static_cast<char>('0' + units % 10);
+      *--first = static_cast<char>('0' + units % 10);
       units /= 10;
     } while (units != 0);
-    for (std::size_t i = 0; i < length; ++i) text[i] = reversed[length - 1 - i];
+    const std::size_t length = static_cast<std::size_t>(end - first);
+    std::memcpy(text, first, length);
     return length;
   }
   below_one = false;
@@ -81,21 +83,30 @@ std::string format_real(float value, int decimals) {
   return std::string(text, real_text(value, decimals, 0, text));
 }
 
-void append_int_field(std::string& out, int32_t value, int width) {
-  char buffer[16];
-  int length = 0;
+void put_int_field(char* field, int32_t value, int width) {
+  char reversed[16];
+  char* const end = reversed + sizeof reversed;
+  char* first = end;
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   do {
-    buffer[length++] = static_cast<char>('0' + magnitude % 10);
+    *--first = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (value < 0) buffer[length++] = '-';
-  if (length > width) {
-    out.append(static_cast<std::size_t>(width), '*');
+  if (value < 0) *--first = '-';
+  const std::size_t length = static_cast<std::size_t>(end - first);
+  const std::size_t room = static_cast<std::size_t>(width);
+  if (length > room) {
+    std::memset(field, '*', room);
     return;
   }
-  out.append(static_cast<std::size_t>(width - length), ' ');
-  while (length > 0) out += buffer[--length];
+  std::memset(field, ' ', room - length);
+  std::memcpy(field + room - length, first, length);
+}
+
+void append_int_field(std::string& out, int32_t value, int width) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(width));
+  put_int_field(out.data() + at, value, width);
 }
 
 std::string format_int_field(int32_t value, int width) {
@@ -104,16 +115,22 @@ std::string format_int_field(int32_t value, int width) {
   return out;
 }
 
-void append_real_field(std::string& out, float value, int width, int decimals) {
+void put_real_field(char* field, float value, int width, int decimals) {
   char text[text_room + 2];
-  const std::size_t field = static_cast<std::size_t>(width);
-  const std::size_t length = real_text(value, decimals, field, text);
-  if (length > field) {
-    out.append(field, '*');
+  const std::size_t room = static_cast<std::size_t>(width);
+  const std::size_t length = real_text(value, decimals, room, text);
+  if (length > room) {
+    std::memset(field, '*', room);
     return;
   }
-  out.append(field - length, ' ');
-  out.append(text, length);
+  std::memset(field, ' ', room - length);
+  std::memcpy(field + room - length, text, length);
+}
+
+void append_real_field(std::string& out, float value, int width, int decimals) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(width));
+  put_real_field(out.data() + at, value, width, decimals);
 }
 
 std::string format_real_field(float value, int width, int decimals) {

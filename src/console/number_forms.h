@@ -22,3 +22,8 @@ std::string format_int_field(int32_t value, int width);
 // when the width leaves room for it; w asterisks when the value does not fit.
 void append_real_field(std::string& out, float value, int width, int decimals);
 std::string format_real_field(float value, int width, int decimals);
+
+// The same two fields written at `field`, exactly w characters and no terminator, for writers
+// that fill a line buffer.
+void put_int_field(char* field, int32_t value, int width);
+void put_real_field(char* field, float value, int width, int decimals);

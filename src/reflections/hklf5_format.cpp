@@ -176,11 +176,18 @@ bool parse_hklf5_line(std::string_view line, Hklf5_line& out) {
 
 void append_hklf5_line(std::string& out, int32_t h, int32_t k, int32_t l, float intensity,
                        float sigma, std::optional<int32_t> component) {
-  append_int_field(out, h, 4);
-  append_int_field(out, k, 4);
-  append_int_field(out, l, 4);
-  append_real_field(out, intensity, 8, 2);
-  append_real_field(out, sigma, 8, 2);
-  if (component) append_int_field(out, *component, 4);
-  out += '\n';
+  // The whole line in a buffer, then one append.
+  char line[33];
+  put_int_field(line, h, 4);
+  put_int_field(line + 4, k, 4);
+  put_int_field(line + 8, l, 4);
+  put_real_field(line + 12, intensity, 8, 2);
+  put_real_field(line + 20, sigma, 8, 2);
+  std::size_t length = 28;
+  if (component) {
+    put_int_field(line + 28, *component, 4);
+    length = 32;
+  }
+  line[length++] = '\n';
+  out.append(line, length);
 }
