@@ -20,17 +20,36 @@ inline bool same_raw_key(const Reflection_list& a, const Reflection_list& b) {
 // next run. The pass sees open(opener), then examine(opener, node) for each later node of
 // the run (a node the pass does not take stays in the run), then close(opener). Only close
 // may unlink later nodes of the run: the opener and the node after the run stay in place.
+// The main nodes are fed one at a time in chain order, so that several passes can share one
+// walk; the last node, which has no successor, opens a run of one that gives nothing.
+template <typename Node, typename Pass>
+class Equal_key_runs {
+ public:
+  explicit Equal_key_runs(Pass& pass) : pass_(pass) {}
+
+  void add(Node& node) {
+    if (opener_ != nullptr && pass_.same_key(*opener_, node)) {
+      pass_.examine(*opener_, node);
+      return;
+    }
+    if (opener_ != nullptr) pass_.close(*opener_);
+    opener_ = &node;
+    pass_.open(node);
+  }
+  void finish() {
+    if (opener_ != nullptr) pass_.close(*opener_);
+    opener_ = nullptr;
+  }
+
+ private:
+  Pass& pass_;
+  Node* opener_ = nullptr;
+};
+
+// One pass alone along the main chain.
 template <typename Node, typename Pass>
 void for_each_equal_key_run(Node* head, Pass& pass) {
-  Node* opener = head;
-  while (opener != nullptr && opener->next != nullptr) {
-    pass.open(*opener);
-    Node* node = opener->next;
-    while (node != nullptr && pass.same_key(*opener, *node)) {
-      pass.examine(*opener, *node);
-      node = node->next;
-    }
-    pass.close(*opener);
-    opener = node;
-  }
+  Equal_key_runs<Node, Pass> runs(pass);
+  for (Node* node = head; node != nullptr; node = node->next) runs.add(*node);
+  runs.finish();
 }

@@ -24,7 +24,6 @@ class Label_numbers {
     last_index_ = entry->second;
     return last_index_;
   }
-  const std::vector<int32_t>& labels() const { return labels_; }
 
  private:
   std::vector<int32_t> labels_;
@@ -32,35 +31,21 @@ class Label_numbers {
   std::size_t last_index_ = 0;
 };
 
-// The nodes of the whole list grouped by label in running order, each group in walk order:
-// the totals are accumulated component by component, so their float sums follow this order.
-std::vector<const Reflection_list*> nodes_by_label(const Reflection_list* head,
-                                                   Label_numbers& numbers,
-                                                   std::vector<std::size_t>& group_start) {
-  std::vector<std::size_t> sizes;
-  for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
-    const std::size_t index = numbers.index_of(signed_label(node->component));
-    if (index == sizes.size()) sizes.push_back(0);
-    ++sizes[index];
-  }
-  group_start.assign(sizes.size() + 1, 0);
-  for (std::size_t c = 0; c < sizes.size(); ++c) group_start[c + 1] = group_start[c] + sizes[c];
-  std::vector<const Reflection_list*> ordered(group_start.back());
-  std::vector<std::size_t> fill(group_start.begin(), group_start.end() - 1);
-  for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
-    ordered[fill[numbers.index_of(signed_label(node->component))]++] = node;
-  }
-  return ordered;
-}
-
-using Key_test = bool (*)(const Reflection_list&, const Reflection_list&);
+// What the counts and sums need of one line, kept per label in walk order: the totals are
+// accumulated component by component, so their float sums follow that order.
+enum class Line_kind : uint8_t { non_overlapping, closing, member };
+struct Line_values {
+  float intensity;
+  float sigma;
+  Line_kind kind;
+};
 
 // One Rmerge pass. A run's value list starts with its opener's intensity; a later node adds
 // its own when the pass takes it. A run of n >= 2 values adds S = sum of the values and
 // D = sum of |value - S/n| to the sums the pass credits for the opener.
-template <typename Takes, typename Target>
+template <typename Key, typename Takes, typename Target>
 struct Rmerge_pass {
-  Key_test key;
+  Key key;
   Takes takes;
   Target target;
   std::vector<float> values;
@@ -86,12 +71,6 @@ struct Rmerge_pass {
   }
 };
 
-template <typename Takes, typename Target>
-void run_rmerge_pass(const Reflection_list* head, Key_test key, Takes takes, Target target) {
-  Rmerge_pass<Takes, Target> pass{key, takes, target, {}};
-  for_each_equal_key_run(head, pass);
-}
-
 bool both_non_overlapping(const Reflection_list& opener, const Reflection_list& node) {
   return opener.next_overlap == nullptr && node.next_overlap == nullptr;
 }
@@ -112,62 +91,85 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
   Detailed_statistics result;
   if (head == nullptr) return result;
   Label_numbers numbers;
-  std::vector<std::size_t> group_start;
-  const std::vector<const Reflection_list*> ordered = nodes_by_label(head, numbers, group_start);
+  std::vector<std::vector<Line_values>> lines_by_label;
   std::vector<Component_statistics>& components = result.components;
-  components.resize(numbers.labels().size());
   Non_overlapping_totals& non_overlapping = result.non_overlapping;
   Overlapping_totals& overlapping = result.overlapping;
   Overall_totals& overall = result.overall;
 
-  // Counts and sums, component by component, each in walk order. A closing line carries
-  // the label itself; its members carry the negative numbers.
+  // Rmerge among neighbours on the main chain: equivalents in the current point group,
+  // identical indices in point group 1, and identical overlap groups. A main node with a
+  // negative number (possible only after renumbering) counts for its absolute value. The
+  // three passes go along in the same walk that gathers the lines by label.
+  const auto component_of = [&](const Reflection_list& opener) -> Component_statistics& {
+    return components[numbers.index_of(signed_label(opener.component))];
+  };
+  const auto current_group_of = [&](const Reflection_list& opener) -> Rmerge_sums& {
+    return component_of(opener).current_group;
+  };
+  const auto point_group_1_of = [&](const Reflection_list& opener) -> Rmerge_sums& {
+    return component_of(opener).point_group_1;
+  };
+  const auto overlapping_sums = [&](const Reflection_list&) -> Rmerge_sums& {
+    return overlapping.point_group_1;
+  };
+  Rmerge_pass pass_a{same_canonical_key, both_non_overlapping, current_group_of, {}};
+  Rmerge_pass pass_b{same_raw_key, both_non_overlapping, point_group_1_of, {}};
+  Rmerge_pass pass_c{same_raw_key, identical_groups, overlapping_sums, {}};
+  Equal_key_runs<const Reflection_list, decltype(pass_a)> runs_a(pass_a);
+  Equal_key_runs<const Reflection_list, decltype(pass_b)> runs_b(pass_b);
+  Equal_key_runs<const Reflection_list, decltype(pass_c)> runs_c(pass_c);
+
+  // Labels in order of first appearance in the walk; a closing line carries the label itself,
+  // its members the negative numbers.
+  for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
+    const int32_t label = signed_label(node->component);
+    const std::size_t index = numbers.index_of(label);
+    if (index == lines_by_label.size()) {
+      lines_by_label.emplace_back();
+      components.emplace_back().label = label;
+    }
+    const Line_kind kind = is_non_overlapping(node)     ? Line_kind::non_overlapping
+                           : node->component == label ? Line_kind::closing
+                                                      : Line_kind::member;
+    lines_by_label[index].push_back(Line_values{node->intensity, node->sigma, kind});
+    if (node->group_head == nullptr) {
+      runs_a.add(*node);
+      runs_b.add(*node);
+      runs_c.add(*node);
+    }
+  }
+  runs_a.finish();
+  runs_b.finish();
+  runs_c.finish();
+
+  // Counts and sums, component by component, each in walk order.
   for (std::size_t c = 0; c < components.size(); ++c) {
     Component_statistics& component = components[c];
-    component.label = numbers.labels()[c];
-    for (std::size_t i = group_start[c]; i < group_start[c + 1]; ++i) {
-      const Reflection_list& node = *ordered[i];
-      if (is_non_overlapping(&node)) {
+    for (const Line_values& line : lines_by_label[c]) {
+      if (line.kind == Line_kind::non_overlapping) {
         ++component.non_overlapping_count;
         ++non_overlapping.count;
-        component.intensity_sum += node.intensity;
-        non_overlapping.intensity_sum += node.intensity;
-        overall.intensity_sum += node.intensity;
-        component.sigma_sum += node.sigma;
-        non_overlapping.sigma_sum += node.sigma;
-        overall.sigma_sum += node.sigma;
+        component.intensity_sum += line.intensity;
+        non_overlapping.intensity_sum += line.intensity;
+        overall.intensity_sum += line.intensity;
+        component.sigma_sum += line.sigma;
+        non_overlapping.sigma_sum += line.sigma;
+        overall.sigma_sum += line.sigma;
       } else {
         ++component.overlapping_count;
         ++overlapping.count;
-        if (node.component == component.label) {
+        if (line.kind == Line_kind::closing) {
           ++overlapping.groups;
-          overlapping.intensity_sum += node.intensity;
-          overall.intensity_sum += node.intensity;
-          overlapping.sigma_sum += node.sigma;
-          overall.sigma_sum += node.sigma;
+          overlapping.intensity_sum += line.intensity;
+          overall.intensity_sum += line.intensity;
+          overlapping.sigma_sum += line.sigma;
+          overall.sigma_sum += line.sigma;
         }
       }
     }
   }
-
-  // Rmerge among neighbours on the main chain: equivalents in the current point group,
-  // identical indices in point group 1, and identical overlap groups. A main node with a
-  // negative number (possible only after renumbering) counts for its absolute value.
-  const auto component_of = [&](const Reflection_list& opener) -> Component_statistics& {
-    return components[numbers.index_of(signed_label(opener.component))];
-  };
-  run_rmerge_pass(head, same_canonical_key, both_non_overlapping,
-                  [&](const Reflection_list& opener) -> Rmerge_sums& {
-                    return component_of(opener).current_group;
-                  });
-  run_rmerge_pass(head, same_raw_key, both_non_overlapping,
-                  [&](const Reflection_list& opener) -> Rmerge_sums& {
-                    return component_of(opener).point_group_1;
-                  });
-  run_rmerge_pass(head, same_raw_key, identical_groups,
-                  [&](const Reflection_list&) -> Rmerge_sums& {
-                    return overlapping.point_group_1;
-                  });
+  lines_by_label.clear();
 
   // Per component; label 0 gets no block and stays out of the Rmerge totals.
   for (Component_statistics& component : components) {
