@@ -3,6 +3,7 @@
 #include "stats/merge.h"
 
 #include <cmath>
+#include <vector>
 
 #include "stats/equal_key_runs.h"
 
@@ -26,14 +27,24 @@ void remove_main_node(Reflection_list& node, int32_t& reflection_count) {
 }
 
 // One merge pass. The run's values start with the opener's; a node the pass takes adds its
-// own and goes once the run is known to be combinable.
+// own and goes once the run is known to be combinable. A pass may hand the nodes it is done
+// with, the survivors of each run in chain order, on to a following pass, which then goes
+// along the thinned chain in the same walk.
 struct Merge_pass {
+  using Following = Equal_key_runs<Reflection_list, Merge_pass>;
+
+  Merge_pass(Key_test key_test, bool groups, int32_t& count, Following* next_pass = nullptr)
+      : key(key_test), overlap_groups(groups), reflection_count(count), following(next_pass) {}
+
   Key_test key;
   bool overlap_groups;
   int32_t& reflection_count;
+  Following* following;
+  int32_t removed_main_nodes = 0;
   std::vector<float> intensities;
   std::vector<float> sigmas;
   std::vector<Reflection_list*> taken;
+  std::vector<Reflection_list*> examined;  // only kept for a following pass
 
   bool same_key(const Reflection_list& a, const Reflection_list& b) const { return key(a, b); }
 
@@ -47,9 +58,11 @@ struct Merge_pass {
     intensities.assign(1, opener.intensity);
     sigmas.assign(1, opener.sigma);
     taken.clear();
+    examined.clear();
   }
 
   void examine(const Reflection_list& opener, Reflection_list& node) {
+    if (following != nullptr) examined.push_back(&node);
     if (!takes(opener, node)) return;
     intensities.push_back(node.intensity);
     sigmas.push_back(node.sigma);
@@ -57,9 +70,25 @@ struct Merge_pass {
   }
 
   void close(Reflection_list& opener) {
-    if (taken.empty()) return;
+    const bool merged = combine_run(opener);
+    if (following == nullptr) return;
+    // The taken nodes are gone when the run was merged; the others stay in chain order.
+    following->add(opener);
+    std::size_t next_taken = 0;
+    for (Reflection_list* node : examined) {
+      if (merged && next_taken < taken.size() && taken[next_taken] == node) {
+        ++next_taken;
+        continue;
+      }
+      following->add(*node);
+    }
+  }
+
+  // True when the run was merged and its taken nodes freed.
+  bool combine_run(Reflection_list& opener) {
+    if (taken.empty()) return false;
     for (const float sigma : sigmas) {
-      if (sigma == 0.0f) return;
+      if (sigma == 0.0f) return false;
     }
     const Merged_value merged = combine_equivalents(intensities, sigmas);
     opener.intensity = merged.intensity;
@@ -71,6 +100,8 @@ struct Merge_pass {
       member->sigma = merged.sigma;
     }
     for (Reflection_list* node : taken) remove_main_node(*node, reflection_count);
+    removed_main_nodes += static_cast<int32_t>(taken.size());
+    return true;
   }
 };
 
@@ -114,11 +145,37 @@ Merged_value combine_equivalents(const std::vector<float>& intensities,
 }
 
 void merge_non_overlapping(Reflection_list* head, int32_t& reflection_count) {
-  Merge_pass pass{same_canonical_key, false, reflection_count, {}, {}, {}};
+  Merge_pass pass{same_canonical_key, false, reflection_count};
   for_each_equal_key_run(head, pass);
 }
 
 void merge_overlap_groups(Reflection_list* head, int32_t& reflection_count) {
-  Merge_pass pass{same_raw_key, true, reflection_count, {}, {}, {}};
+  Merge_pass pass{same_raw_key, true, reflection_count};
   for_each_equal_key_run(head, pass);
+}
+
+Merge_report merge_equivalents(Reflection_list* head, int32_t& reflection_count) {
+  Merge_report report;
+  report.before.total = reflection_count;
+  Merge_pass groups{same_raw_key, true, reflection_count};
+  Merge_pass::Following group_runs(groups);
+  Merge_pass singles{same_canonical_key, false, reflection_count, &group_runs};
+  Equal_key_runs<Reflection_list, Merge_pass> single_runs(singles);
+  for (Reflection_list* node = head; node != nullptr; node = node->next) {
+    // A main node stands alone or heads a group (which has one last member).
+    if (node->next_overlap == nullptr) {
+      ++report.before.non_overlapping;
+    } else {
+      ++report.before.groups;
+    }
+    single_runs.add(*node);
+  }
+  single_runs.finish();
+  group_runs.finish();
+  report.before.overlapping = report.before.total - report.before.non_overlapping;
+  report.after.total = reflection_count;
+  report.after.non_overlapping = report.before.non_overlapping - singles.removed_main_nodes;
+  report.after.groups = report.before.groups - groups.removed_main_nodes;
+  report.after.overlapping = report.after.total - report.after.non_overlapping;
+  return report;
 }

@@ -38,5 +38,16 @@ void merge_non_overlapping(Reflection_list* head, int32_t& reflection_count);
 // the survivor's members take the merged values.
 void merge_overlap_groups(Reflection_list* head, int32_t& reflection_count);
 
+struct Merge_report {
+  Merge_counts before;
+  Merge_counts after;
+};
+
+// Pass 1 and then pass 2, with the same result as the two functions above one after the
+// other, in a single walk along the main chain: pass 2 takes each node once pass 1 is done
+// with it. The counts before and after come from the main nodes and from what the passes
+// remove (they equal count_for_merge before and after).
+Merge_report merge_equivalents(Reflection_list* head, int32_t& reflection_count);
+
 // In both passes a run whose values include a sigma of 0 stays as it is: the weights are
 // undefined. The list keeps its order and needs no new sort; head stays the first node.

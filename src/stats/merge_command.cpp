@@ -20,11 +20,10 @@ void show_counts(Console& console, const char* title, const Merge_counts& counts
 void merge_data(Console& console, Reflection_list*& head, int32_t& reflection_count) {
   console.clear_screen();
   console.empty_line();
-  show_counts(console, " Statistics BEFORE merging:", count_for_merge(head, reflection_count));
   // Non-overlapping equivalents first, then identical overlap groups over the thinned list.
-  merge_non_overlapping(head, reflection_count);
-  merge_overlap_groups(head, reflection_count);
-  show_counts(console, " Statistics AFTER merging:", count_for_merge(head, reflection_count));
+  const Merge_report report = merge_equivalents(head, reflection_count);
+  show_counts(console, " Statistics BEFORE merging:", report.before);
+  show_counts(console, " Statistics AFTER merging:", report.after);
   console.wait_for_key();
   console.clear_screen();
 }

@@ -1,5 +1,9 @@
 // Merging: the error-weighted combination on worked figures, which nodes go and which stay
 // in both passes, the list invariants afterwards, a second merge, and the dialogue.
+#include <random>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "console/number_forms.h"
@@ -184,6 +188,48 @@ TEST(MergeRealData, SecondMergeChangesNothing) {
     merge_both_passes(list);
     EXPECT_EQ(list.lines(), merged);
     EXPECT_EQ(list.reflection_count, after.total);
+  }
+}
+
+// The command merges in one walk, pass 2 trailing pass 1. On dense data with many identical
+// groups, equivalents next to groups and runs with a sigma of 0, it must leave the same list as
+// the two passes one after the other, and report the counts that a walk before and after finds.
+TEST(MergeBothPasses, OneWalkGivesWhatTwoPassesGive) {
+  std::mt19937 random(11);
+  for (const int32_t point_group : {1, 2, 16, 37}) {
+    SCOPED_TRACE(testing::Message() << "point group " << point_group);
+    std::string text;
+    for (int32_t i = 0; i < 3000; ++i) {
+      const int32_t h = static_cast<int32_t>(random() % 5) - 2;
+      const int32_t k = static_cast<int32_t>(random() % 5) - 2;
+      const int32_t l = static_cast<int32_t>(random() % 3) + 1;
+      const float intensity = static_cast<float>(random() % 1000) + 1.0f;
+      const float sigma = random() % 50 == 0 ? 0.0f : static_cast<float>(random() % 20) + 1.0f;
+      const uint32_t kind = random() % 6;
+      if (kind == 0) text += hkl(1, 0, 1, intensity, sigma, -2);
+      if (kind == 1) text += hkl(1, 0, 1, intensity, sigma, -3) + hkl(0, 1, 1, 5.0f, 1.0f, -2);
+      text += hkl(h, k, l, intensity, sigma, static_cast<int32_t>(random() % 2) + 1);
+    }
+    Test_list sequential(text);
+    Test_list fused(text);
+    for (Test_list* list : {&sequential, &fused}) {
+      reduce_main_nodes(list->head, point_group);
+      sort_reflections(list->head);
+    }
+    const Merge_counts before = count_for_merge(sequential.head, sequential.reflection_count);
+    merge_both_passes(sequential);
+    const Merge_counts after = count_for_merge(sequential.head, sequential.reflection_count);
+    const Merge_report report = merge_equivalents(fused.head, fused.reflection_count);
+    ASSERT_EQ(fused.check(), "");
+    EXPECT_EQ(fused.lines(), sequential.lines());
+    EXPECT_EQ(fused.reflection_count, sequential.reflection_count);
+    const auto counts_text = [](const Merge_counts& c) {
+      return testing::PrintToString(std::vector<int32_t>{c.total, c.non_overlapping,
+                                                         c.overlapping, c.groups});
+    };
+    EXPECT_EQ(counts_text(report.before), counts_text(before));
+    EXPECT_EQ(counts_text(report.after), counts_text(after));
+    EXPECT_LT(after.total, before.total);
   }
 }
 
