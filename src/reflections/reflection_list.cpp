@@ -27,19 +27,19 @@ Reflection_list* new_node() { return new Reflection_list{}; }
 void free_node(Reflection_list* node) { delete node; }
 
 // Only the chain links change; overlap chains stay as they are.
-Reflection_list* reorder_main_chain(Reflection_list* head, const std::vector<uint32_t>& order) {
-  if (head == nullptr) return nullptr;
-  std::vector<Reflection_list*> mains;
-  for (Reflection_list* x = head; x != nullptr; x = x->next) mains.push_back(x);
+Reflection_list* reorder_main_chain(Walk_layout& layout, const std::vector<uint32_t>& order) {
+  if (order.empty()) return nullptr;
   Reflection_list* previous = nullptr;
-  for (const uint32_t position : order) {
-    Reflection_list* node = mains[position];
+  for (const uint32_t main : order) {
+    Reflection_list* node = layout.nodes[layout.main_start[main]];
     node->prev = previous;
     if (previous != nullptr) previous->next = node;
     previous = node;
   }
   previous->next = nullptr;
-  return mains[order.front()];
+  Reflection_list* head = layout.nodes[layout.main_start[order.front()]];
+  layout = Walk_layout();
+  return head;
 }
 
 #else
@@ -137,68 +137,56 @@ Reflection_list* new_node() { return new (pool().take()) Reflection_list{}; }
 void free_node(Reflection_list* node) { pool().give_back(node); }
 
 // The list's nodes keep the set of slots they occupy, but their contents are permuted within it
-// so that the k-th node of the new walk lands in the k-th of those slots in address order: the
-// data fields (40 bytes a node, half a node) are gathered in the new order and written back in
-// address order, and all five links are written anew from the layout (each main node followed
-// by its members). When the walk as it stands already runs up through
-// memory, as it does after reading and after every sort, the positions need no sorting.
-Reflection_list* reorder_main_chain(Reflection_list* head, const std::vector<uint32_t>& order) {
-  if (head == nullptr) return nullptr;
+// so that the k-th node of the new walk lands in the k-th of those slots in slot order: the data
+// fields (40 bytes a node, half a node) are gathered in the new order and written back in slot
+// order, and all five links are written anew from the layout (each main node followed by its
+// members). When the walk as it stands already runs up through the slots, as it does after
+// reading and after every sort, the positions need no sorting.
+Reflection_list* reorder_main_chain(Walk_layout& layout, const std::vector<uint32_t>& order) {
+  if (order.empty()) return nullptr;
   Node_pool& nodes = pool();
-  // Slots in the walk as it stands, and where each main node's part of the walk starts.
-  std::vector<uint32_t> walk_slots;
-  walk_slots.reserve(order.size() + order.size() / 2);
-  std::vector<uint32_t> main_start;
-  main_start.reserve(order.size() + 1);
+  const std::size_t n = layout.nodes.size();
   bool ascending = true;
   uint32_t largest_slot = 0;
-  for (const Reflection_list* main = head; main != nullptr; main = main->next) {
-    main_start.push_back(static_cast<uint32_t>(walk_slots.size()));
-    for (const Reflection_list* x = main; x != nullptr; x = x->next_overlap) {
-      const uint32_t slot = nodes.slot_of(x);
-      if (slot <= largest_slot && !walk_slots.empty()) ascending = false;
-      if (slot > largest_slot) largest_slot = slot;
-      walk_slots.push_back(slot);
-    }
+  for (std::size_t w = 0; w < n; ++w) {
+    const uint32_t slot = nodes.slot_of(layout.nodes[w]);
+    if (w > 0 && slot <= largest_slot) ascending = false;
+    if (slot > largest_slot) largest_slot = slot;
   }
-  const std::size_t n = walk_slots.size();
-  main_start.push_back(static_cast<uint32_t>(n));
 
-  // The occupied slots in address order, and the address position of each walk position.
-  std::vector<uint32_t> slots_by_address;
-  std::vector<uint32_t> address_position;
+  // The nodes in slot order (the positions), and the position of each walk position.
+  std::vector<Reflection_list*> by_position;
+  std::vector<uint32_t> position_of_walk;
   if (ascending) {
-    slots_by_address = std::move(walk_slots);
+    by_position = std::move(layout.nodes);
   } else {
     auto placed = std::make_unique_for_overwrite<Placed_node[]>(n);
     for (std::size_t w = 0; w < n; ++w) {
-      placed[w] = Placed_node{walk_slots[w], static_cast<uint32_t>(w)};
+      placed[w] = Placed_node{nodes.slot_of(layout.nodes[w]), static_cast<uint32_t>(w)};
     }
-    walk_slots = std::vector<uint32_t>();
     auto scratch = std::make_unique_for_overwrite<Placed_node[]>(n);
     const Placed_node* sorted =
         radix_sort(placed.get(), scratch.get(), n, std::bit_width(largest_slot),
                    [](const Placed_node& p) { return uint64_t{p.slot}; });
-    slots_by_address.resize(n);
-    address_position.resize(n);
+    by_position.resize(n);
+    position_of_walk.resize(n);
     for (std::size_t a = 0; a < n; ++a) {
-      slots_by_address[a] = sorted[a].slot;
-      address_position[sorted[a].walk_position] = static_cast<uint32_t>(a);
+      by_position[a] = layout.nodes[sorted[a].walk_position];
+      position_of_walk[sorted[a].walk_position] = static_cast<uint32_t>(a);
     }
+    layout.nodes = std::vector<Reflection_list*>();
   }
-  // source[q]: the address position of the node that belongs at address position q.
+  // source[q]: the position of the node that belongs at position q.
   std::vector<uint32_t> source(n);
   std::size_t q = 0;
   for (const uint32_t main : order) {
-    for (uint32_t w = main_start[main]; w < main_start[main + 1]; ++w) {
-      source[q++] = ascending ? w : address_position[w];
+    for (uint32_t w = layout.main_start[main]; w < layout.main_start[main + 1]; ++w) {
+      source[q++] = ascending ? w : position_of_walk[w];
     }
   }
-  main_start = std::vector<uint32_t>();
-  address_position = std::vector<uint32_t>();
-  const auto node_at = [&](std::size_t position) {
-    return nodes.node_at(slots_by_address[position]);
-  };
+  layout = Walk_layout();
+  position_of_walk = std::vector<uint32_t>();
+  const auto node_at = [&](std::size_t position) { return by_position[position]; };
 
   // The links are written anew below, so while the data move, each node's link space holds a
   // copy of its own data fields: the gather then reads only link spaces and writes only data
@@ -260,6 +248,16 @@ Reflection_list* reorder_main_chain(Reflection_list* head, const std::vector<uin
 }
 
 #endif
+
+Walk_layout walk_layout(Reflection_list* head) {
+  Walk_layout layout;
+  for (Reflection_list* main = head; main != nullptr; main = main->next) {
+    layout.main_start.push_back(static_cast<uint32_t>(layout.nodes.size()));
+    for (Reflection_list* x = main; x != nullptr; x = x->next_overlap) layout.nodes.push_back(x);
+  }
+  layout.main_start.push_back(static_cast<uint32_t>(layout.nodes.size()));
+  return layout;
+}
 
 void free_list(Reflection_list* head) {
   Reflection_list* main = head;

@@ -49,12 +49,23 @@ void free_node(Reflection_list* node);
 // Frees every node reachable from head (main nodes and their overlap members).
 void free_list(Reflection_list* head);
 
-// Puts the main nodes in a new order, each with its overlap chain: order[j] is the position,
-// counted from 0 along the chain as it stands, of the main node that is to come j-th. Gives the
-// new first node (null for an empty list). In pool builds the nodes also change places within
-// the pool, so that memory order is the order of the standard walk and later walks read memory
-// in sequence: node addresses change, and only the returned head is valid.
-Reflection_list* reorder_main_chain(Reflection_list* head, const std::vector<uint32_t>& order);
+// The nodes of a list in the order of the standard walk, and the walk position of each main
+// node, with the number of nodes as a last entry (so main node i and its members are
+// nodes[main_start[i]] up to, not including, nodes[main_start[i + 1]]).
+struct Walk_layout {
+  std::vector<Reflection_list*> nodes;
+  std::vector<uint32_t> main_start;
+};
+
+// The layout of the list that starts at head.
+Walk_layout walk_layout(Reflection_list* head);
+
+// Puts the main nodes in a new order, each with its overlap chain: order[j] is the index (in
+// the layout) of the main node that is to come j-th. Gives the new first node (null for an
+// empty list). In pool builds the nodes also change places within the pool, so that the order
+// of the slots is the order of the standard walk and later walks read memory in sequence: node
+// addresses change, and only the returned head is valid. The layout is used up.
+Reflection_list* reorder_main_chain(Walk_layout& layout, const std::vector<uint32_t>& order);
 
 // Two overlap chains of the same length whose members carry the same component numbers
 // in chain order (the test for identical overlap groups in the statistics and merging).

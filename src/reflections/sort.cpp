@@ -54,23 +54,26 @@ uint64_t biased_16(int32_t value) {
   return static_cast<uint64_t>(static_cast<uint32_t>(value) + 32768u) & 0xffffu;
 }
 
-// The order of the main nodes (positions along the chain) by a key that packs the four fields'
+// The order of the main nodes (indices in the layout) by a key that packs the four fields'
 // distances from their smallest values into one unsigned number; false when that needs more
 // than 64 bits. Ties come out reversed, because the radix sort is stable and the nodes enter it
-// in the reverse of their chain order.
-bool packed_key_order(const Reflection_list* head, std::vector<uint32_t>& order) {
-  // One walk gathers a provisional key of four biased 16-bit fields and the four ranges.
+// in the reverse of their chain order. The walk that gathers the keys also gives the layout.
+bool packed_key_order(Reflection_list* head, Walk_layout& layout, std::vector<uint32_t>& order) {
+  // A provisional key of four biased 16-bit fields, and the four ranges.
   std::vector<Keyed_node> keyed;
   Field_range component, h, k, l;
-  for (const Reflection_list* x = head; x != nullptr; x = x->next) {
-    component.add(x->component);
-    h.add(x->min_h);
-    k.add(x->min_k);
-    l.add(x->min_l);
-    keyed.push_back(Keyed_node{biased_16(x->component) << 48 | biased_16(x->min_h) << 32 |
-                                   biased_16(x->min_k) << 16 | biased_16(x->min_l),
+  for (Reflection_list* main = head; main != nullptr; main = main->next) {
+    component.add(main->component);
+    h.add(main->min_h);
+    k.add(main->min_k);
+    l.add(main->min_l);
+    keyed.push_back(Keyed_node{biased_16(main->component) << 48 | biased_16(main->min_h) << 32 |
+                                   biased_16(main->min_k) << 16 | biased_16(main->min_l),
                                static_cast<uint32_t>(keyed.size())});
+    layout.main_start.push_back(static_cast<uint32_t>(layout.nodes.size()));
+    for (Reflection_list* x = main; x != nullptr; x = x->next_overlap) layout.nodes.push_back(x);
   }
+  layout.main_start.push_back(static_cast<uint32_t>(layout.nodes.size()));
   const int l_shift = 0;
   const int k_shift = l_shift + l.bits();
   const int h_shift = k_shift + k.bits();
@@ -89,23 +92,20 @@ bool packed_key_order(const Reflection_list* head, std::vector<uint32_t>& order)
                  distance(item.key, 0, l);
     }
   } else {
-    std::size_t i = 0;
-    for (const Reflection_list* x = head; x != nullptr; x = x->next) {
-      keyed[i++].key = at(component.offset(x->component), component_shift) |
-                       at(h.offset(x->min_h), h_shift) | at(k.offset(x->min_k), k_shift) |
-                       l.offset(x->min_l);
+    for (Keyed_node& item : keyed) {
+      const Reflection_list* x = layout.nodes[layout.main_start[item.position]];
+      item.key = at(component.offset(x->component), component_shift) |
+                 at(h.offset(x->min_h), h_shift) | at(k.offset(x->min_k), k_shift) |
+                 l.offset(x->min_l);
     }
   }
   std::reverse(keyed.begin(), keyed.end());
   const std::size_t n = keyed.size();
-  const Keyed_node* sorted = keyed.data();
-  {
-    auto scratch = std::make_unique_for_overwrite<Keyed_node[]>(n);
-    sorted = radix_sort(keyed.data(), scratch.get(), n, key_bits,
-                        [](const Keyed_node& item) { return item.key; });
-    order.resize(n);
-    for (std::size_t j = 0; j < n; ++j) order[j] = sorted[j].position;
-  }
+  auto scratch = std::make_unique_for_overwrite<Keyed_node[]>(n);
+  const Keyed_node* sorted = radix_sort(keyed.data(), scratch.get(), n, key_bits,
+                                        [](const Keyed_node& item) { return item.key; });
+  order.resize(n);
+  for (std::size_t j = 0; j < n; ++j) order[j] = sorted[j].position;
   return true;
 }
 
@@ -157,11 +157,13 @@ void merge_sort_reflections(Reflection_list*& head) {
 
 void sort_reflections(Reflection_list*& head) {
   if (head == nullptr) return;
+  Walk_layout layout;
   std::vector<uint32_t> order;
-  if (!packed_key_order(head, order)) {
+  if (!packed_key_order(head, layout, order)) {
     merge_sort_reflections(head);
-    uint32_t count = 0;
-    for (const Reflection_list* x = head; x != nullptr; x = x->next) order.push_back(count++);
+    layout = walk_layout(head);
+    order.resize(layout.main_start.size() - 1);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   }
-  head = reorder_main_chain(head, order);
+  head = reorder_main_chain(layout, order);
 }
