@@ -21,10 +21,23 @@ int32_t kmax = 0;
 int32_t lmin = 0;
 int32_t lmax = 0;
 
+namespace {
+std::size_t live_nodes = 0;
+}
+
+std::size_t live_node_count() { return live_nodes; }
+
 #ifdef DRAVELKORN_PLAIN_ALLOC
 
-Reflection_list* new_node() { return new Reflection_list{}; }
-void free_node(Reflection_list* node) { delete node; }
+Reflection_list* new_node() {
+  Reflection_list* node = new Reflection_list{};
+  ++live_nodes;
+  return node;
+}
+void free_node(Reflection_list* node) {
+  delete node;
+  --live_nodes;
+}
 
 // Only the chain links change; overlap chains stay as they are.
 Reflection_list* reorder_main_chain(Walk_layout& layout, const std::vector<uint32_t>& order) {
@@ -133,8 +146,15 @@ struct Placed_node {
 
 }  // namespace
 
-Reflection_list* new_node() { return new (pool().take()) Reflection_list{}; }
-void free_node(Reflection_list* node) { pool().give_back(node); }
+Reflection_list* new_node() {
+  Reflection_list* node = new (pool().take()) Reflection_list{};
+  ++live_nodes;
+  return node;
+}
+void free_node(Reflection_list* node) {
+  pool().give_back(node);
+  --live_nodes;
+}
 
 // The list's nodes keep the set of slots they occupy, but their contents are permuted within it
 // so that the k-th node of the new walk lands in the k-th of those slots in slot order: the data

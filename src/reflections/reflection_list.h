@@ -2,6 +2,7 @@
 // diffraction spot, and for every overlap group a chain of its negative-component lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,10 @@ inline uint32_t component_label(int32_t component) {
 // sanitizer builds). A new node has every field zero and every link null.
 Reflection_list* new_node();
 void free_node(Reflection_list* node);
+
+// The number of nodes made and not yet freed, of all lists: room to reserve for arrays over a
+// list.
+std::size_t live_node_count();
 
 // Frees every node reachable from head (main nodes and their overlap members).
 void free_list(Reflection_list* head);

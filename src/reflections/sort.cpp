@@ -61,6 +61,10 @@ uint64_t biased_16(int32_t value) {
 bool packed_key_order(Reflection_list* head, Walk_layout& layout, std::vector<uint32_t>& order) {
   // A provisional key of four biased 16-bit fields, and the four ranges.
   std::vector<Keyed_node> keyed;
+  const std::size_t room = live_node_count();
+  keyed.reserve(room);
+  layout.nodes.reserve(room);
+  layout.main_start.reserve(room + 1);
   Field_range component, h, k, l;
   for (Reflection_list* main = head; main != nullptr; main = main->next) {
     component.add(main->component);
