@@ -16,10 +16,7 @@ std::string_view field_of(std::string_view line, int col, int width) {
   return line.substr(start, static_cast<std::size_t>(width));
 }
 
-}  // namespace
-
-std::optional<int32_t> read_int_field(std::string_view line, int col, int width) {
-  const std::string_view field = field_of(line, col, width);
+std::optional<int32_t> int_field(std::string_view field) {
   bool negative = false;
   bool sign_seen = false;
   bool digit_seen = false;
@@ -40,8 +37,6 @@ std::optional<int32_t> read_int_field(std::string_view line, int col, int width)
   if (sign_seen && !digit_seen) return std::nullopt;
   return negative ? -value : value;
 }
-
-namespace {
 
 constexpr double decimal_divisors[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 
@@ -81,12 +76,9 @@ bool read_plain_real(std::string_view field, int decimals, float& value) {
   return true;
 }
 
-}  // namespace
-
-std::optional<float> read_real_field(std::string_view line, int col, int width, int decimals) {
-  const std::string_view field = field_of(line, col, width);
-  float plain = 0.0f;
-  if (read_plain_real(field, decimals, plain)) return plain;
+// Every other form: sign, mantissa digits, point and exponent gathered into a plain decimal
+// text for from_chars.
+std::optional<float> general_real_field(std::string_view field, int decimals) {
   // Gather sign, mantissa digits, point and exponent into a plain decimal text.
   char mantissa[40];
   int mantissa_length = 0;
@@ -162,13 +154,29 @@ std::optional<float> read_real_field(std::string_view line, int col, int width, 
   return value;
 }
 
+std::optional<float> real_field(std::string_view field, int decimals) {
+  float plain = 0.0f;
+  if (read_plain_real(field, decimals, plain)) return plain;
+  return general_real_field(field, decimals);
+}
+
+}  // namespace
+
+std::optional<int32_t> read_int_field(std::string_view line, int col, int width) {
+  return int_field(field_of(line, col, width));
+}
+
+std::optional<float> read_real_field(std::string_view line, int col, int width, int decimals) {
+  return real_field(field_of(line, col, width), decimals);
+}
+
 bool parse_hklf5_line(std::string_view line, Hklf5_line& out) {
-  const auto h = read_int_field(line, 1, 4);
-  const auto k = read_int_field(line, 5, 4);
-  const auto l = read_int_field(line, 9, 4);
-  const auto intensity = read_real_field(line, 13, 8, 2);
-  const auto sigma = read_real_field(line, 21, 8, 2);
-  const auto component = read_int_field(line, 29, 4);
+  const auto h = int_field(field_of(line, 1, 4));
+  const auto k = int_field(field_of(line, 5, 4));
+  const auto l = int_field(field_of(line, 9, 4));
+  const auto intensity = real_field(field_of(line, 13, 8), 2);
+  const auto sigma = real_field(field_of(line, 21, 8), 2);
+  const auto component = int_field(field_of(line, 29, 4));
   if (!h || !k || !l || !intensity || !sigma || !component) return false;
   out = Hklf5_line{*h, *k, *l, *intensity, *sigma, *component};
   return true;
