@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   const std::string input_file_name = argc > 1 ? argv[1] : "";
   Console console = Console::standard();
   try {
-    return run_program(console, input_file_name);
+    // A list of millions of nodes is not walked once more at exit just to free it.
+    return run_program(console, input_file_name, false);
   } catch (const Program_stop& stop) {
     std::cout.flush();
     if (!stop.message.empty()) std::cerr << stop.message << '\n';

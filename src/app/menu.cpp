@@ -83,7 +83,7 @@ void show_main_menu(Console& console, const std::string& input_file_name, Reflec
   }
 }
 
-int run_program(Console& console, const std::string& input_file_name) {
+int run_program(Console& console, const std::string& input_file_name, bool free_at_stop) {
   console.clear_screen();
   const std::string name = file_name_of(input_file_name);
   if (name.find_first_not_of(' ') == std::string::npos) {
@@ -101,7 +101,7 @@ int run_program(Console& console, const std::string& input_file_name) {
     console.clear_screen();
     show_main_menu(console, input_file_name, head, point_group, reflection_count);
   } catch (...) {
-    free_list(head);
+    if (free_at_stop) free_list(head);
     throw;
   }
 }

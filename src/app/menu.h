@@ -13,5 +13,7 @@
                                  int32_t& reflection_count);
 
 // The whole program after the arguments have been looked at: start-up and menu loop.
-// Returns the exit status; end of input and the other stops arrive as Program_stop.
-int run_program(Console& console, const std::string& input_file_name);
+// Returns the exit status; end of input and the other stops arrive as Program_stop. With
+// free_at_stop the list is freed before a stop goes on (in-process runs); the program itself
+// leaves it to the end of the process, which takes all its memory back at once.
+int run_program(Console& console, const std::string& input_file_name, bool free_at_stop = true);
