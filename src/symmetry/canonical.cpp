@@ -19,3 +19,63 @@ void find_min_reflection(Reflection_list& node, int32_t point_group) {
   node.min_k = smallest.k;
   node.min_l = smallest.l;
 }
+
+namespace {
+
+// The rows that a reflection's eight values answer to, in the order of the codes.
+constexpr Index_row coded_rows[] = {{1, 0, 0},  {0, 1, 0},  {0, 0, 1},  {-1, -1, 0},
+                                    {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {1, 1, 0}};
+
+// Indices of at most 2^19 in magnitude give values below 2^20 (i is -(h+k)); each packs,
+// raised by 2^20, into 21 bits, and the packed numbers order as the triples do.
+constexpr int32_t packable = 1 << 19;
+constexpr uint32_t bias = 1u << 20;
+constexpr uint64_t field_mask = (uint64_t{1} << 21) - 1;
+
+bool is_packable(int32_t index) { return index > -packable && index < packable; }
+
+uint64_t packed(uint32_t h, uint32_t k, uint32_t l) {
+  return uint64_t{h + bias} << 42 | uint64_t{k + bias} << 21 | uint64_t{l + bias};
+}
+
+int32_t unpacked(uint64_t key, int shift) {
+  return static_cast<int32_t>(static_cast<uint32_t>((key >> shift) & field_mask) - bias);
+}
+
+}  // namespace
+
+Canonical_reduction::Canonical_reduction(int32_t point_group) : point_group_(point_group) {
+  for (const Index_operation& operation : point_group_operations(point_group)) {
+    for (const Index_row& row : {operation.h, operation.k, operation.l}) {
+      uint8_t code = 0;
+      while (code < 8 && !(coded_rows[code].h == row.h && coded_rows[code].k == row.k &&
+                           coded_rows[code].l == row.l)) {
+        ++code;
+      }
+      if (code == 8) coded_ = false;
+      codes_.push_back(code);
+    }
+  }
+}
+
+void Canonical_reduction::apply(Reflection_list& node) const {
+  if (!coded_ || !is_non_overlapping(&node) || !is_packable(node.h) || !is_packable(node.k) ||
+      !is_packable(node.l)) {
+    find_min_reflection(node, point_group_);
+    return;
+  }
+  const uint32_t h = static_cast<uint32_t>(node.h);
+  const uint32_t k = static_cast<uint32_t>(node.k);
+  const uint32_t l = static_cast<uint32_t>(node.l);
+  const uint32_t i = 0u - (h + k);
+  const uint32_t values[8] = {h, k, l, i, 0u - h, 0u - k, 0u - l, 0u - i};
+  uint64_t smallest = packed(h, k, l);
+  for (std::size_t c = 0; c < codes_.size(); c += 3) {
+    const uint64_t candidate =
+        packed(values[codes_[c]], values[codes_[c + 1]], values[codes_[c + 2]]);
+    smallest = candidate < smallest ? candidate : smallest;
+  }
+  node.min_h = unpacked(smallest, 42);
+  node.min_k = unpacked(smallest, 21);
+  node.min_l = unpacked(smallest, 0);
+}

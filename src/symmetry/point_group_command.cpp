@@ -22,8 +22,9 @@ void change_point_group(Console& console, Reflection_list*& head, int32_t& point
 
   // Main nodes heading an overlap group, and their members, keep the triples they have.
   console.line(" Searching for symmetry-equivalent reflections...");
+  const Canonical_reduction reduction(point_group);
   for (Reflection_list* node = head; node != nullptr; node = node->next) {
-    if (node->next_overlap == nullptr) find_min_reflection(*node, point_group);
+    if (node->next_overlap == nullptr) reduction.apply(*node);
   }
   console.line(" Sorting reflections...");
   sort_reflections(head);

@@ -2,9 +2,11 @@
 // indices for lines of overlap groups and for indices outside the table.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <vector>
 
 #include "symmetry/canonical.h"
 #include "symmetry/point_group_table.h"
@@ -122,6 +124,43 @@ TEST(Canonical, OnlyTheCanonicalTripleChanges) {
             std::make_tuple(1, 2, 3, 12.5f, 1.5f, 3));
   EXPECT_EQ(std::tie(node.next, node.prev, node.next_overlap, node.prev_overlap, node.group_head),
             std::make_tuple(&other, &other, nullptr, &other, nullptr));
+}
+
+// The reduction of many nodes under one group must give what find_min_reflection gives, for
+// every group and for indices outside the table, with small indices, indices at the edge of
+// the packed comparison, and indices where the sums wrap.
+TEST(Canonical, ReductionOfManyNodesMatchesTheSingleNode) {
+  std::mt19937 random(37);
+  const int32_t edge = 1 << 19;
+  const int32_t specials[] = {0,        1,         -1,        edge - 1, -(edge - 1), edge,
+                              -edge,    edge + 1,  INT32_MAX, INT32_MIN, 1 << 30,    -(1 << 30)};
+  std::vector<Index_triple> triples;
+  for (int n = 0; n < 400; ++n) {
+    const auto small = [&] { return static_cast<int32_t>(random() % 61) - 30; };
+    triples.push_back({small(), small(), small()});
+  }
+  for (const int32_t a : specials) {
+    for (const int32_t b : specials) triples.push_back({a, b, static_cast<int32_t>(random() % 7)});
+    triples.push_back({a, a, a});
+  }
+  for (int32_t point_group = 0; point_group <= point_group_count + 1; ++point_group) {
+    const Canonical_reduction reduction(point_group);
+    for (const Index_triple& hkl : triples) {
+      Reflection_list single = node_at(hkl);
+      Reflection_list batch = node_at(hkl);
+      find_min_reflection(single, point_group);
+      reduction.apply(batch);
+      EXPECT_EQ(std::tie(batch.min_h, batch.min_k, batch.min_l),
+                std::tie(single.min_h, single.min_k, single.min_l))
+          << "group " << point_group << " " << describe(hkl);
+    }
+    // A line of an overlap group keeps its own indices.
+    Reflection_list main = node_at({3, -2, 1});
+    Reflection_list member = node_at({1, 2, 3});
+    main.next_overlap = &member;
+    reduction.apply(main);
+    EXPECT_EQ(std::tie(main.min_h, main.min_k, main.min_l), std::make_tuple(3, -2, 1));
+  }
 }
 
 }  // namespace
