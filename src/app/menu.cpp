@@ -25,34 +25,40 @@ struct Menu_state {
   int32_t& reflection_count;
 };
 
+// A command that only reads the list leaves the summary as it was: the menu then draws it
+// again without another walk over the list.
+enum class Data_use { reads, may_change };
+
 struct Menu_entry {
   char letter;
   const char* text;
+  Data_use data;
   void (*run)(Menu_state&);
 };
 
 const Menu_entry menu_entries[] = {
-    {'C', " [C] Change crystallographic point group",
+    {'C', " [C] Change crystallographic point group", Data_use::may_change,
      [](Menu_state& s) { change_point_group(s.console, s.head, s.point_group); }},
-    {'T', " [T] Statistics",
+    {'T', " [T] Statistics", Data_use::reads,
      [](Menu_state& s) { show_detailed_statistics(s.console, s.head, s.point_group); }},
-    {'M', " [M] Merge data",
+    {'M', " [M] Merge data", Data_use::may_change,
      [](Menu_state& s) { merge_data(s.console, s.head, s.reflection_count); }},
-    {'D', " [D] Delete Nth twin component",
+    {'D', " [D] Delete Nth twin component", Data_use::may_change,
      [](Menu_state& s) { delete_domain(s.console, s.head, s.reflection_count, s.point_group); }},
-    {'R', " [R] Rename Nth twin component",
+    {'R', " [R] Rename Nth twin component", Data_use::may_change,
      [](Menu_state& s) { rename_domain(s.console, s.head); }},
-    {'A', " [A] Add new twin component to Nth twin component",
+    {'A', " [A] Add new twin component to Nth twin component", Data_use::may_change,
      [](Menu_state& s) { add_inversion_twin(s.console, s.head, s.reflection_count); }},
-    {'I', " [I] Apply transformation matrix",
+    {'I', " [I] Apply transformation matrix", Data_use::may_change,
      [](Menu_state& s) { transform_twin(s.console, s.head); }},
-    {'S', " [S] Save file", [](Menu_state& s) { save_file(s.console, s.head); }},
-    {'F', " [F] FCF to HKL", [](Menu_state& s) { fcf_to_hkl(s.console); }},
-    {'X', " [X] Reload initial dataset",
+    {'S', " [S] Save file", Data_use::reads,
+     [](Menu_state& s) { save_file(s.console, s.head); }},
+    {'F', " [F] FCF to HKL", Data_use::reads, [](Menu_state& s) { fcf_to_hkl(s.console); }},
+    {'X', " [X] Reload initial dataset", Data_use::may_change,
      [](Menu_state& s) {
        if (reload_file(s.console, s.input_file_name, s.head, s.reflection_count)) s.point_group = 1;
      }},
-    {'E', " [E] or [Ctrl+C] Exit",
+    {'E', " [E] or [Ctrl+C] Exit", Data_use::reads,
      [](Menu_state& s) {
        if (s.console.ask_confirmation() == 'Y') stop_program(0, {});
      }},
@@ -63,11 +69,15 @@ const Menu_entry menu_entries[] = {
 void show_main_menu(Console& console, const std::string& input_file_name, Reflection_list*& head,
                     int32_t& point_group, int32_t& reflection_count) {
   Menu_state state{console, input_file_name, head, point_group, reflection_count};
+  Dataset_summary summary;
+  bool summary_current = false;
   for (;;) {
     console.empty_line();
     console.line(" Dravelkorn, version 1.1.2, 21.08.2018");
     console.empty_line();
-    show_statistics(console, input_file_name, head, point_group, reflection_count);
+    if (!summary_current) summary = summarize_dataset(head);
+    summary_current = true;
+    show_summary(console, input_file_name, summary, point_group, reflection_count);
     console.empty_line();
     for (const Menu_entry& entry : menu_entries) console.line(entry.text);
     console.empty_line();
@@ -75,6 +85,7 @@ void show_main_menu(Console& console, const std::string& input_file_name, Reflec
     const char letter = to_upper(command.substr(0, 1))[0];
     for (const Menu_entry& entry : menu_entries) {
       if (entry.letter == letter) {
+        if (entry.data == Data_use::may_change) summary_current = false;
         entry.run(state);
         break;
       }

@@ -1,4 +1,4 @@
-// The thirteen summary lines above the main menu, recomputed from the list on every pass.
+// The thirteen summary lines above the main menu, computed by one walk over the list.
 #include "console/summary.h"
 
 #include "console/number_forms.h"
@@ -21,11 +21,8 @@ std::string range_line(int32_t low, const char* letter, int32_t high) {
 
 }  // namespace
 
-void show_statistics(Console& console, const std::string& input_file_name,
-                     const Reflection_list* head, int32_t point_group, int32_t reflection_count) {
-  int32_t non_overlapping = 0;
-  int32_t groups = 0;
-  int32_t twin_components = 1;
+Dataset_summary summarize_dataset(const Reflection_list* head) {
+  Dataset_summary summary;
   int64_t running_component = head != nullptr ? magnitude(head->component) : 0;
   float sum_intensity = 0.0f;
   float sum_sigma = 0.0f;
@@ -45,39 +42,48 @@ void show_statistics(Console& console, const std::string& input_file_name,
     }
     // Not a count of distinct labels: the running value rises by one per larger label met.
     if (magnitude(node->component) > running_component) {
-      ++twin_components;
+      ++summary.twin_components;
       ++running_component;
     }
     if (node->next_overlap != nullptr) {
       node = node->next_overlap;
     } else if (node->group_head != nullptr) {
-      ++groups;
+      ++summary.groups;
       node = node->group_head->next;
     } else {
-      ++non_overlapping;
+      ++summary.non_overlapping;
       node = node->next;
     }
   }
-  const float spots = static_cast<float>(groups + non_overlapping);
-  const float average_intensity = sum_intensity / spots;
+  const float spots = static_cast<float>(summary.groups + summary.non_overlapping);
+  summary.average_intensity = sum_intensity / spots;
   const float average_sigma = sum_sigma / spots;
-  const float signal_to_noise = average_intensity / average_sigma;
+  summary.signal_to_noise = summary.average_intensity / average_sigma;
+  return summary;
+}
 
+void show_summary(Console& console, const std::string& input_file_name,
+                  const Dataset_summary& summary, int32_t point_group, int32_t reflection_count) {
   std::string name_field = input_file_name;
   if (name_field.size() < 64) name_field.resize(64, ' ');
   console.line(" Dataset: " + name_field);
   console.line(" Number of reflections: " + format_int(reflection_count));
-  console.line(" Number of non-overlapping reflections: " + format_int(non_overlapping));
-  console.line(
-      " Number of overlapping reflections: " + format_int(reflection_count - non_overlapping) +
-      " (in " + format_int(groups) + " groups)");
-  console.line(" Number of twin components: " + format_int(twin_components));
+  console.line(" Number of non-overlapping reflections: " + format_int(summary.non_overlapping));
+  console.line(" Number of overlapping reflections: " +
+               format_int(reflection_count - summary.non_overlapping) + " (in " +
+               format_int(summary.groups) + " groups)");
+  console.line(" Number of twin components: " + format_int(summary.twin_components));
   console.line(" Crystallographic point group: " + show_point_group(point_group));
-  console.line(" I average: " + format_real(average_intensity, 2));
-  console.line(" I/sigma average: " + format_real(signal_to_noise, 2));
+  console.line(" I average: " + format_real(summary.average_intensity, 2));
+  console.line(" I/sigma average: " + format_real(summary.signal_to_noise, 2));
   console.empty_line();
   console.line(" hkl range:");
   console.line(range_line(hmin, "h", hmax));
   console.line(range_line(kmin, "k", kmax));
   console.line(range_line(lmin, "l", lmax));
+}
+
+void show_statistics(Console& console, const std::string& input_file_name,
+                     const Reflection_list* head, int32_t point_group, int32_t reflection_count) {
+  show_summary(console, input_file_name, summarize_dataset(head), point_group, reflection_count);
 }

@@ -7,7 +7,7 @@
 #include "reflections/reload.h"
 #include "reflections/shared_data.h"
 
-void save_file(Console& console, Reflection_list* head) {
+void save_file(Console& console, const Reflection_list* head) {
   const std::string default_name = default_save_name();
   console.clear_screen();
   console.empty_line();

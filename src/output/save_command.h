@@ -4,4 +4,4 @@
 #include "console/console.h"
 #include "reflections/reflection_list.h"
 
-void save_file(Console& console, Reflection_list* head);
+void save_file(Console& console, const Reflection_list* head);

@@ -21,7 +21,7 @@ std::string trimmed_symbol(int32_t point_group) {
 
 }  // namespace
 
-void show_detailed_statistics(Console& console, Reflection_list* head, int32_t point_group) {
+void show_detailed_statistics(Console& console, const Reflection_list* head, int32_t point_group) {
   const Detailed_statistics statistics = compute_detailed_statistics(head);
   // Indices outside 1 to 37 act as point group 1: no lines for a second group then.
   const bool other_group = point_group >= 2 && point_group <= point_group_count;

@@ -6,4 +6,4 @@
 #include "console/console.h"
 #include "reflections/reflection_list.h"
 
-void show_detailed_statistics(Console& console, Reflection_list* head, int32_t point_group);
+void show_detailed_statistics(Console& console, const Reflection_list* head, int32_t point_group);
