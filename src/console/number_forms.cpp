@@ -84,23 +84,28 @@ std::string format_real(float value, int decimals) {
 }
 
 void put_int_field(char* field, int32_t value, int width) {
-  char reversed[16];
-  char* const end = reversed + sizeof reversed;
-  char* first = end;
+  // Right to left: digits, sign, blanks.
+  char* p = field + width;
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  bool fits = true;
   do {
-    *--first = static_cast<char>('0' + magnitude % 10);
+    if (p == field) fits = false;
+    if (!fits) break;
+    *--p = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (value < 0) *--first = '-';
-  const std::size_t length = static_cast<std::size_t>(end - first);
-  const std::size_t room = static_cast<std::size_t>(width);
-  if (length > room) {
-    std::memset(field, '*', room);
+  if (fits && value < 0) {
+    if (p == field) {
+      fits = false;
+    } else {
+      *--p = '-';
+    }
+  }
+  if (!fits) {
+    std::memset(field, '*', static_cast<std::size_t>(width));
     return;
   }
-  std::memset(field, ' ', room - length);
-  std::memcpy(field + room - length, first, length);
+  while (p > field) *--p = ' ';
 }
 
 void append_int_field(std::string& out, int32_t value, int width) {
@@ -116,6 +121,40 @@ std::string format_int_field(int32_t value, int width) {
 }
 
 void put_real_field(char* field, float value, int width, int decimals) {
+  const double magnitude = std::fabs(static_cast<double>(value));
+  // The usual case, written right to left into the field as rounded_magnitude rounds it
+  // (NaN and the infinities fail the comparison).
+  if (decimals <= 5 && magnitude < 1.0e13) {
+    const uint64_t units = static_cast<uint64_t>(magnitude * powers_of_ten[decimals] + 0.5);
+    const uint64_t whole = units / static_cast<uint64_t>(powers_of_ten[decimals]);
+    int whole_digits = 1;
+    for (uint64_t rest = whole; rest >= 10; rest /= 10) ++whole_digits;
+    const bool negative = value < 0;
+    int length = (negative ? 1 : 0) + whole_digits + (decimals > 0 ? 1 + decimals : 0);
+    // Keep the 0 before the point only when the field has room for it.
+    const bool drop_zero = whole == 0 && decimals > 0 && length > width;
+    if (drop_zero) --length;
+    if (length > width) {
+      std::memset(field, '*', static_cast<std::size_t>(width));
+      return;
+    }
+    char* p = field + width;
+    uint64_t rest = units;
+    for (int i = 0; i < decimals; ++i) {
+      *--p = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    if (!drop_zero) {
+      do {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+      } while (rest != 0);
+    }
+    if (negative) *--p = '-';
+    while (p > field) *--p = ' ';
+    return;
+  }
   char text[text_room + 2];
   const std::size_t room = static_cast<std::size_t>(width);
   const std::size_t length = real_text(value, decimals, room, text);

@@ -1,6 +1,9 @@
 // Number forms: shortest integers and reals, fixed fields with asterisk overflow.
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +60,46 @@ TEST(NumberForms, RealFields) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(format_real_field(c.value, c.width, c.decimals), c.text) << c.value;
+  }
+}
+
+// A field is the shortest form, with its 0 before the point put back where the width leaves
+// room, right-aligned, or asterisks: checked against that rule on values that round across
+// powers of ten, halves, negative values that round to zero, and random values of every size.
+TEST(NumberForms, RealFieldsFollowTheShortestForm) {
+  const auto expected_field = [](float value, int width, int decimals) {
+    const std::string shortest = format_real(value, decimals);
+    const std::size_t digits_start = shortest[0] == '-' ? 1 : 0;
+    const bool zero_dropped = shortest.find('.') == digits_start && decimals > 0;
+    const std::size_t room = static_cast<std::size_t>(width);
+    std::string text;
+    if (zero_dropped && shortest.size() + 1 <= room) {
+      text.append(shortest, 0, digits_start);
+      text += '0';
+      text.append(shortest, digits_start);
+    } else {
+      text = shortest;
+    }
+    if (text.size() > room) return std::string(room, '*');
+    std::string field(room - text.size(), ' ');
+    field += text;
+    return field;
+  };
+  std::vector<float> values = {0.0f,   -0.0f,   0.005f,  -0.005f, 0.995f,    9.995f,  99.995f,
+                               0.125f, -0.125f, 0.5f,    -0.5f,   99999.99f, 1e7f,    -1e7f,
+                               1e12f,  9.99e12f, 1.5e13f, 3.0e38f, 1e-30f,   -1e-30f, 2.5f};
+  std::mt19937 random(5);
+  for (int i = 0; i < 20000; ++i) {
+    const float mantissa = std::uniform_real_distribution<float>(-10.0f, 10.0f)(random);
+    values.push_back(mantissa * std::pow(10.0f, static_cast<float>(random() % 15) - 4.0f));
+  }
+  for (const float value : values) {
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+      for (const int width : {1, 4, 5, 7, 8, 12}) {
+        ASSERT_EQ(format_real_field(value, width, decimals), expected_field(value, width, decimals))
+            << value << " in " << width << " columns with " << decimals << " decimals";
+      }
+    }
   }
 }
 
