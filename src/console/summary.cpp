@@ -29,6 +29,7 @@ Dataset_summary summarize_dataset(const Reflection_list* head) {
   hmin = hmax = kmin = kmax = lmin = lmax = 0;
   const Reflection_list* node = head;
   while (node != nullptr) {
+    prefetch_further_on(node);
     if (node->h > hmax) hmax = node->h;
     if (node->h < hmin) hmin = node->h;
     if (node->k > kmax) kmax = node->k;

@@ -18,6 +18,7 @@ constexpr float largest_negative_field_magnitude = 9999.99f;
 template <typename Visit>
 void for_each_in_file_order(const Reflection_list* head, Visit visit) {
   for (const Reflection_list* main = head; main != nullptr; main = main->next) {
+    prefetch_further_on(main);
     for (const Reflection_list* m = main->next_overlap; m != nullptr; m = m->next_overlap) {
       visit(m);
     }

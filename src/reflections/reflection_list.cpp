@@ -138,6 +138,11 @@ inline void prefetch_link_space(Reflection_list* node) {
   __builtin_prefetch(reinterpret_cast<char*>(node) + sizeof(Reflection_list) - 1);
 }
 
+inline void prefetch_whole_node(Reflection_list* node) {
+  __builtin_prefetch(node);
+  __builtin_prefetch(reinterpret_cast<char*>(node) + sizeof(Reflection_list) - 1);
+}
+
 // A slot the list occupies, and the walk position of the node now in it.
 struct Placed_node {
   uint32_t slot;
@@ -213,7 +218,9 @@ Reflection_list* reorder_main_chain(Walk_layout& layout, const std::vector<uint3
   // fields, and needs no second copy of the list. The scattered reads are independent, so they
   // are asked for well ahead.
   std::vector<bool> member(n);
+  constexpr std::size_t ahead = 16;
   for (std::size_t p = 0; p < n; ++p) {
+    if (p + ahead < n) prefetch_whole_node(node_at(p + ahead));
     Reflection_list& x = *node_at(p);
     const Node_data data{x.h,     x.k,     x.l,         x.min_h, x.min_k,
                          x.min_l, x.intensity, x.sigma, x.component, x.group_head != nullptr};
@@ -243,6 +250,7 @@ Reflection_list* reorder_main_chain(Walk_layout& layout, const std::vector<uint3
   Reflection_list* last_main = nullptr;
   Reflection_list* last = nullptr;
   for (std::size_t p = 0; p < n; ++p) {
+    if (p + ahead < n) prefetch_whole_node(node_at(p + ahead));
     Reflection_list* node = node_at(p);
     node->next_overlap = nullptr;
     if (!member[p]) {

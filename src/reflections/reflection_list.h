@@ -30,6 +30,15 @@ inline Reflection_list* walk_next(const Reflection_list* node) {
   return node->next;
 }
 
+// After a sort the nodes lie in memory in the order of the standard walk. A long walk asks
+// early for the memory a few nodes further on, so that it does not wait for each node in turn;
+// the guess costs nothing when it is wrong (a prefetch never faults).
+inline void prefetch_further_on(const Reflection_list* node) {
+  constexpr std::uintptr_t distance = 24 * sizeof(Reflection_list);
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(node) +
+                                                   distance));
+}
+
 // A node that neither heads nor belongs to an overlap group.
 inline bool is_non_overlapping(const Reflection_list* node) {
   return node->next_overlap == nullptr && node->group_head == nullptr;

@@ -67,6 +67,7 @@ bool packed_key_order(Reflection_list* head, Walk_layout& layout, std::vector<ui
   layout.main_start.reserve(room + 1);
   Field_range component, h, k, l;
   for (Reflection_list* main = head; main != nullptr; main = main->next) {
+    prefetch_further_on(main);
     component.add(main->component);
     h.add(main->min_h);
     k.add(main->min_k);

@@ -162,6 +162,7 @@ Merge_report merge_equivalents(Reflection_list* head, int32_t& reflection_count)
   Merge_pass singles{same_canonical_key, false, reflection_count, &group_runs};
   Equal_key_runs<Reflection_list, Merge_pass> single_runs(singles);
   for (Reflection_list* node = head; node != nullptr; node = node->next) {
+    prefetch_further_on(node);
     // A main node stands alone or heads a group (which has one last member).
     if (node->next_overlap == nullptr) {
       ++report.before.non_overlapping;

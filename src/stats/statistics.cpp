@@ -123,6 +123,7 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
   // Labels in order of first appearance in the walk; a closing line carries the label itself,
   // its members the negative numbers.
   for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
+    prefetch_further_on(node);
     const int32_t label = signed_label(node->component);
     const std::size_t index = numbers.index_of(label);
     if (index == lines_by_label.size()) {

@@ -24,6 +24,7 @@ void change_point_group(Console& console, Reflection_list*& head, int32_t& point
   console.line(" Searching for symmetry-equivalent reflections...");
   const Canonical_reduction reduction(point_group);
   for (Reflection_list* node = head; node != nullptr; node = node->next) {
+    prefetch_further_on(node);
     if (node->next_overlap == nullptr) reduction.apply(*node);
   }
   console.line(" Sorting reflections...");
