@@ -49,7 +49,10 @@ chmod +x "$work/stub/clear"
 printf 'C\n16\nT\n\nM\n\nS\nsaved.hkl\n\nE\ny\n' > "$work/answers"
 
 now() { date +%s%N; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() {
+  sort -g | awk '{ v[NR] = $1 }
+    END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 # Runs a command under /usr/bin/time -v; appends "seconds peak_kilobytes" to the named file.
 timed() {
   local out="$1"; shift

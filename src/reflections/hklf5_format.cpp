@@ -170,7 +170,74 @@ std::optional<float> read_real_field(std::string_view line, int col, int width, 
   return real_field(field_of(line, col, width), decimals);
 }
 
+namespace {
+
+// The forms a writer puts in the columns, read without a loop over character classes: an I4
+// field of blanks, an optional sign and digits; an F8.2 field with its point in the sixth
+// column, two decimals, and blanks, an optional sign and at least one digit before the point.
+// They give what the general readers give; anything else is left to those.
+bool plain_int_4(const char* field, int32_t& value) {
+  int i = 3;
+  int32_t magnitude = 0;
+  int32_t scale = 1;
+  while (i >= 0 && is_digit(field[i])) {
+    magnitude += (field[i] - '0') * scale;
+    scale *= 10;
+    --i;
+  }
+  if (i == 3) return false;  // no digit at the right end
+  bool negative = false;
+  if (i >= 0 && (field[i] == '-' || field[i] == '+')) {
+    negative = field[i] == '-';
+    --i;
+  }
+  for (; i >= 0; --i) {
+    if (field[i] != ' ') return false;
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+bool plain_real_8_2(const char* field, float& value) {
+  if (field[5] != '.' || !is_digit(field[6]) || !is_digit(field[7])) return false;
+  int i = 4;
+  uint32_t whole = 0;
+  uint32_t scale = 1;
+  while (i >= 0 && is_digit(field[i])) {
+    whole += static_cast<uint32_t>(field[i] - '0') * scale;
+    scale *= 10;
+    --i;
+  }
+  if (i == 4) return false;
+  bool negative = false;
+  if (i >= 0 && (field[i] == '-' || field[i] == '+')) {
+    negative = field[i] == '-';
+    --i;
+  }
+  for (; i >= 0; --i) {
+    if (field[i] != ' ') return false;
+  }
+  const uint32_t tenths = static_cast<uint32_t>(field[6] - '0');
+  const uint32_t hundredths = whole * 100 + tenths * 10 + static_cast<uint32_t>(field[7] - '0');
+  // As read_plain_real converts it: one division of exact doubles, then to float.
+  const float magnitude = static_cast<float>(static_cast<double>(hundredths) / 100.0);
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
+
 bool parse_hklf5_line(std::string_view line, Hklf5_line& out) {
+  if (line.size() >= 32) {
+    const char* text = line.data();
+    Hklf5_line plain;
+    if (plain_int_4(text, plain.h) && plain_int_4(text + 4, plain.k) &&
+        plain_int_4(text + 8, plain.l) && plain_real_8_2(text + 12, plain.intensity) &&
+        plain_real_8_2(text + 20, plain.sigma) && plain_int_4(text + 28, plain.component)) {
+      out = plain;
+      return true;
+    }
+  }
   const auto h = int_field(field_of(line, 1, 4));
   const auto k = int_field(field_of(line, 5, 4));
   const auto l = int_field(field_of(line, 9, 4));

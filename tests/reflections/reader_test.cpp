@@ -1,7 +1,9 @@
 // The HKLF 5 reader: fixed columns, implied decimals, exponents, stop rules, overlap chains.
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <random>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,43 @@ TEST(ReadFields, PlainFieldsRoundToTheNearestFloat) {
     const float magnitude = nearest(mantissa, decimals);
     ASSERT_EQ(*value, negative ? -magnitude : magnitude) << field;
     ASSERT_EQ(std::signbit(*value), negative) << field;
+  }
+}
+
+// Whole lines take a short route when every field has the form a writer gives it; the result
+// must be what the field readers give, for those forms and for the odd ones next to them.
+TEST(ReadFields, LinesReadAsTheirFieldsRead) {
+  const char* int_fields[] = {"   1", "  -3", "  12", "-999", "9999", "   0", "  -0", "  +7",
+                              " - 3", "1 2 ", "    ", "   -", " 1-2", "  1x", "0012", "+  5"};
+  const char* real_fields[] = {"   12.34", "   -0.00", "-1234.56", "99999.99", "    0.50",
+                               "    -.50", "   .5   ", "  150.00", "    1234", " 12.3400",
+                               "  1.5E+2", "   1.5+2", "1 2 . 5 ", "  - 1.00", "  +12.00",
+                               "      .5", "   12.3x", "-0000.01"};
+  std::mt19937 random(12);
+  const auto pick = [&random](const auto& fields) {
+    return std::string(fields[random() % std::size(fields)]);
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = pick(int_fields) + pick(int_fields) + pick(int_fields) +
+                             pick(real_fields) + pick(real_fields) + pick(int_fields);
+    Hklf5_line parsed;
+    const bool ok = parse_hklf5_line(line, parsed);
+    const auto h = read_int_field(line, 1, 4);
+    const auto k = read_int_field(line, 5, 4);
+    const auto l = read_int_field(line, 9, 4);
+    const auto intensity = read_real_field(line, 13, 8, 2);
+    const auto sigma = read_real_field(line, 21, 8, 2);
+    const auto component = read_int_field(line, 29, 4);
+    const bool fields_ok = h && k && l && intensity && sigma && component;
+    ASSERT_EQ(ok, fields_ok) << line;
+    if (!ok) continue;
+    ASSERT_EQ(parsed.h, *h) << line;
+    ASSERT_EQ(parsed.k, *k) << line;
+    ASSERT_EQ(parsed.l, *l) << line;
+    ASSERT_EQ(std::bit_cast<uint32_t>(parsed.intensity), std::bit_cast<uint32_t>(*intensity))
+        << line;
+    ASSERT_EQ(std::bit_cast<uint32_t>(parsed.sigma), std::bit_cast<uint32_t>(*sigma)) << line;
+    ASSERT_EQ(parsed.component, *component) << line;
   }
 }
 
