@@ -8,13 +8,25 @@
 #include "app/menu.h"
 #include "console/console.h"
 
+namespace {
+
+// A list of millions of nodes is not walked once more at exit just to free it: the pool's
+// blocks go with the process. Nodes taken from the heap one by one are freed, so that a leak
+// check at exit finds none.
+#ifdef DRAVELKORN_PLAIN_ALLOC
+constexpr bool free_list_at_stop = true;
+#else
+constexpr bool free_list_at_stop = false;
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::string input_file_name = argc > 1 ? argv[1] : "";
   Console console = Console::standard();
   try {
-    // A list of millions of nodes is not walked once more at exit just to free it.
-    return run_program(console, input_file_name, false);
+    return run_program(console, input_file_name, free_list_at_stop);
   } catch (const Program_stop& stop) {
     std::cout.flush();
     if (!stop.message.empty()) std::cerr << stop.message << '\n';
