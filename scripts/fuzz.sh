@@ -12,6 +12,7 @@ cmake --build build-fuzz -j"$(nproc)"
 for target in build-fuzz/fuzz/fuzz_*; do
   name="$(basename "$target" | sed 's/^fuzz_//')"
   regressions="fuzz/regressions/$name"
+  mkdir -p "$regressions"  # the fuzzer writes failing inputs there and wants the folder
   if [ -n "$(ls -A "$regressions" 2>/dev/null)" ]; then
     "$target" "$regressions"/*
   fi

@@ -1,11 +1,10 @@
-// Node allocation and the shared globals of the data set.
+// Node allocation, the shared globals of the data set, and the reordering of the main chain
+// that in pool builds also lays the nodes out in walk order.
 #include "reflections/reflection_list.h"
 #include "reflections/shared_data.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -92,9 +91,6 @@ class Node_pool {
     return static_cast<uint32_t>(number * slots_per_block +
                                  (address - base) / sizeof(Reflection_list));
   }
-  Reflection_list* node_at(uint32_t slot) const {
-    return blocks_[slot / slots_per_block] + slot % slots_per_block;
-  }
 
  private:
   void add_block() {
@@ -113,7 +109,6 @@ Node_pool& pool() {
   static Node_pool the_pool;
   return the_pool;
 }
-
 
 // The fields of a node that are not links, and whether it is a member of an overlap group.
 struct Node_data {
@@ -138,6 +133,7 @@ inline void prefetch_link_space(Reflection_list* node) {
   __builtin_prefetch(reinterpret_cast<char*>(node) + sizeof(Reflection_list) - 1);
 }
 
+// The same for a whole node.
 inline void prefetch_whole_node(Reflection_list* node) {
   __builtin_prefetch(node);
   __builtin_prefetch(reinterpret_cast<char*>(node) + sizeof(Reflection_list) - 1);

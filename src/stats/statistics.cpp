@@ -71,6 +71,11 @@ struct Rmerge_pass {
   }
 };
 
+template <typename Key, typename Takes, typename Target>
+Rmerge_pass<Key, Takes, Target> rmerge_pass(Key key, Takes takes, Target target) {
+  return {key, takes, target, {}};
+}
+
 bool both_non_overlapping(const Reflection_list& opener, const Reflection_list& node) {
   return opener.next_overlap == nullptr && node.next_overlap == nullptr;
 }
@@ -113,9 +118,9 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
   const auto overlapping_sums = [&](const Reflection_list&) -> Rmerge_sums& {
     return overlapping.point_group_1;
   };
-  Rmerge_pass pass_a{same_canonical_key, both_non_overlapping, current_group_of, {}};
-  Rmerge_pass pass_b{same_raw_key, both_non_overlapping, point_group_1_of, {}};
-  Rmerge_pass pass_c{same_raw_key, identical_groups, overlapping_sums, {}};
+  auto pass_a = rmerge_pass(same_canonical_key, both_non_overlapping, current_group_of);
+  auto pass_b = rmerge_pass(same_raw_key, both_non_overlapping, point_group_1_of);
+  auto pass_c = rmerge_pass(same_raw_key, identical_groups, overlapping_sums);
   Equal_key_runs<const Reflection_list, decltype(pass_a)> runs_a(pass_a);
   Equal_key_runs<const Reflection_list, decltype(pass_b)> runs_b(pass_b);
   Equal_key_runs<const Reflection_list, decltype(pass_c)> runs_c(pass_c);
