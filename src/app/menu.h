@@ -1,4 +1,5 @@
-// The main menu loop: banner, summary, the eleven command lines, one command letter.
+// The main menu loop: banner, summary, the eleven command lines, one command letter; and the
+// --help and --version texts, which describe the same commands.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +16,7 @@
 // The whole program after the arguments have been looked at: start-up and menu loop.
 // Returns the exit status; end of input and the other stops arrive as Program_stop.
 int run_program(Console& console, const std::string& input_file_name);
+
+// What --version and --help print.
+std::string version_text();
+std::string help_text();
