@@ -3,7 +3,7 @@
 // change of the program or of the example that makes the manual untrue fails here.
 #include <algorithm>
 #include <fstream>
-#include <regex>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -37,16 +37,28 @@ struct Piped_command {
   std::string file;
 };
 
-Piped_command parse_piped_command(const std::string& line) {
-  static const std::regex form(R"(^\s*printf '([^']*)' \| (?:TERM=dumb )?\S*dravelkorn )"
-                               R"((\S+)(?: > \S+)?$)");
-  std::smatch match;
-  if (!std::regex_match(line, match, form)) {
-    ADD_FAILURE() << "not a piped session of the expected form: " << line;
+Piped_command parse_piped_command(std::string line) {
+  line.erase(0, line.find_first_not_of(' '));
+  const std::string start = "printf '";
+  const std::size_t format_end = line.find('\'', start.size());
+  std::vector<std::string> words;
+  if (line.rfind(start, 0) == 0 && format_end != std::string::npos) {
+    std::istringstream rest(line.substr(format_end + 1));
+    for (std::string word; rest >> word;) words.push_back(word);
+  }
+  const bool piped = !words.empty() && words.front() == "|";
+  if (piped) words.erase(words.begin());
+  if (!words.empty() && words.front() == "TERM=dumb") words.erase(words.begin());
+  if (words.size() == 4 && words[2] == ">") words.resize(2);
+  const std::string program = words.empty() ? "" : words.front();
+  if (!piped || words.size() != 2 || program.size() < 10 ||
+      program.compare(program.size() - 10, 10, "dravelkorn") != 0) {
+    ADD_FAILURE() << "not a piped session of the form "
+                     "printf '...' | [TERM=dumb] dravelkorn FILE [> LOG]: " << line;
     return {};
   }
   Piped_command command;
-  const std::string format = match[1];
+  const std::string format = line.substr(start.size(), format_end - start.size());
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] != '\\') {
       command.answers += format[i];
@@ -57,7 +69,7 @@ Piped_command parse_piped_command(const std::string& line) {
       ADD_FAILURE() << "only \\n is expected in the printf format: " << format;
     }
   }
-  command.file = match[2];
+  command.file = words[1];
   return command;
 }
 
@@ -126,6 +138,7 @@ TEST(Readme, WorkedSessionShowsTheScreensOfTheProgram) {
   ASSERT_EQ(answer_blocks.size(), 1u);
   ASSERT_EQ(answer_blocks[0].size(), 1u);
   const Piped_command command = parse_piped_command(answer_blocks[0][0]);
+  ASSERT_FALSE(command.file.empty());
   Temp_dir dir;
   const Run_result run = run_session(command, dir);
   EXPECT_EQ(run.status, 0);
@@ -181,6 +194,7 @@ TEST(Readme, ScriptedSessionsDoWhatTheySay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.source) + ": " + c.line);
     const Piped_command command = parse_piped_command(c.line);
+    if (command.file.empty()) continue;
     Temp_dir dir;
     const Run_result run = run_session(command, dir);
     EXPECT_EQ(run.status, 0);
