@@ -1,6 +1,6 @@
 // Writes the example data set: a monoclinic crystal (Laue class 2/m, b unique, space group
-// P2(1)/c) with a pseudo-tetragonal cell, twinned by a twofold axis along c and a fourfold axis
-// along b. Identical output on every machine: own random numbers, only exactly rounded arithmetic.
+// P2(1)/c) with a pseudo-tetragonal cell (a close to c, beta close to 90 degrees), twinned by a
+// twofold axis along c and a fourfold axis along b. Own random numbers, exactly rounded arithmetic.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -77,9 +77,11 @@ double resolution_fraction(const Index& x) {
 Index twofold_c(const Index& x) { return {-x.h, -x.k, x.l}; }
 Index fourfold_b(const Index& x) { return {x.l, x.k, -x.h}; }
 
-// Spots split where the cell departs from tetragonal: the beta angle separates the twofold
-// domain's spots as h*l grows, the a/c mismatch separates the fourfold domain's away from b*.
-bool meets_twofold_domain(const Index& x) { return x.h * x.l >= -1 && x.h * x.l <= 1; }
+// Where the twin domains' spots meet. With beta a little off 90 degrees, the twofold along c
+// maps c* onto a vector tilted by twice that angle in the a*c* plane, so a spot of the second
+// domain drifts from its partner in proportion to l. The fourfold along b swaps a* and c*, so
+// the mismatch of a and c (and of beta) moves the third domain's spots away from b* with h and l.
+bool meets_twofold_domain(const Index& x) { return x.l >= -1 && x.l <= 1; }
 bool meets_fourfold_domain(const Index& x) { return x.h * x.h + x.l * x.l <= 1; }
 
 // The true intensity of a reflection: the same for all its 2/m equivalents, spread
@@ -124,6 +126,12 @@ int main(int argc, char** argv) {
   }
   Random random{0x5eed2f01dULL};
   std::vector<Spot> spots;
+  // How often one orientation of a reflection is recorded: not at all (outside the scanned
+  // part of reciprocal space), once, or twice where runs overlap.
+  const auto times_recorded = [&random](double once, double twice) {
+    const double u = random.uniform();
+    return u < twice ? 2 : u < twice + once ? 1 : 0;
+  };
   for (int32_t h = -h_limit; h <= h_limit; ++h) {
     for (int32_t k = -k_limit; k <= k_limit; ++k) {
       for (int32_t l = -l_limit; l <= l_limit; ++l) {
@@ -131,9 +139,9 @@ int main(int argc, char** argv) {
         if ((h == 0 && k == 0 && l == 0) || resolution_fraction(x) > 1.0) continue;
         const bool with_2 = meets_twofold_domain(x);
         const bool with_3 = meets_fourfold_domain(x);
-        // Each orientation is recorded for a reflection of the reference domain with this
-        // probability; reflections of domains 2 and 3 alone are rarer and weaker.
-        if (random.uniform() < 0.55) {
+        // The reference domain's reflection, with the partners that fall on the same spot;
+        // reflections of domains 2 and 3 alone are rarer and weaker.
+        for (int n = times_recorded(0.42, 0.12); n > 0; --n) {
           Spot spot{{}, fraction_1 * true_intensity(x)};
           if (with_2) {
             spot.lines.push_back({twofold_c(x), -2});
@@ -146,10 +154,12 @@ int main(int argc, char** argv) {
           spot.lines.push_back({x, 1});
           spots.push_back(spot);
         }
-        if (!with_2 && random.uniform() < 0.25) {
+        // A reflection of domain 2 (or 3) with these indices lies apart from the reference
+        // domain's spots exactly when the reference reflection it maps onto does.
+        for (int n = with_2 ? 0 : times_recorded(0.22, 0.05); n > 0; --n) {
           spots.push_back({{{x, 2}}, fraction_2 * true_intensity(x)});
         }
-        if (!with_2 && random.uniform() < 0.06) {
+        for (int n = with_3 ? 0 : times_recorded(0.06, 0.0); n > 0; --n) {
           spots.push_back({{{x, 3}}, fraction_3 * true_intensity(x)});
         }
       }

@@ -1,5 +1,5 @@
-// Entry point: the console on the standard streams, and the one place where a stop of the
-// program (or running out of memory) becomes a message and an exit status.
+// Entry point: --help and --version, the console on the standard streams, and the one place
+// where a stop of the program (or running out of memory) becomes a message and an exit status.
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -24,6 +24,15 @@ constexpr bool free_list_at_stop = false;
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::string input_file_name = argc > 1 ? argv[1] : "";
+  // Only these exact words are options; every other first argument names the file to open.
+  if (input_file_name == "--help" || input_file_name == "-h") {
+    std::cout << help_text();
+    return 0;
+  }
+  if (input_file_name == "--version") {
+    std::cout << version_text();
+    return 0;
+  }
   Console console = Console::standard();
   try {
     return run_program(console, input_file_name, free_list_at_stop);

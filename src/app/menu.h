@@ -1,4 +1,5 @@
-// The main menu loop: banner, summary, the eleven command lines, one command letter.
+// The main menu loop: banner, summary, the eleven command lines, one command letter; and the
+// --help and --version texts, which describe the same commands.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,7 @@
 // free_at_stop the list is freed before a stop goes on (in-process runs); the program itself
 // leaves it to the end of the process, which takes all its memory back at once.
 int run_program(Console& console, const std::string& input_file_name, bool free_at_stop = true);
+
+// What --version and --help print.
+std::string version_text();
+std::string help_text();

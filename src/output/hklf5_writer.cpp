@@ -102,6 +102,8 @@ Save_outcome save_hklf5_file(const std::string& file_name, const Reflection_list
         !fits_index_columns(node->l) || !fits_index_columns(node->component)) {
       ++outcome.lines_out_of_columns;
     }
+    // A transformation by a singular matrix can make such a line; readers stop at it.
+    if (node->h == 0 && node->k == 0 && node->l == 0) ++outcome.lines_with_zero_indices;
     append_hklf5_line(out, node->h, node->k, node->l, scaled_value(node->intensity, coefficient),
                       scaled_value(node->sigma, coefficient), node->component);
     file.flush_if_full();

@@ -24,6 +24,10 @@ void save_file(Console& console, const Reflection_list* head) {
       console.line(" Warning: " + format_int(outcome.lines_out_of_columns) +
                    " lines hold indices that do not fit their columns.");
     }
+    if (outcome.lines_with_zero_indices > 0) {
+      console.line(" Warning: " + format_int(outcome.lines_with_zero_indices) +
+                   " lines hold the indices 0 0 0, at which reading the file stops.");
+    }
   } else {
     console.line(" The file could not be saved: " + name + ": " + outcome.error);
   }

@@ -66,7 +66,8 @@ int32_t random_index(Random& random) {
 
 float random_value(Random& random, float largest) {
   if (random.chance(0.05)) return 0.0f;
-  const float value = static_cast<float>(random.between(0, static_cast<int32_t>(largest * 100.0f))) / 100.0f;
+  const float value =
+      static_cast<float>(random.between(0, static_cast<int32_t>(largest * 100.0f))) / 100.0f;
   return random.chance(0.1) ? -value / 10.0f : value;
 }
 
@@ -86,7 +87,8 @@ std::string random_data_set(Random& random, bool fit_columns) {
     const int32_t lines = random.chance(0.2) ? random.between(2, 4) : 1;
     for (int32_t line = 0; line < lines; ++line) {
       Index_triple hkl = apply_operation(
-          operations[static_cast<std::size_t>(random.between(0, static_cast<int32_t>(operations.size()) - 1))],
+          operations[static_cast<std::size_t>(
+              random.between(0, static_cast<int32_t>(operations.size()) - 1))],
           random.pick(unique));
       if (hkl.h == 0 && hkl.k == 0 && hkl.l == 0) hkl.h = 1;
       const bool fits = hkl.h >= -999 && hkl.h <= 9999 && hkl.k >= -999 && hkl.k <= 9999 &&
@@ -111,7 +113,9 @@ std::string random_matrix_answer(Random& random) {
     values.push_back(format_int(value));
   }
   std::string text;
-  if (random.chance(0.15)) text += random.pick(std::vector<std::string>{"1.0 0 0\n", "a b c\n", "1 2 x\n"});
+  if (random.chance(0.15)) {
+    text += random.pick(std::vector<std::string>{"1.0 0 0\n", "a b c\n", "1 2 x\n"});
+  }
   const int form = random.between(0, 4);
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (form == 1 && i > 0) text += ',';
@@ -132,7 +136,8 @@ std::string random_matrix_answer(Random& random) {
 }
 
 std::string random_number_answer(Random& random, std::vector<std::string> usual) {
-  const std::vector<std::string> odd = {"", "  ", "x", "123", "-1", "1.5", std::string(90, '7'), "q2"};
+  const std::vector<std::string> odd = {"", "  ", "x", "123", "-1", "1.5",
+                                        std::string(90, '7'), "q2"};
   return (random.chance(0.25) ? random.pick(odd) : random.pick(usual)) + "\n";
 }
 
@@ -157,8 +162,11 @@ Command random_command(Random& random, const fs::path& dir, const fs::path& fcf,
     case 'D': {
       answers = random_number_answer(random, components);
       const int32_t wrong = random.between(0, 2);
-      for (int32_t i = 0; i < wrong; ++i) answers += random.pick(std::vector<std::string>{"x\n", "\n", " n\n"});
-      answers += random.pick(std::vector<std::string>{"n\n", "O\n", "a\n", "c\n", "N\n", "Overlapping\n"});
+      for (int32_t i = 0; i < wrong; ++i) {
+        answers += random.pick(std::vector<std::string>{"x\n", "\n", " n\n"});
+      }
+      answers += random.pick(
+          std::vector<std::string>{"n\n", "O\n", "a\n", "c\n", "N\n", "Overlapping\n"});
       break;
     }
     case 'R':
@@ -172,7 +180,9 @@ Command random_command(Random& random, const fs::path& dir, const fs::path& fcf,
       answers = (dir / ("saved" + std::to_string(serial) + ".hkl")).string() + "\n\n";
       break;
     case 'F':
-      answers = random.pick(std::vector<std::string>{fcf.string(), "", (dir / "none.fcf").string()}) + "\n\n";
+      answers = random.pick(std::vector<std::string>{fcf.string(), "",
+                                                     (dir / "none.fcf").string()}) +
+                "\n\n";
       break;
     case 'X':
     case 'E':
@@ -222,7 +232,8 @@ std::string run_command(Session_state& s, const Command& command, bool& stopped)
     stopped = true;
   }
   const auto consumed = scripted.in.tellg();
-  const std::size_t used = consumed < 0 ? command.answers.size() : static_cast<std::size_t>(consumed);
+  const std::size_t used =
+      consumed < 0 ? command.answers.size() : static_cast<std::size_t>(consumed);
   return command.answers.substr(0, used);
 }
 

@@ -260,6 +260,8 @@ TEST(SaveDialogue, IndicesOutOfColumnsAreWrittenAndCounted) {
   list.head->next_overlap->h = 12000;
   list.head->next->component = 10000;
   list.head->next->l = -1000;
+  // A singular matrix can leave 0 0 0, at which a reader stops: warned about too.
+  list.head->h = list.head->k = list.head->l = 0;
   Temp_dir dir;
   const fs::path file = dir.path() / "wide.hkl";
   max_intensity = list.max_intensity;
@@ -268,11 +270,13 @@ TEST(SaveDialogue, IndicesOutOfColumnsAreWrittenAndCounted) {
   const std::string screen = s.screen();
   const std::string tail =
       "\n File saved. Scaling coefficient: 1.00000\n"
-      " Warning: 2 lines hold indices that do not fit their columns.\n Press any key.\n<<clear>>\n";
+      " Warning: 2 lines hold indices that do not fit their columns.\n"
+      " Warning: 1 lines hold the indices 0 0 0, at which reading the file stops.\n"
+      " Press any key.\n<<clear>>\n";
   ASSERT_GE(screen.size(), tail.size());
   EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail);
   EXPECT_EQ(read_file(file),
-            "****   2   3  100.00   10.00  -2\n   1   1   1  300.00    3.00   1\n"
+            "****   2   3  100.00   10.00  -2\n   0   0   0  300.00    3.00   1\n"
             "   4   4****  -50.00    3.00****\n");
 }
 

@@ -1,0 +1,133 @@
+// --help, --version and the first argument as a file name; the manual page renders without
+// warnings; cmake --install puts the program and the manual page in their places.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "app/menu.h"
+#include "test_support.h"
+
+namespace {
+
+const std::filesystem::path source_dir(DRAVELKORN_SOURCE_DIR);
+const std::filesystem::path man_page = source_dir / "man" / "dravelkorn.1";
+
+// A path in single quotes for the shell (appended piecewise: GCC 12 warns wrongly about
+// "'" + std::string).
+std::string quoted(const std::filesystem::path& path) {
+  std::string text(1, '\'');
+  text.append(path.string()).push_back('\'');
+  return text;
+}
+
+// Runs a shell command; its standard output and error go to out and err.
+int run_shell(const std::string& command, const Temp_dir& dir, std::string& out,
+              std::string& err) {
+  const std::filesystem::path out_file = dir.path() / "shell.out";
+  const std::filesystem::path err_file = dir.path() / "shell.err";
+  const std::string line =
+      command + " >" + quoted(out_file) + " 2>" + quoted(err_file) + " </dev/null";
+  const int status = std::system(line.c_str());
+  out = read_file(out_file);
+  err = read_file(err_file);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool on_path(const std::string& program) {
+  const std::string line = "command -v " + program + " >/dev/null 2>&1";
+  return std::system(line.c_str()) == 0;
+}
+
+TEST(CommandLine, HelpAndVersionPrintTheirTextAndExit) {
+  Temp_dir dir;
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--help"}, help_text()},
+      {{"-h"}, help_text()},
+      {{"--help", "data.hkl"}, help_text()},
+      {{"--version"}, "dravelkorn 1.1.2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Run_result run = run_binary(c.args, "", dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);  // also: the screen is not cleared
+  }
+  // What a user needs from the help before the first run.
+  const std::string help = help_text();
+  for (const char* needed : {"Usage: dravelkorn input_file", "(3I4,2F8.2,I4)", "negative",
+                             "LIST 8", "standard input", "  C  ", "  E  "}) {
+    EXPECT_NE(help.find(needed), std::string::npos) << needed;
+  }
+}
+
+TEST(CommandLine, EveryOtherFirstArgumentIsTheFileToOpen) {
+  Temp_dir dir;
+  for (const char* name : {"-v", "--helpx", "-help", "--version2"}) {
+    const Run_result run = run_binary({name}, "", dir.path());
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_EQ(run.err, std::string("dravelkorn: ") + name + ": No such file or directory\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / name)) << name;
+  }
+  dir.write("--help", "   1   2   3  100.00   10.00   1\n");
+  const Run_result run = run_binary({"./--help"}, "E\ny\n", dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find(" Dataset: ./--help "), std::string::npos);
+}
+
+// The version stands in three places: --version, the banner above the menu, the manual page.
+TEST(CommandLine, OneVersionEverywhere) {
+  Temp_dir dir;
+  const auto file = dir.write("one.hkl", "   1   2   3  100.00   10.00   1\n");
+  const Run_result run = run_binary({file.string()}, "E\ny\n", dir.path());
+  EXPECT_NE(run.out.find(" Dravelkorn, version 1.1.2, 21.08.2018\n"), std::string::npos);
+  EXPECT_EQ(version_text(), "dravelkorn 1.1.2\n");
+  const std::vector<std::string> page = split_lines(read_file(man_page));
+  const auto title = std::find_if(page.begin(), page.end(), [](const std::string& line) {
+    return line.rfind(".TH ", 0) == 0;
+  });
+  ASSERT_NE(title, page.end());
+  EXPECT_NE(title->find("\"dravelkorn 1.1.2\""), std::string::npos) << *title;
+}
+
+TEST(ManPage, RendersWithoutWarnings) {
+  Temp_dir dir;
+  std::string command;
+  if (on_path("groff")) {
+    command = "groff -man -ww -z " + quoted(man_page);
+  } else if (on_path("man")) {
+    command = "man --warnings -l " + quoted(man_page);
+  } else {
+    GTEST_SKIP() << "neither groff nor man is installed";
+  }
+  std::string out;
+  std::string err;
+  EXPECT_EQ(run_shell(command, dir, out, err), 0) << command;
+  EXPECT_EQ(err, "") << command;
+}
+
+TEST(Install, PutsTheProgramAndTheManualPageBelowThePrefix) {
+  Temp_dir dir;
+  const std::filesystem::path prefix = dir.path() / "prefix";
+  std::string out;
+  std::string err;
+  const std::string install = quoted(DRAVELKORN_CMAKE_COMMAND) + " --install " +
+                              quoted(DRAVELKORN_BUILD_DIR) + " --prefix " + quoted(prefix);
+  ASSERT_EQ(run_shell(install, dir, out, err), 0) << install << "\n" << out << err;
+
+  const std::filesystem::path program = prefix / "bin" / "dravelkorn";
+  const std::filesystem::path page = prefix / "share" / "man" / "man1" / "dravelkorn.1";
+  ASSERT_TRUE(std::filesystem::is_regular_file(program));
+  ASSERT_TRUE(std::filesystem::is_regular_file(page));
+  EXPECT_EQ(read_file(page), read_file(man_page));
+  EXPECT_EQ(run_shell(quoted(program) + " --version", dir, out, err), 0);
+  EXPECT_EQ(out, "dravelkorn 1.1.2\n");
+}
+
+}  // namespace
