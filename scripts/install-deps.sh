@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages that building, testing and benchmarking need, when missing.
 set -eu
-packages="cmake g++ make googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev groff-base time"
+packages="cmake g++ make googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev groff-base"
+packages="$packages time"  # /usr/bin/time, for the peak memory in bench/run.sh
 missing=""
 for p in $packages; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
