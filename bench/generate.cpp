@@ -5,38 +5,19 @@
 #include <cstdio>
 
 #include "reflections/hklf5_format.h"
+#include "tools/deterministic_random.h"
 
 namespace {
 
-// splitmix64: a fixed sequence for a given seed.
-struct Random {
-  uint64_t state;
+// A fixed sequence for a given seed, and indices within the limit.
+struct Random : Splitmix64 {
   int32_t index_limit;
-  uint64_t next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
   int32_t index() {
     const uint64_t span = 2 * static_cast<uint64_t>(index_limit) + 1;
     return static_cast<int32_t>(next() % span) - index_limit;
   }
 };
 
-// e^x with basic arithmetic only, so that no C library rounding enters the file.
-double exp_of(double x) {
-  const double y = x / 64.0;
-  double term = 1.0;
-  double sum = 1.0;
-  for (int n = 1; n <= 16; ++n) {
-    term = term * y / n;
-    sum += term;
-  }
-  for (int i = 0; i < 6; ++i) sum *= sum;
-  return sum;
-}
 
 void append_line(std::string& text, Random& random, int32_t component, float intensity,
                  float sigma) {
@@ -54,14 +35,14 @@ void append_line(std::string& text, Random& random, int32_t component, float int
 }  // namespace
 
 std::string generate_hklf5(int64_t line_count, uint64_t seed, int32_t index_limit) {
-  Random random{seed, index_limit};
+  Random random{{seed}, index_limit};
   std::string text;
   text.reserve(static_cast<std::size_t>(line_count + 1) * 33);
   int64_t written = 0;
   while (written < line_count) {
     // Log-uniform from 0.1 to 90000 (13.71 is ln 900000): the largest fill all 8 columns
     // and touch the l field; sigmas are 2 to 4 percent plus a floor.
-    const double intensity = 0.1 * exp_of(13.71 * random.uniform());
+    const double intensity = 0.1 * exp_of(13.71 * random.uniform(), 16);
     const double sigma = intensity * (0.02 + 0.02 * random.uniform()) + 0.3;
     const float i = static_cast<float>(intensity);
     const float s = static_cast<float>(sigma);

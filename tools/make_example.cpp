@@ -7,19 +7,11 @@
 #include <vector>
 
 #include "reflections/hklf5_format.h"
+#include "tools/deterministic_random.h"
 
 namespace {
 
-// splitmix64: a small generator whose sequence is fixed by its seed.
-struct Random {
-  uint64_t state;
-  uint64_t next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+struct Random : Splitmix64 {
   // Approximately normal: the sum of twelve uniforms less six.
   double normal() {
     double sum = 0.0;
@@ -28,19 +20,7 @@ struct Random {
   }
 };
 
-// e^x from a short series on x/64, squared six times: only + - * /, so the digits do not
-// depend on the C library of the machine.
-double exp_of(double x) {
-  const double y = x / 64.0;
-  double term = 1.0;
-  double sum = 1.0;
-  for (int n = 1; n <= 14; ++n) {
-    term = term * y / n;
-    sum += term;
-  }
-  for (int i = 0; i < 6; ++i) sum *= sum;
-  return sum;
-}
+constexpr int exp_terms = 14;
 
 // Newton's iteration; exact enough for sigmas and the same everywhere.
 double square_root(double x) {
@@ -99,7 +79,8 @@ double true_intensity(const Index& x) {
                        static_cast<uint64_t>(static_cast<uint32_t>(unique.l + 64));
   Random random{key * 0x2545f4914f6cdd1dULL + 20180821};
   // From 0.5 up to about 30000 (11 is ln of the ratio), weaker at high resolution.
-  return 0.5 * exp_of(11.0 * random.uniform()) * exp_of(-1.5 * resolution_fraction(x));
+  return 0.5 * exp_of(11.0 * random.uniform(), exp_terms) *
+         exp_of(-1.5 * resolution_fraction(x), exp_terms);
 }
 
 struct Line {
