@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "reflections/hklf5_format.h"
@@ -14,20 +15,11 @@ namespace {
 
 void check_line(std::string_view line) {
   Hklf5_line parsed;
+  Hklf5_line by_fields;
   const bool ok = parse_hklf5_line(line, parsed);
-  const auto h = read_int_field(line, 1, 4);
-  const auto k = read_int_field(line, 5, 4);
-  const auto l = read_int_field(line, 9, 4);
-  const auto intensity = read_real_field(line, 13, 8, 2);
-  const auto sigma = read_real_field(line, 21, 8, 2);
-  const auto component = read_int_field(line, 29, 4);
-  const bool readable = h && k && l && intensity && sigma && component;
-  if (ok != readable) std::abort();
+  if (ok != parse_hklf5_fields(line, by_fields)) std::abort();
   if (!ok) return;
-  if (parsed.h != *h || parsed.k != *k || parsed.l != *l || parsed.component != *component) {
-    std::abort();
-  }
-  if (!(parsed.intensity == *intensity) || !(parsed.sigma == *sigma)) std::abort();
+  if (std::memcmp(&parsed, &by_fields, sizeof parsed) != 0) std::abort();
 }
 
 }  // namespace

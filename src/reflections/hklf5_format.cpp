@@ -238,6 +238,10 @@ bool parse_hklf5_line(std::string_view line, Hklf5_line& out) {
       return true;
     }
   }
+  return parse_hklf5_fields(line, out);
+}
+
+bool parse_hklf5_fields(std::string_view line, Hklf5_line& out) {
   const auto h = int_field(field_of(line, 1, 4));
   const auto k = int_field(field_of(line, 5, 4));
   const auto l = int_field(field_of(line, 9, 4));

@@ -23,8 +23,11 @@ std::optional<int32_t> read_int_field(std::string_view line, int col, int width)
 // exponent) as decimals; E, D or a bare signed integer introduces an exponent.
 std::optional<float> read_real_field(std::string_view line, int col, int width, int decimals);
 
-// One data line; false when a field holds a character its form does not allow.
+// One data line; false when a field holds a character its form does not allow. Plainly
+// written lines take a quick path that must give exactly what parse_hklf5_fields gives.
 bool parse_hklf5_line(std::string_view line, Hklf5_line& out);
+// The same line read field by field with the general field readers.
+bool parse_hklf5_fields(std::string_view line, Hklf5_line& out);
 
 // Appends h, k, l (4 columns each), I and sigma (8 columns, 2 decimals) and, when given,
 // the component (4 columns), then a line feed.

@@ -97,23 +97,19 @@ TEST(ReadFields, LinesReadAsTheirFieldsRead) {
     const std::string line = pick(int_fields) + pick(int_fields) + pick(int_fields) +
                              pick(real_fields) + pick(real_fields) + pick(int_fields);
     Hklf5_line parsed;
+    Hklf5_line by_fields;
     const bool ok = parse_hklf5_line(line, parsed);
-    const auto h = read_int_field(line, 1, 4);
-    const auto k = read_int_field(line, 5, 4);
-    const auto l = read_int_field(line, 9, 4);
-    const auto intensity = read_real_field(line, 13, 8, 2);
-    const auto sigma = read_real_field(line, 21, 8, 2);
-    const auto component = read_int_field(line, 29, 4);
-    const bool fields_ok = h && k && l && intensity && sigma && component;
-    ASSERT_EQ(ok, fields_ok) << line;
+    ASSERT_EQ(ok, parse_hklf5_fields(line, by_fields)) << line;
     if (!ok) continue;
-    ASSERT_EQ(parsed.h, *h) << line;
-    ASSERT_EQ(parsed.k, *k) << line;
-    ASSERT_EQ(parsed.l, *l) << line;
-    ASSERT_EQ(std::bit_cast<uint32_t>(parsed.intensity), std::bit_cast<uint32_t>(*intensity))
+    ASSERT_EQ(parsed.h, by_fields.h) << line;
+    ASSERT_EQ(parsed.k, by_fields.k) << line;
+    ASSERT_EQ(parsed.l, by_fields.l) << line;
+    ASSERT_EQ(std::bit_cast<uint32_t>(parsed.intensity),
+              std::bit_cast<uint32_t>(by_fields.intensity))
         << line;
-    ASSERT_EQ(std::bit_cast<uint32_t>(parsed.sigma), std::bit_cast<uint32_t>(*sigma)) << line;
-    ASSERT_EQ(parsed.component, *component) << line;
+    ASSERT_EQ(std::bit_cast<uint32_t>(parsed.sigma), std::bit_cast<uint32_t>(by_fields.sigma))
+        << line;
+    ASSERT_EQ(parsed.component, by_fields.component) << line;
   }
 }
 
