@@ -13,24 +13,30 @@ const char* small_file =
     "   1   2   3  100.00   10.00   1\n   1   2   3   50.00    5.00  -2\n"
     "   2   0   0   40.00    4.00   1\n   0   0   0    0.00    0.00   0\n";
 
+// The screen of one menu pass for small_file under point group 1, as the binary draws it.
+std::string menu_screen(const std::string& file_name) {
+  return "\n Dravelkorn, version 1.1.2, 21.08.2018\n\n Dataset: " + file_name +
+         std::string(file_name.size() < 64 ? 64 - file_name.size() : 0, ' ') +
+         "\n Number of reflections: 3\n Number of non-overlapping reflections: 1\n"
+         " Number of overlapping reflections: 2 (in 1 groups)\n Number of twin components: 2\n"
+         " Crystallographic point group: 1    \n I average: 70.00\n I/sigma average: 10.00\n\n"
+         " hkl range:\n       0 <= h <=    2\n       0 <= k <=    2\n       0 <= l <=    3\n\n"
+         " [C] Change crystallographic point group\n [T] Statistics\n [M] Merge data\n"
+         " [D] Delete Nth twin component\n [R] Rename Nth twin component\n"
+         " [A] Add new twin component to Nth twin component\n [I] Apply transformation matrix\n"
+         " [S] Save file\n [F] FCF to HKL\n [X] Reload initial dataset\n [E] or [Ctrl+C] Exit\n\n";
+}
+
+const std::string clear_line = std::string(clear_marker) + "\n";
+
 TEST(Menu, ExitAfterConfirmation) {
   Temp_dir dir;
   const auto file = dir.write("small.hkl", small_file);
   const Run_result run = run_binary({file.string()}, "e\nno\nE\ny\n", dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  const std::string expected_menu =
-      "\n Dravelkorn, version 1.1.2, 21.08.2018\n\n Dataset: " + file.string() +
-      std::string(64 - file.string().size(), ' ') +
-      "\n Number of reflections: 3\n Number of non-overlapping reflections: 1\n"
-      " Number of overlapping reflections: 2 (in 1 groups)\n Number of twin components: 2\n"
-      " Crystallographic point group: 1    \n I average: 70.00\n I/sigma average: 10.00\n\n"
-      " hkl range:\n       0 <= h <=    2\n       0 <= k <=    2\n       0 <= l <=    3\n\n"
-      " [C] Change crystallographic point group\n [T] Statistics\n [M] Merge data\n"
-      " [D] Delete Nth twin component\n [R] Rename Nth twin component\n"
-      " [A] Add new twin component to Nth twin component\n [I] Apply transformation matrix\n"
-      " [S] Save file\n [F] FCF to HKL\n [X] Reload initial dataset\n [E] or [Ctrl+C] Exit\n\n";
-  const std::string clear = std::string(clear_marker) + "\n";
+  const std::string expected_menu = menu_screen(file.string());
+  const std::string& clear = clear_line;
   EXPECT_EQ(run.out, clear + " Sorting reflections...\n" + clear + expected_menu +
                          " Please confirm Y/[N]:\n" + clear + expected_menu +
                          " Please confirm Y/[N]:\n");
@@ -93,21 +99,6 @@ TEST(Menu, ReloadReplacesTheListOnlyWhenTheFileReads) {
   free_list(head);
 }
 
-// The screen of one menu pass for small_file under point group 1, as the binary draws it.
-std::string menu_screen(const std::string& file_name) {
-  return "\n Dravelkorn, version 1.1.2, 21.08.2018\n\n Dataset: " + file_name +
-         std::string(file_name.size() < 64 ? 64 - file_name.size() : 0, ' ') +
-         "\n Number of reflections: 3\n Number of non-overlapping reflections: 1\n"
-         " Number of overlapping reflections: 2 (in 1 groups)\n Number of twin components: 2\n"
-         " Crystallographic point group: 1    \n I average: 70.00\n I/sigma average: 10.00\n\n"
-         " hkl range:\n       0 <= h <=    2\n       0 <= k <=    2\n       0 <= l <=    3\n\n"
-         " [C] Change crystallographic point group\n [T] Statistics\n [M] Merge data\n"
-         " [D] Delete Nth twin component\n [R] Rename Nth twin component\n"
-         " [A] Add new twin component to Nth twin component\n [I] Apply transformation matrix\n"
-         " [S] Save file\n [F] FCF to HKL\n [X] Reload initial dataset\n [E] or [Ctrl+C] Exit\n\n";
-}
-
-const std::string clear_line = std::string(clear_marker) + "\n";
 
 // What the point group command writes for an answer, run in-process on the same data, and
 // whether it read the answer line (a placeholder slot reads nothing, so the menu gets it).
