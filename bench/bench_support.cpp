@@ -9,8 +9,8 @@
 #include <map>
 
 #include "generate.h"
-#include "reflections/hklf5_reader.h"
-#include "reflections/sort.h"
+#include "hklf5/hklf5_reader.h"
+#include "list/sort.h"
 
 namespace {
 

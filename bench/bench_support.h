@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "reflections/reflection_list.h"
+#include "list/reflection_list.h"
 
 // Path of a generated HKLF 5 file of line_count data lines, written on first use into a
 // folder of this run that is removed at exit.

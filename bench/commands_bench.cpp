@@ -6,11 +6,11 @@
 #include "bench_support.h"
 #include "console/console.h"
 #include "console/summary.h"
-#include "output/save_command.h"
-#include "reflections/shared_data.h"
-#include "stats/merge_command.h"
-#include "stats/statistics_command.h"
-#include "symmetry/point_group_command.h"
+#include "console/save_command.h"
+#include "list/shared_data.h"
+#include "console/merge_command.h"
+#include "console/statistics_command.h"
+#include "console/point_group_command.h"
 
 namespace {
 

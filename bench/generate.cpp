@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "reflections/hklf5_format.h"
+#include "hklf5/hklf5_format.h"
 #include "tools/deterministic_random.h"
 
 namespace {

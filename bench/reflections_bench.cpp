@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "bench_support.h"
-#include "reflections/hklf5_reader.h"
-#include "reflections/sort.h"
+#include "hklf5/hklf5_reader.h"
+#include "list/sort.h"
 #include "symmetry/canonical.h"
 
 namespace {

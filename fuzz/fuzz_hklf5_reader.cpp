@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "reflections/hklf5_format.h"
-#include "reflections/hklf5_reader.h"
-#include "reflections/list_check.h"
+#include "hklf5/hklf5_format.h"
+#include "hklf5/hklf5_reader.h"
+#include "list_check.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "reflections/hklf5_format.h"
+#include "hklf5/hklf5_format.h"
 #include "tools/deterministic_random.h"
 
 namespace {

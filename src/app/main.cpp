@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "app/menu.h"
+#include "console/menu.h"
 #include "console/console.h"
 
 namespace {

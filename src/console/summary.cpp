@@ -1,8 +1,8 @@
 // The thirteen summary lines above the main menu, computed by one walk over the list.
 #include "console/summary.h"
 
-#include "console/number_forms.h"
-#include "reflections/shared_data.h"
+#include "text/number_forms.h"
+#include "list/shared_data.h"
 #include "symmetry/point_group_table.h"
 
 namespace {

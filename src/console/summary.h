@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "reflections/reflection_list.h"
+#include "list/reflection_list.h"
 
 // What one walk over the list finds for the summary (it also sets the six range globals).
 struct Dataset_summary {

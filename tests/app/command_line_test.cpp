@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/menu.h"
+#include "console/menu.h"
 #include "test_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "reflections/hklf5_reader.h"
-#include "reflections/list_check.h"
+#include "hklf5/hklf5_reader.h"
+#include "list_check.h"
 #include "test_support.h"
 
 namespace {

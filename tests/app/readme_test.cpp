@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/menu.h"
-#include "reflections/hklf5_reader.h"
+#include "console/menu.h"
+#include "hklf5/hklf5_reader.h"
 #include "test_support.h"
 
 namespace {

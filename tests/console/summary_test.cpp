@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "console/summary.h"
-#include "reflections/shared_data.h"
-#include "reflections/sort.h"
+#include "list/shared_data.h"
+#include "list/sort.h"
 #include "test_support.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/menu.h"
-#include "reflections/hklf5_format.h"
-#include "reflections/hklf5_reader.h"
-#include "reflections/list_check.h"
+#include "console/menu.h"
+#include "hklf5/hklf5_format.h"
+#include "hklf5/hklf5_reader.h"
+#include "list_check.h"
 
 Test_list::Test_list(std::string_view text) {
   Read_result result = read_hklf5_text(text);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "reflections/reflection_list.h"
+#include "list/reflection_list.h"
 
 // What the stub clear command and the in-process clear action both write.
 inline constexpr const char* clear_marker = "<<clear>>";

@@ -1,0 +1,33 @@
+// Menu command F: convert an FCF (LIST 8) file into NAME.hkl and report the coefficient.
+#include "console/fcf_command.h"
+
+#include <filesystem>
+
+#include "text/number_forms.h"
+#include "fcf/fcf.h"
+#include "console/reload_command.h"
+
+void fcf_to_hkl(Console& console) {
+  console.clear_screen();
+  console.empty_line();
+  console.line(" Enter the file name (SHELXL FCF LIST 8):");
+  const std::string name = file_name_of(console.get_line());
+  if (name.empty()) return;
+  std::error_code ignored;
+  if (!std::filesystem::exists(name, ignored)) return;
+
+  const Fcf_outcome outcome = convert_fcf_file(name, name + ".hkl");
+  if (!outcome.error.empty()) {
+    console.line(" The file could not be saved: " + outcome.error_file + ": " + outcome.error);
+  } else if (!outcome.marker_found) {
+    console.line(" No reflections found: the file has no _shelx_refinement_sigma line.");
+  } else {
+    console.line(" Done. Scaling coefficient: " + format_real_field(outcome.coefficient, 7, 5));
+    if (outcome.lines_out_of_columns > 0) {
+      console.line(" Warning: " + format_int(outcome.lines_out_of_columns) +
+                   " lines hold indices that do not fit their columns.");
+    }
+  }
+  console.wait_for_key();
+  console.clear_screen();
+}

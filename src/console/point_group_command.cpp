@@ -1,0 +1,32 @@
+// Menu command C: the user picks one of the 37 point groups; the non-overlapping main nodes
+// are reduced under it and the list is sorted again so that equivalents stand together.
+#include "console/point_group_command.h"
+
+#include "list/sort.h"
+#include "symmetry/canonical.h"
+#include "symmetry/point_group_table.h"
+
+void change_point_group(Console& console, Reflection_list*& head, int32_t& point_group) {
+  console.clear_screen();
+  console.empty_line();
+  console.line(" Choose the new crystallographic point group:");
+  console.empty_line();
+  for (int32_t index = 1; index <= point_group_count; ++index) {
+    console.line(point_group_menu_line(index));
+  }
+  console.empty_line();
+  // An answer without an integer keeps the current group; a number outside the table
+  // silently falls back to the triclinic group 1.
+  console.read_number(point_group);
+  if (point_group < 1 || point_group > point_group_count) point_group = 1;
+
+  // Main nodes heading an overlap group, and their members, keep the triples they have.
+  console.line(" Searching for symmetry-equivalent reflections...");
+  const Canonical_reduction reduction(point_group);
+  for (Reflection_list* node = head; node != nullptr; node = node->next) {
+    prefetch_further_on(node);
+    if (node->next_overlap == nullptr) reduction.apply(*node);
+  }
+  console.line(" Sorting reflections...");
+  sort_reflections(head);
+}

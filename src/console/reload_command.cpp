@@ -1,0 +1,33 @@
+// Menu command X. The file is read into a new list first; only when that succeeds is the
+// old list dropped, so a file that has gone or gone bad costs the user nothing.
+#include "console/reload_command.h"
+
+#include "hklf5/hklf5_reader.h"
+#include "list/shared_data.h"
+#include "list/sort.h"
+
+std::string file_name_of(const std::string& field) {
+  const std::size_t end = field.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : field.substr(0, end + 1);
+}
+
+bool reload_file(Console& console, const std::string& input_file_name, Reflection_list*& head,
+                 int32_t& reflection_count) {
+  if (console.ask_confirmation() != 'Y') return false;
+  const std::string name = file_name_of(input_file_name);
+  Read_result result = read_hklf5_file(name);
+  if (!result.ok()) {
+    console.line(" Reload failed: " + name + ": " + result.error);
+    console.wait_for_key();
+    console.clear_screen();
+    return false;
+  }
+  free_list(head);
+  head = result.release();
+  reflection_count = result.reflection_count;
+  max_intensity = result.max_intensity;
+  console.line(" Sorting reflections...");
+  sort_reflections(head);
+  console.clear_screen();
+  return true;
+}

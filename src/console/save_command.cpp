@@ -1,0 +1,36 @@
+// Menu command S: propose a free name, save the list as an HKLF 5 file and report the
+// scaling coefficient, or why the file could not be saved (the list is kept either way).
+#include "console/save_command.h"
+
+#include "text/number_forms.h"
+#include "hklf5/hklf5_writer.h"
+#include "console/reload_command.h"
+#include "list/shared_data.h"
+
+void save_file(Console& console, const Reflection_list* head) {
+  const std::string default_name = default_save_name();
+  console.clear_screen();
+  console.empty_line();
+  console.line(" Enter the file name [" + default_name + "]:");
+  const std::string answer = file_name_of(console.get_line());
+  const std::string name = answer.empty() ? default_name : answer;
+
+  const Save_outcome outcome = save_hklf5_file(name, head, max_intensity);
+  console.empty_line();
+  if (outcome.error.empty()) {
+    console.line(" File saved. Scaling coefficient: " +
+                 format_real_field(outcome.coefficient, 7, 5));
+    if (outcome.lines_out_of_columns > 0) {
+      console.line(" Warning: " + format_int(outcome.lines_out_of_columns) +
+                   " lines hold indices that do not fit their columns.");
+    }
+    if (outcome.lines_with_zero_indices > 0) {
+      console.line(" Warning: " + format_int(outcome.lines_with_zero_indices) +
+                   " lines hold the indices 0 0 0, at which reading the file stops.");
+    }
+  } else {
+    console.line(" The file could not be saved: " + name + ": " + outcome.error);
+  }
+  console.wait_for_key();
+  console.clear_screen();
+}

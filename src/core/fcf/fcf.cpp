@@ -1,0 +1,181 @@
+// The FCF (LIST 8) reader and the conversion to HKL. Values are read in free format; the two
+// passes scale the rows so that the strongest intensity fits its 8 columns.
+#include "fcf/fcf.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "text/line_reader.h"
+#include "files/file_replacement.h"
+#include "hklf5/hklf5_writer.h"
+#include "hklf5/hklf5_format.h"
+
+namespace {
+
+constexpr std::string_view marker = " _shelx_refinement_sigma";
+constexpr std::size_t marker_columns = 33;
+constexpr int values_per_row = 9;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// An optionally signed run of digits that fits 32 bits.
+std::optional<int32_t> parse_integer(std::string_view text) {
+  const std::size_t first = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (first >= text.size() || !is_digit(text[first])) return std::nullopt;
+  if (text[0] == '+') text.remove_prefix(1);
+  int32_t value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// A sign, then digits with at most one point (at least one digit before any exponent),
+// then optionally E or D and a signed integer, or a signed integer alone (1.5+2).
+std::optional<float> parse_real(std::string_view text) {
+  std::size_t first = 0;
+  if (first < text.size() && (text[first] == '+' || text[first] == '-')) ++first;
+  if (first < text.size() && text[first] == '.') ++first;
+  if (first >= text.size() || !is_digit(text[first])) return std::nullopt;
+  return read_real_field(text, 1, static_cast<int>(text.size()), 0);
+}
+
+// One pass over an FCF file; each row read goes to on_row. The error text of a failed open
+// or read, empty when the file was read to its end or to the row that stopped it.
+template <typename On_row>
+std::string scan_fcf_file(const std::string& name, bool& marker_found, On_row on_row) {
+  errno = 0;
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return std::strerror(errno != 0 ? errno : ENOENT);
+  Line_reader reader(file);
+  Fcf_scanner scanner;
+  std::string_view line;
+  while (reader.next(line)) {
+    if (!scanner.add_line(line)) break;
+    if (scanner.row_ready()) on_row(scanner.row());
+  }
+  std::fclose(file);
+  marker_found = scanner.marker_found();
+  return reader.failed() ? std::strerror(reader.error()) : std::string();
+}
+
+}  // namespace
+
+bool is_fcf_marker_line(std::string_view line) {
+  const std::string_view head = line.substr(0, marker_columns);
+  if (head.substr(0, marker.size()) != marker) return false;
+  for (std::size_t i = marker.size(); i < head.size(); ++i) {
+    if (head[i] != ' ') return false;
+  }
+  return true;
+}
+
+bool Fcf_scanner::add_value(std::string_view text) {
+  if (values_read_ < 3) {
+    const auto value = parse_integer(text);
+    if (!value) return false;
+    (values_read_ == 0 ? row_.h : values_read_ == 1 ? row_.k : row_.l) = *value;
+  } else {
+    const auto value = parse_real(text);
+    if (!value) return false;
+    if (values_read_ == 3) row_.intensity = *value;
+    if (values_read_ == 4) row_.sigma = *value;
+  }
+  ++values_read_;
+  after_value_ = true;
+  return true;
+}
+
+bool Fcf_scanner::add_line(std::string_view line) {
+  row_ready_ = false;
+  if (stopped_) return false;
+  if (!marker_found_) {
+    marker_found_ = is_fcf_marker_line(line);
+    return true;
+  }
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    if (is_blank(line[pos])) {
+      ++pos;
+      continue;
+    }
+    if (line[pos] == ',') {
+      // A comma closes the value before it; two in a row would leave a value empty.
+      if (!after_value_) break;
+      after_value_ = false;
+      ++pos;
+      continue;
+    }
+    std::size_t end = pos;
+    while (end < line.size() && !is_blank(line[end]) && line[end] != ',') ++end;
+    if (!add_value(line.substr(pos, end - pos))) break;
+    pos = end;
+    if (values_read_ == values_per_row) {
+      // The row is complete; the rest of its line is not read.
+      row_ready_ = true;
+      values_read_ = 0;
+      after_value_ = false;
+      return true;
+    }
+  }
+  if (pos < line.size()) stopped_ = true;
+  return !stopped_;
+}
+
+Fcf_text read_fcf_text(std::string_view text) {
+  Fcf_text result;
+  Fcf_scanner scanner;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (!scanner.add_line(strip_carriage_return(text.substr(start, end - start)))) break;
+    if (scanner.row_ready()) result.rows.push_back(scanner.row());
+    start = end + 1;
+  }
+  result.marker_found = scanner.marker_found();
+  return result;
+}
+
+Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl_name) {
+  Fcf_outcome outcome;
+  const auto failed = [&](const std::string& file, const std::string& reason) {
+    outcome.error_file = file;
+    outcome.error = reason;
+    return outcome;
+  };
+
+  // First pass: the strongest intensity (from 0) and the extremes of everything written.
+  float largest_intensity = 0.0f;
+  Written_values values;
+  std::string error = scan_fcf_file(fcf_name, outcome.marker_found, [&](const Fcf_row& row) {
+    if (row.intensity > largest_intensity) largest_intensity = row.intensity;
+    values.add(row.intensity);
+    values.add(row.sigma);
+  });
+  if (!error.empty()) return failed(fcf_name, error);
+  if (!outcome.marker_found) return outcome;
+  const float coefficient = fitting_coefficient(scaling_coefficient(largest_intensity), values);
+  outcome.coefficient = coefficient;
+
+  // Second pass: the same rows, scaled, into the HKL file.
+  File_replacement file(hkl_name);
+  if (!file.ok()) return failed(hkl_name, file.error());
+  std::string& out = file.buffer();
+  bool marker_again = false;
+  error = scan_fcf_file(fcf_name, marker_again, [&](const Fcf_row& row) {
+    if (!fits_index_columns(row.h) || !fits_index_columns(row.k) || !fits_index_columns(row.l)) {
+      ++outcome.lines_out_of_columns;
+    }
+    append_hklf5_line(out, row.h, row.k, row.l, scaled_value(row.intensity, coefficient),
+                      scaled_value(row.sigma, coefficient), std::nullopt);
+    ++outcome.rows;
+    file.flush_if_full();
+  });
+  if (!error.empty()) return failed(fcf_name, error);
+  if (!file.commit()) return failed(hkl_name, file.error());
+  return outcome;
+}

@@ -1,0 +1,115 @@
+// Temporary file and rename: a save that fails half-way (disk full, no permission) leaves the
+// old file whole, and a reader never sees a half-written one.
+#include "files/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+File_replacement::File_replacement(const std::string& target_name) : target_(target_name) {
+  buffer_.reserve(block_size + 256);
+  struct stat status {};
+  if (::lstat(target_.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    std::error_code ignored;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(target_, ignored);
+    if (!ignored) target_ = resolved.string();
+  }
+  bool exists = false;
+  mode_t mode = 0666;
+  if (::stat(target_.c_str(), &status) == 0) {
+    // Only a regular file is replaced: a directory is refused, and a device or a pipe must
+    // never be renamed over.
+    int refusal = 0;
+    if (S_ISDIR(status.st_mode)) {
+      refusal = EISDIR;
+    } else if (!S_ISREG(status.st_mode)) {
+      refusal = ENOTSUP;
+    } else if (::access(target_.c_str(), W_OK) != 0) {
+      refusal = errno;
+    }
+    if (refusal != 0) {
+      fail(refusal);
+      return;
+    }
+    exists = true;
+    mode = status.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    fail(errno);
+    return;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
+  }
+  const std::filesystem::path path(target_);
+  const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
+  // A hidden name beside the target; mkstemp fills in the six X.
+  std::string temporary_name = path.filename().string();
+  temporary_name.insert(0, 1, '.');
+  temporary_name += ".XXXXXX";
+  temporary_ = (directory / temporary_name).string();
+  std::vector<char> name(temporary_.begin(), temporary_.end());
+  name.push_back('\0');
+  descriptor_ = ::mkstemp(name.data());
+  if (descriptor_ < 0) {
+    temporary_.clear();
+    fail(errno);
+    return;
+  }
+  temporary_ = name.data();
+  // The new file takes the old one's permissions (and owner, where allowed), or those a
+  // newly created file would have had. A failure here costs no data and is not looked at.
+  const int mode_set = ::fchmod(descriptor_, mode);
+  const int owner_set = exists ? ::fchown(descriptor_, status.st_uid, status.st_gid) : 0;
+  (void)mode_set;
+  (void)owner_set;
+}
+
+File_replacement::~File_replacement() { discard(); }
+
+void File_replacement::fail(int error_number) {
+  if (error_.empty()) error_ = std::strerror(error_number != 0 ? error_number : EIO);
+}
+
+void File_replacement::discard() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void File_replacement::flush() {
+  std::size_t done = 0;
+  while (ok() && done < buffer_.size()) {
+    const ssize_t written = ::write(descriptor_, buffer_.data() + done, buffer_.size() - done);
+    if (written < 0) {
+      if (errno != EINTR) fail(errno);
+    } else {
+      done += static_cast<std::size_t>(written);
+    }
+  }
+  buffer_.clear();
+}
+
+bool File_replacement::commit() {
+  if (ok()) flush();
+  if (ok() && ::fsync(descriptor_) != 0) fail(errno);
+  if (ok()) {
+    const int closed = ::close(descriptor_);
+    descriptor_ = -1;
+    if (closed != 0) fail(errno);
+  }
+  if (ok() && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+  if (ok()) {
+    temporary_.clear();
+    return true;
+  }
+  discard();
+  return false;
+}

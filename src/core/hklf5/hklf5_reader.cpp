@@ -1,0 +1,154 @@
+// The HKLF 5 reader: a main node per spot, and for each run of negative-component lines an
+// overlap chain hanging from the line that closes it.
+#include "hklf5/hklf5_reader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "text/line_reader.h"
+#include "hklf5/hklf5_format.h"
+#include "list/shared_data.h"
+
+namespace {
+
+// Builder state kept while one file is read. The lines of an open group wait as values; when
+// the closing line comes, its node is made first and then the members', so that the nodes lie
+// in memory in the order of the standard walk.
+class List_builder {
+ public:
+  explicit List_builder(Read_result& result) : result_(result) {}
+
+  // False when the line ends the reading.
+  bool add_line(std::string_view text) {
+    Hklf5_line line;
+    if (!parse_hklf5_line(text, line)) return false;
+    if (line.h == 0 && line.k == 0 && line.l == 0) return false;
+    if (line.intensity > result_.max_intensity) result_.max_intensity = line.intensity;
+    // A member waits in the open group until a non-negative line closes it.
+    if (line.component < 0) {
+      pending_members_.push_back(line);
+      return true;
+    }
+    // Linked at once, so that the result owns every node made, also if making the next fails.
+    Reflection_list* node = node_of(line);
+    if (last_main_ == nullptr) {
+      result_.head = node;
+    } else {
+      last_main_->next = node;
+      node->prev = last_main_;
+    }
+    last_main_ = node;
+    ++result_.reflection_count;
+    Reflection_list* last_member = nullptr;
+    for (const Hklf5_line& member_line : pending_members_) {
+      Reflection_list* member = node_of(member_line);
+      member->group_head = node;
+      if (last_member == nullptr) {
+        node->next_overlap = member;
+      } else {
+        last_member->next_overlap = member;
+        member->prev_overlap = last_member;
+      }
+      last_member = member;
+      ++result_.reflection_count;
+    }
+    pending_members_.clear();
+    return true;
+  }
+
+  // A group that the data left open has no closing line: its members are dropped.
+  void finish() {
+    pending_members_.clear();
+    if (result_.head == nullptr) result_.error = "no reflections";
+  }
+
+ private:
+  static Reflection_list* node_of(const Hklf5_line& line) {
+    Reflection_list* node = new_node();
+    node->h = node->min_h = line.h;
+    node->k = node->min_k = line.k;
+    node->l = node->min_l = line.l;
+    node->intensity = line.intensity;
+    node->sigma = line.sigma;
+    node->component = line.component;
+    return node;
+  }
+
+  Read_result& result_;
+  Reflection_list* last_main_ = nullptr;
+  std::vector<Hklf5_line> pending_members_;
+};
+
+}  // namespace
+
+Read_result::Read_result(Read_result&& other) noexcept
+    : head(std::exchange(other.head, nullptr)),
+      reflection_count(other.reflection_count),
+      max_intensity(other.max_intensity),
+      error(std::move(other.error)) {}
+
+Read_result& Read_result::operator=(Read_result&& other) noexcept {
+  if (this != &other) {
+    free_list(head);
+    head = std::exchange(other.head, nullptr);
+    reflection_count = other.reflection_count;
+    max_intensity = other.max_intensity;
+    error = std::move(other.error);
+  }
+  return *this;
+}
+
+Read_result::~Read_result() { free_list(head); }
+
+Reflection_list* Read_result::release() { return std::exchange(head, nullptr); }
+
+Read_result read_hklf5_text(std::string_view text) {
+  Read_result result;
+  List_builder builder(result);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (!builder.add_line(strip_carriage_return(text.substr(start, end - start)))) break;
+    start = end + 1;
+  }
+  builder.finish();
+  return result;
+}
+
+Read_result read_hklf5_file(const std::string& file_name) {
+  Read_result result;
+  errno = 0;
+  std::FILE* file = std::fopen(file_name.c_str(), "rb");
+  if (file == nullptr) {
+    result.error = std::strerror(errno != 0 ? errno : ENOENT);
+    return result;
+  }
+  Line_reader reader(file);
+  List_builder builder(result);
+  std::string_view line;
+  while (reader.next(line)) {
+    if (!builder.add_line(line)) break;
+  }
+  std::fclose(file);
+  builder.finish();
+  if (reader.failed()) {
+    free_list(result.release());
+    result.reflection_count = 0;
+    result.error = std::strerror(reader.error());
+  }
+  return result;
+}
+
+std::string readhklf5(const std::string& file_name, Reflection_list*& head,
+                      int32_t& reflection_count) {
+  Read_result result = read_hklf5_file(file_name);
+  if (!result.ok()) return result.error;
+  head = result.release();
+  reflection_count = result.reflection_count;
+  max_intensity = result.max_intensity;
+  return {};
+}

@@ -1,0 +1,41 @@
+// Reading an HKLF 5 file into a new reflection list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "list/reflection_list.h"
+
+// A list read from a file, in file order, owned until it is handed over with release().
+struct Read_result {
+  Reflection_list* head = nullptr;
+  int32_t reflection_count = 0;
+  float max_intensity = 0.0f;  // largest intensity read, members included; 0 if none above 0
+  std::string error;           // empty on success: the reason the file could not be read
+
+  Read_result() = default;
+  Read_result(const Read_result&) = delete;
+  Read_result& operator=(const Read_result&) = delete;
+  Read_result(Read_result&& other) noexcept;
+  Read_result& operator=(Read_result&& other) noexcept;
+  ~Read_result();
+
+  bool ok() const { return error.empty(); }
+  Reflection_list* release();
+};
+
+// Builds the list from the lines of a text. Reading stops, without a message, at the end,
+// at a line that cannot be read, and at a line whose h, k and l are all 0. A group left
+// without its closing line at the end is dropped. Canonical triples are the indices
+// themselves (point group 1). An empty list gives the error "no reflections".
+Read_result read_hklf5_text(std::string_view text);
+
+// The same from a file; a missing file is not created. The error names the reason
+// (the C library's text for a failed open or read).
+Read_result read_hklf5_file(const std::string& file_name);
+
+// Reads the named file and, on success, replaces head, reflection_count and max_intensity.
+// On failure nothing changes and the reason is returned.
+std::string readhklf5(const std::string& file_name, Reflection_list*& head,
+                      int32_t& reflection_count);

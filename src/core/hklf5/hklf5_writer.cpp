@@ -1,0 +1,113 @@
+// The HKLF 5 writer: the coefficient that keeps every written value inside its columns, and
+// the list written group by group in file form.
+#include "hklf5/hklf5_writer.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "files/file_replacement.h"
+#include "hklf5/hklf5_format.h"
+
+namespace {
+
+constexpr float largest_field_value = 99999.99f;
+constexpr float largest_negative_field_magnitude = 9999.99f;
+
+// The members of each overlap chain in chain order, then the main node that closes the group:
+// the order of the lines in an HKLF 5 file.
+template <typename Visit>
+void for_each_in_file_order(const Reflection_list* head, Visit visit) {
+  for (const Reflection_list* main = head; main != nullptr; main = main->next) {
+    prefetch_further_on(main);
+    for (const Reflection_list* m = main->next_overlap; m != nullptr; m = m->next_overlap) {
+      visit(m);
+    }
+    visit(main);
+  }
+}
+
+// Hundredths as the 8-column field shows them: |value| x 100 rounded half away from zero
+// (exact in double precision, as in the field writer).
+double rounded_hundredths(float value) {
+  return std::floor(std::fabs(static_cast<double>(value)) * 100.0 + 0.5);
+}
+
+}  // namespace
+
+std::string default_save_name() {
+  for (int64_t number = 1;; ++number) {
+    std::string name = "result" + std::to_string(number) + ".hkl";
+    std::error_code ignored;
+    // Anything of that name counts, a directory or a dangling link included.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(name, ignored))) return name;
+  }
+}
+
+float scaling_coefficient(float largest_intensity) {
+  return largest_intensity > largest_field_value ? largest_field_value / largest_intensity
+                                                 : 1.0f;
+}
+
+void Written_values::add(float value) {
+  if (std::isinf(value)) return;
+  if (value > largest_positive) largest_positive = value;
+  if (-value > largest_negative_magnitude) largest_negative_magnitude = -value;
+}
+
+float fitting_coefficient(float coefficient, const Written_values& values) {
+  float result = coefficient;
+  if (values.largest_positive > 0.0f) {
+    result = std::fmin(result, largest_field_value / values.largest_positive);
+  }
+  if (values.largest_negative_magnitude > 0.0f) {
+    result = std::fmin(result,
+                       largest_negative_field_magnitude / values.largest_negative_magnitude);
+  }
+  return result;
+}
+
+float scaled_value(float value, float coefficient) {
+  const float scaled = value * coefficient;
+  if (coefficient < 1.0f) {
+    // 100000.00 needs 9 characters, -10000.00 too.
+    if (scaled > 0.0f && rounded_hundredths(scaled) >= 10000000.0) return largest_field_value;
+    if (scaled < 0.0f && rounded_hundredths(scaled) >= 1000000.0) {
+      return -largest_negative_field_magnitude;
+    }
+  }
+  return scaled;
+}
+
+bool fits_index_columns(int32_t value) { return value >= -999 && value <= 9999; }
+
+Save_outcome save_hklf5_file(const std::string& file_name, const Reflection_list* head,
+                             float max_intensity) {
+  Save_outcome outcome;
+  Written_values values;
+  for_each_in_file_order(head, [&](const Reflection_list* node) {
+    values.add(node->intensity);
+    values.add(node->sigma);
+  });
+  const float coefficient = fitting_coefficient(scaling_coefficient(max_intensity), values);
+  outcome.coefficient = coefficient;
+
+  File_replacement file(file_name);
+  if (!file.ok()) {
+    outcome.error = file.error();
+    return outcome;
+  }
+  std::string& out = file.buffer();
+  for_each_in_file_order(head, [&](const Reflection_list* node) {
+    if (!fits_index_columns(node->h) || !fits_index_columns(node->k) ||
+        !fits_index_columns(node->l) || !fits_index_columns(node->component)) {
+      ++outcome.lines_out_of_columns;
+    }
+    // A transformation by a singular matrix can make such a line; readers stop at it.
+    if (node->h == 0 && node->k == 0 && node->l == 0) ++outcome.lines_with_zero_indices;
+    append_hklf5_line(out, node->h, node->k, node->l, scaled_value(node->intensity, coefficient),
+                      scaled_value(node->sigma, coefficient), node->component);
+    file.flush_if_full();
+  });
+  if (!file.commit()) outcome.error = file.error();
+  return outcome;
+}

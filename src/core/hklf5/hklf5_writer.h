@@ -1,0 +1,45 @@
+// Writing the list as an HKLF 5 file, each overlap group members first and closing line last,
+// with intensities and sigmas scaled by one coefficient so that they fit their 8 columns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "list/reflection_list.h"
+
+// The first of result1.hkl, result2.hkl, ... that names nothing in the working directory.
+std::string default_save_name();
+
+// 99999.99 / the strongest intensity when that is above 99999.99, otherwise 1.
+float scaling_coefficient(float largest_intensity);
+
+// The extremes of the intensities and sigmas a command writes. Infinite values are left out:
+// no coefficient brings them into a field.
+struct Written_values {
+  float largest_positive = 0.0f;
+  float largest_negative_magnitude = 0.0f;
+  void add(float value);
+};
+
+// min(coefficient, 99999.99 / largest positive, 9999.99 / largest negative magnitude), a
+// term without such values left out: every scaled value then fits its field.
+float fitting_coefficient(float coefficient, const Written_values& values);
+
+// value x coefficient. With a coefficient below 1, a product that would still round to
+// 100000.00 or -10000.00 is held at 99999.99 or -9999.99.
+float scaled_value(float value, float coefficient);
+
+// Indices and component numbers take 4 columns: -999 to 9999.
+bool fits_index_columns(int32_t value);
+
+struct Save_outcome {
+  float coefficient = 1.0f;          // the coefficient used
+  int32_t lines_out_of_columns = 0;  // lines whose indices or component overflow 4 columns
+  int32_t lines_with_zero_indices = 0;  // lines with h = k = l = 0, where reading stops
+  std::string error;                 // empty when the file was saved; the reason otherwise
+};
+
+// Writes every node of the list, scaled by min(scaling_coefficient(max_intensity), what
+// fits). On failure the named file is left as it was.
+Save_outcome save_hklf5_file(const std::string& file_name, const Reflection_list* head,
+                             float max_intensity);

@@ -1,0 +1,26 @@
+// The canonical triple of a reflection: the lexicographically smallest of its symmetry
+// equivalents, or its own indices when it belongs to an overlap group.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "list/reflection_list.h"
+
+// Stores the canonical triple of node under the point group index in min_h, min_k, min_l.
+void find_min_reflection(Reflection_list& node, int32_t point_group);
+
+// The same for many nodes under one point group: each operation is read once as three of the
+// eight values +-h, +-k, +-l, +-i of a reflection, and for indices up to 2^19 in magnitude the
+// equivalents are compared as single packed numbers. Gives exactly what find_min_reflection
+// gives (which it falls back on for larger indices).
+class Canonical_reduction {
+ public:
+  explicit Canonical_reduction(int32_t point_group);
+  void apply(Reflection_list& node) const;
+
+ private:
+  int32_t point_group_;
+  bool coded_ = true;           // every row is one of the eight values
+  std::vector<uint8_t> codes_;  // three per operation
+};

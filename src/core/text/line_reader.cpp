@@ -1,0 +1,45 @@
+// Block-wise line reading for the reflection and FCF readers.
+#include "text/line_reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+constexpr std::size_t block_size = 1 << 20;
+}
+
+bool Line_reader::refill() {
+  if (at_end_) return false;
+  buffer_.erase(0, start_);
+  start_ = 0;
+  const std::size_t old_size = buffer_.size();
+  buffer_.resize(old_size + block_size);
+  errno = 0;
+  const std::size_t got = std::fread(buffer_.data() + old_size, 1, block_size, file_);
+  buffer_.resize(old_size + got);
+  if (got < block_size) {
+    at_end_ = true;
+    if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+  }
+  return got > 0;
+}
+
+bool Line_reader::next(std::string_view& line) {
+  for (;;) {
+    const std::size_t end = buffer_.find('\n', start_);
+    if (end != std::string::npos) {
+      line = strip_carriage_return(std::string_view(buffer_).substr(start_, end - start_));
+      start_ = end + 1;
+      return true;
+    }
+    if (!refill()) {
+      if (error_ != 0) return false;
+      if (start_ < buffer_.size()) {  // a last line without a line feed
+        line = strip_carriage_return(std::string_view(buffer_).substr(start_));
+        start_ = buffer_.size();
+        return true;
+      }
+      return false;
+    }
+  }
+}

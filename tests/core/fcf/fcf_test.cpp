@@ -1,0 +1,205 @@
+// FCF (LIST 8) to HKL: the marker line, free-format rows, the coefficient, the written
+// lines, and the dialogue run through the real binary.
+#include <gtest/gtest.h>
+
+#include "fcf/fcf.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string header = "data_twin\n_shelx_refln_list_code 8\nloop_\n _refln_index_h\n";
+const std::string marker = " _shelx_refinement_sigma\n";
+
+TEST(FcfReader, MarkerLine) {
+  struct Case {
+    std::string line;
+    bool marker;
+  };
+  const Case cases[] = {
+      {" _shelx_refinement_sigma", true},
+      {" _shelx_refinement_sigma         ", true},
+      {" _shelx_refinement_sigma" + std::string(9, ' ') + "anything from column 34", true},
+      {"_shelx_refinement_sigma", false},
+      {"  _shelx_refinement_sigma", false},
+      {" _shelx_refinement_sigma   0.0123", false},
+      {" _shelx_refinement_sigma" + std::string(8, ' ') + "x", false},
+      {" _shelx_refinement_sigma\t", false},
+      {" _shelx_refinement_sig", false},
+      {" _SHELX_REFINEMENT_SIGMA", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_fcf_marker_line(c.line), c.marker) << "[" << c.line << "]";
+  }
+}
+
+TEST(FcfReader, FreeFormatRows) {
+  struct Case {
+    const char* what;
+    std::string rows;
+    std::vector<std::vector<float>> expected;  // h, k, l, I, sigma per row
+  };
+  const Case cases[] = {
+      {"one row per line", "1 -2 13 1234.5 12.25 1 2 3 4\n2 0 0 5 1 0 0 0 0\n",
+       {{1, -2, 13, 1234.5f, 12.25f}, {2, 0, 0, 5, 1}}},
+      {"a row over three lines", "  1 2\n3 4.5\n0.5 6 7 8 9\n", {{1, 2, 3, 4.5f, 0.5f}}},
+      {"values after the ninth are ignored", "1 2 3 4 5 6 7 8 9 10 x\n2 0 0 1 1 1 1 1 1\n",
+       {{1, 2, 3, 4, 5}, {2, 0, 0, 1, 1}}},
+      {"commas and blanks", "1, 2 ,3,4.5 , 0.5,6,\n7,8,9\n", {{1, 2, 3, 4.5f, 0.5f}}},
+      {"tabs and carriage returns", "1\t2\t3\t4\t5\t6\t7\t8\t9\r\n", {{1, 2, 3, 4, 5}}},
+      {"real forms", "+1 2 3 1.5E2 1.5D1 -.5 +2 3. 4e-1\n2 0 0 -7 .25 1.5+2 0 0 0\n",
+       {{1, 2, 3, 150, 15}, {2, 0, 0, -7, 0.25f}}},
+      {"a bad value ends the reading", "1 2 3 4 5 6 7 8 9\n2 0 0 x 1 1 1 1 1\n3 0 0 1 1 1 1 1 1\n",
+       {{1, 2, 3, 4, 5}}},
+      {"a bad sixth value ends the row", "1 2 3 4 5 ? 7 8 9\n", {}},
+      {"an index with a point", "1.0 2 3 4 5 6 7 8 9\n", {}},
+      {"an index beyond 32 bits", "3000000000 0 0 1 1 1 1 1 1\n", {}},
+      {"an empty value between commas", "1,,2,3,4,5,6,7,8,9\n", {}},
+      {"a sign or point alone", "1 2 3 + 1 1 1 1 1\n", {}},
+      {"a point alone", "1 2 3 . 1 1 1 1 1\n", {}},
+      {"an exponent without digits", "1 2 3 1.5E 1 1 1 1 1\n", {}},
+      {"a row cut short by the end", "1 2 3 4 5 6 7 8 9\n2 0 0 1 1\n", {{1, 2, 3, 4, 5}}},
+  };
+  for (const Case& c : cases) {
+    const Fcf_text text = read_fcf_text(header + marker + c.rows);
+    EXPECT_TRUE(text.marker_found) << c.what;
+    std::vector<std::vector<float>> rows;
+    for (const Fcf_row& r : text.rows) {
+      rows.push_back({static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l),
+                      r.intensity, r.sigma});
+    }
+    EXPECT_EQ(rows, c.expected) << c.what;
+  }
+  // Rows before the marker, or after a line that only looks like it, are not read.
+  const Fcf_text no_marker =
+      read_fcf_text(header + " _shelx_refinement_sigma  1.0\n1 2 3 4 5 6 7 8 9\n");
+  EXPECT_FALSE(no_marker.marker_found);
+  EXPECT_TRUE(no_marker.rows.empty());
+}
+
+// Real LIST 4 and LIST 6 files have no marker line: nothing is written.
+TEST(FcfConversion, RealFilesWithoutMarker) {
+  for (const char* name :
+       {"fcf_list4_gsas2_1b_twin_crlf.fcf", "fcf_list4_gsas2_3a_twin.fcf",
+        "fcf_list4_gsas2_S2dipyridyl.fcf", "fcf_list6_structurefinder_P-1.fcf"}) {
+    const fs::path path = realdata_file(name);
+    if (path.empty()) GTEST_SKIP() << "no shared real data";
+    Temp_dir dir;
+    const fs::path output = dir.path() / "out.hkl";
+    const Fcf_outcome outcome = convert_fcf_file(path.string(), output.string());
+    EXPECT_EQ(outcome.error, "") << name;
+    EXPECT_FALSE(outcome.marker_found) << name;
+    EXPECT_FALSE(fs::exists(output)) << name;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << name;
+  }
+}
+
+const char* small_hkl = "   1   0   0  100.00    1.00   1\n";
+
+// What the F dialogue writes after the menu, up to the next menu.
+std::string fcf_screen(const std::string& answer_lines) {
+  return std::string(clear_marker) + "\n\n Enter the file name (SHELXL FCF LIST 8):\n" +
+         answer_lines + (answer_lines.empty() ? "" : " Press any key.\n" +
+                                                         std::string(clear_marker) + "\n") +
+         clear_marker + "\n";
+}
+
+std::string screen_after_menu(const std::string& out) {
+  const std::string menu_end = " [E] or [Ctrl+C] Exit\n\n";
+  const std::size_t start = out.find(menu_end);
+  if (start == std::string::npos) return {};
+  const std::size_t from = start + menu_end.size();
+  return out.substr(from, out.find("\n Dravelkorn, version", from) - from);
+}
+
+TEST(FcfDialogue, Conversions) {
+  struct Case {
+    const char* what;
+    std::string fcf;
+    std::string report;  // the lines between the prompt and " Press any key."
+    const char* written;  // nullptr: no HKL file
+  };
+  const Case cases[] = {
+      {"28-character lines, values rounded to 2 decimals",
+       header + marker + "   1  -2  13 1234.5 12.25 0 0 0 0\n -1 0 0 0.004 0.0051 0 0 0 0\n",
+       " Done. Scaling coefficient: 1.00000\n",
+       "   1  -2  13 1234.50   12.25\n  -1   0   0    0.00    0.01\n"},
+      {"largest intensity 199999.98 halves every value, split rows and extra values",
+       header + marker + "1 -2 13 1234.5 12.25 1 2 3 4 5 6\n2 0 0 199999.98\n 100.0 0 0 0 0\n" +
+           "3,0,0,5.0,1.0,0,0,0,0\n4 0 0 x 1 1 1 1 1\n5 0 0 1 1 1 1 1 1\n",
+       " Done. Scaling coefficient: 0.50000\n",
+       "   1  -2  13  617.25    6.13\n   2   0   099999.99   50.00\n"
+       "   3   0   0    2.50    0.50\n"},
+      {"a sigma beyond the field sets the coefficient",
+       header + marker + "1 0 0 300 150000 0 0 0 0\n",
+       " Done. Scaling coefficient: 0.66667\n", "   1   0   0  200.0099999.99\n"},
+      {"indices beyond 4 columns are written as asterisks and counted",
+       header + marker + "12345 0 0 1 1 0 0 0 0\n1 -1000 2 1 1 0 0 0 0\n1 2 3 1 1 0 0 0 0\n",
+       " Done. Scaling coefficient: 1.00000\n"
+       " Warning: 2 lines hold indices that do not fit their columns.\n",
+       "****   0   0    1.00    1.00\n   1****   2    1.00    1.00\n"
+       "   1   2   3    1.00    1.00\n"},
+      {"a marker and no rows give an empty file", header + marker,
+       " Done. Scaling coefficient: 1.00000\n", ""},
+      {"no marker line",
+       header + " _refln_F_squared_sigma\n1 0 0 1 1 0 0 0 0\n",
+       " No reflections found: the file has no _shelx_refinement_sigma line.\n", nullptr},
+      {"a value after the marker name",
+       header + " _shelx_refinement_sigma 1\n1 0 0 1 1 0 0 0 0\n",
+       " No reflections found: the file has no _shelx_refinement_sigma line.\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    Temp_dir dir;
+    dir.write("in.hkl", small_hkl);
+    dir.write("twin.fcf", c.fcf);
+    dir.write("twin.fcf.hkl", "old\n");
+    if (c.written == nullptr) fs::remove(dir.path() / "twin.fcf.hkl");
+    const Run_result run = run_binary({"in.hkl"}, "f\ntwin.fcf  \n\ne\ny\n", dir.path());
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(screen_after_menu(run.out), fcf_screen(c.report)) << c.what;
+    if (c.written != nullptr) {
+      EXPECT_EQ(read_file(dir.path() / "twin.fcf.hkl"), c.written) << c.what;
+    } else {
+      EXPECT_FALSE(fs::exists(dir.path() / "twin.fcf.hkl")) << c.what;
+    }
+  }
+}
+
+TEST(FcfDialogue, SilentReturnsAndFailures) {
+  struct Case {
+    const char* answer;
+    std::string report;  // empty: silent return
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"   ", ""},
+      {"missing.fcf", ""},
+      {"twin.fcf", " The file could not be saved: twin.fcf.hkl: Is a directory\n"},
+      {"folder", " The file could not be saved: folder: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    Temp_dir dir;
+    dir.write("in.hkl", small_hkl);
+    dir.write("twin.fcf", header + marker + "1 0 0 1 1 0 0 0 0\n");
+    fs::create_directory(dir.path() / "twin.fcf.hkl");
+    fs::create_directory(dir.path() / "folder");
+    const std::string answers = "f\n" + std::string(c.answer) + "\n" +
+                                (c.report.empty() ? "" : "\n") + "e\ny\n";
+    const Run_result run = run_binary({"in.hkl"}, answers, dir.path());
+    EXPECT_EQ(run.status, 0) << c.answer;
+    EXPECT_EQ(screen_after_menu(run.out), fcf_screen(c.report)) << c.answer;
+    EXPECT_TRUE(fs::is_empty(dir.path() / "twin.fcf.hkl")) << c.answer;
+    EXPECT_FALSE(fs::exists(dir.path() / "missing.fcf.hkl")) << c.answer;
+    EXPECT_FALSE(fs::exists(dir.path() / "folder.hkl")) << c.answer;
+    const std::vector<std::string> expected = {"folder", "in.hkl", "twin.fcf", "twin.fcf.hkl"};
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected) << c.answer;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// The HKLF 5 reader: fixed columns, implied decimals, exponents, stop rules, overlap chains.
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "hklf5/hklf5_format.h"
+#include "hklf5/hklf5_reader.h"
+#include "list_check.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(ReadFields, RealFieldForms) {
+  struct Case {
+    const char* field;
+    float expected;
+  };
+  const Case cases[] = {
+      {"    1234", 12.34f}, {"      12", 0.12f}, {"  150.00", 150.0f}, {"     150", 1.50f},
+      {" 12.3400", 12.34f}, {"  1.5E+2", 150.0f}, {"   1.5D2", 150.0f}, {"   1.5+2", 150.0f},
+      {"  1.5e-1", 0.15f},  {"        ", 0.0f},   {" -5.7644", -5.7644f}, {"126898. ", 126898.0f},
+      {"1 2 . 5 ", 12.5f},  {"    15E1", 1.5f},   {"    -.5 ", -0.5f},  {"99998.01", 99998.01f},
+  };
+  for (const Case& c : cases) {
+    const auto value = read_real_field(c.field, 1, 8, 2);
+    ASSERT_TRUE(value.has_value()) << c.field;
+    EXPECT_EQ(*value, c.expected) << c.field;
+  }
+  // A sign, point or exponent needs mantissa digits; only an all-blank field reads as 0.
+  for (const char* bad : {"  12.3x ", "\t  12.30", " 1.2.3  ", "  1.5E  ", "  --1.0 ", " 1.0E2.5",
+                          "   -    ", "    .   ", "    E5  ", "   -.   "}) {
+    EXPECT_FALSE(read_real_field(bad, 1, 8, 2).has_value()) << bad;
+  }
+}
+
+// Plain decimal fields are converted by a short route; it must give the float nearest to the
+// decimal value, as the general route through from_chars does: every F8.2 value up to 99999.99
+// in steps that cross many float rounding boundaries, and random fields of up to 9 digits with
+// 0 to 7 decimals.
+TEST(ReadFields, PlainFieldsRoundToTheNearestFloat) {
+  const auto nearest = [](uint32_t mantissa, int decimals) {
+    const std::string text = std::to_string(mantissa) + "e-" + std::to_string(decimals);
+    float value = 0.0f;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+  };
+  const auto field_text = [](uint32_t mantissa, int decimals, bool negative) {
+    std::string digits = std::to_string(mantissa);
+    const std::size_t least = static_cast<std::size_t>(decimals) + 1;
+    if (digits.size() < least) digits = std::string(least - digits.size(), '0') + digits;
+    const std::size_t point = digits.size() - static_cast<std::size_t>(decimals);
+    std::string text = negative ? "-" : "";
+    text.append(digits, 0, point);
+    text += '.';
+    text.append(digits, point);
+    return text;
+  };
+  std::mt19937 random(8);
+  for (uint32_t mantissa = 0; mantissa < 10000000u; mantissa += 1 + random() % 97) {
+    const std::string field = field_text(mantissa, 2, false);
+    const auto value = read_real_field(field, 1, static_cast<int>(field.size()), 2);
+    ASSERT_TRUE(value.has_value()) << field;
+    ASSERT_EQ(*value, nearest(mantissa, 2)) << field;
+  }
+  for (int i = 0; i < 200000; ++i) {
+    const uint32_t mantissa = static_cast<uint32_t>(random() % 1000000000u);
+    const int decimals = static_cast<int>(random() % 8);
+    const bool negative = random() % 2 == 0;
+    const std::string field = field_text(mantissa, decimals, negative);
+    const auto value = read_real_field(field, 1, static_cast<int>(field.size()), 2);
+    ASSERT_TRUE(value.has_value()) << field;
+    const float magnitude = nearest(mantissa, decimals);
+    ASSERT_EQ(*value, negative ? -magnitude : magnitude) << field;
+    ASSERT_EQ(std::signbit(*value), negative) << field;
+  }
+}
+
+// Whole lines take a short route when every field has the form a writer gives it; the result
+// must be what the field readers give, for those forms and for the odd ones next to them.
+TEST(ReadFields, LinesReadAsTheirFieldsRead) {
+  const char* int_fields[] = {"   1", "  -3", "  12", "-999", "9999", "   0", "  -0", "  +7",
+                              " - 3", "1 2 ", "    ", "   -", " 1-2", "  1x", "0012", "+  5"};
+  const char* real_fields[] = {"   12.34", "   -0.00", "-1234.56", "99999.99", "    0.50",
+                               "    -.50", "   .5   ", "  150.00", "    1234", " 12.3400",
+                               "  1.5E+2", "   1.5+2", "1 2 . 5 ", "  - 1.00", "  +12.00",
+                               "      .5", "   12.3x", "-0000.01"};
+  std::mt19937 random(12);
+  const auto pick = [&random](const auto& fields) {
+    return std::string(fields[random() % std::size(fields)]);
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = pick(int_fields) + pick(int_fields) + pick(int_fields) +
+                             pick(real_fields) + pick(real_fields) + pick(int_fields);
+    Hklf5_line parsed;
+    Hklf5_line by_fields;
+    const bool ok = parse_hklf5_line(line, parsed);
+    ASSERT_EQ(ok, parse_hklf5_fields(line, by_fields)) << line;
+    if (!ok) continue;
+    ASSERT_EQ(parsed.h, by_fields.h) << line;
+    ASSERT_EQ(parsed.k, by_fields.k) << line;
+    ASSERT_EQ(parsed.l, by_fields.l) << line;
+    ASSERT_EQ(std::bit_cast<uint32_t>(parsed.intensity),
+              std::bit_cast<uint32_t>(by_fields.intensity))
+        << line;
+    ASSERT_EQ(std::bit_cast<uint32_t>(parsed.sigma), std::bit_cast<uint32_t>(by_fields.sigma))
+        << line;
+    ASSERT_EQ(parsed.component, by_fields.component) << line;
+  }
+}
+
+TEST(ReadFields, IntFieldForms) {
+  EXPECT_EQ(read_int_field("  -2", 1, 4), -2);
+  EXPECT_EQ(read_int_field(" 1 2", 1, 4), 12);
+  EXPECT_EQ(read_int_field("    ", 1, 4), 0);
+  EXPECT_EQ(read_int_field("ab", 5, 4), 0);  // beyond the line: blanks
+  EXPECT_FALSE(read_int_field("  1-", 1, 4).has_value());
+  EXPECT_FALSE(read_int_field(" 1.0", 1, 4).has_value());
+  EXPECT_FALSE(read_int_field("   -", 1, 4).has_value());
+  EXPECT_FALSE(read_int_field(" +  ", 1, 4).has_value());
+}
+
+TEST(Reader, TouchingFieldsAndShortLines) {
+  Hklf5_line line;
+  ASSERT_TRUE(parse_hklf5_line("   2   0   099998.01 1234.56  -2 trailing text", line));
+  EXPECT_EQ(line.h, 2);
+  EXPECT_EQ(line.intensity, 99998.01f);
+  EXPECT_EQ(line.sigma, 1234.56f);
+  EXPECT_EQ(line.component, -2);
+  ASSERT_TRUE(parse_hklf5_line("   1   2   3", line));
+  EXPECT_EQ(line.intensity, 0.0f);
+  EXPECT_EQ(line.sigma, 0.0f);
+  EXPECT_EQ(line.component, 0);
+}
+
+TEST(Reader, StopRules) {
+  struct Case {
+    const char* text;
+    int32_t count;
+  };
+  const Case cases[] = {
+      {"   1   0   0  100.00    1.00   1\n   2   0   0  100.00    1.00   1\n"
+       "   3   0   0  100.00    1.00   1\n   0   0   0    0.00    0.00   0\n",
+       3},
+      {"   1   0   0  100.00    1.00   1\n   2   0   0  100.00    1.00   1\n"
+       "   3   0   0  100.00    1.00   1",
+       3},
+      {"   1   0   0  100.00    1.00   1\n\n   2   0   0  100.00    1.00   1\n", 1},
+      {"   1   0   0  100.00    1.00   1\n   2   0   0  1x0.00    1.00   1\n"
+       "   3   0   0  100.00    1.00   1\n",
+       1},
+      {"   1   0   0  100.00    1.00   1\r\n   2   0   0  100.00    1.00   1\r\n", 2},
+      {"   1   0   0  100.00    1.00   1\n   0   0   0  garbage\n"
+       "   2   0   0  100.00    1.00   1\n",
+       1},
+      // data ending inside a group: its members are dropped
+      {"   1   0   0  100.00    1.00   1\n   2   0   0  100.00    1.00  -2\n", 1},
+  };
+  for (const Case& c : cases) {
+    Test_list list(c.text);
+    EXPECT_EQ(list.reflection_count, c.count) << c.text;
+    EXPECT_EQ(list.check(), "") << c.text;
+  }
+}
+
+TEST(Reader, GroupOfThreeLines) {
+  Test_list list(
+      "   1   2   3  100.00    1.00  -2\n   3   2   1  200.00    2.00  -3\n"
+      "   1   1   1  300.00    3.00   1\n   4   4   4  -50.00    3.00   1\n");
+  ASSERT_EQ(list.check(), "");
+  EXPECT_EQ(list.reflection_count, 4);
+  const Reflection_list* main = list.head;
+  EXPECT_EQ(main->component, 1);
+  EXPECT_EQ(main->h, 1);
+  const Reflection_list* first = main->next_overlap;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->component, -2);
+  EXPECT_EQ(first->prev_overlap, nullptr);
+  EXPECT_EQ(first->group_head, main);
+  EXPECT_EQ(first->next_overlap->component, -3);
+  EXPECT_EQ(first->next_overlap->group_head, main);
+  EXPECT_EQ(first->next_overlap->min_h, 3);
+  EXPECT_EQ(main->next->next_overlap, nullptr);
+  EXPECT_EQ(list.max_intensity, 300.0f);
+  // The standard walk visits the main node before its members.
+  EXPECT_EQ(walk_next(main), first);
+  EXPECT_EQ(walk_next(first->next_overlap), main->next);
+}
+
+TEST(Reader, AllNegativeIntensitiesKeepMaxAtZero) {
+  Test_list list("   1   0   0  -10.00    1.00   1\n   2   0   0   -5.00    1.00   1\n");
+  EXPECT_EQ(list.max_intensity, 0.0f);
+}
+
+TEST(Reader, MissingEmptyAndUnreadableFiles) {
+  Temp_dir dir;
+  Read_result missing = read_hklf5_file((dir.path() / "nothing.hkl").string());
+  EXPECT_EQ(missing.error, "No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "nothing.hkl"));
+  Read_result empty = read_hklf5_file(dir.write("empty.hkl", "").string());
+  EXPECT_EQ(empty.error, "no reflections");
+  Read_result directory = read_hklf5_file(dir.path().string());
+  EXPECT_EQ(directory.error, "Is a directory");
+}
+
+// Every real reflection file of the shared data: the number of data lines before the end
+// (terminator, blank line or end of file), the largest intensity, the overlap groups, and
+// every list invariant. Among them: CRLF line ends, intensities touching the l field, a
+// terminator without a final line feed, text after the terminator, five fields only.
+TEST(Reader, RealDataFiles) {
+  struct Case {
+    const char* name;
+    int32_t count;
+    float max_intensity;
+    int32_t groups;
+  };
+  const Case cases[] = {
+      {"hklf5_crystals_bruce_shelx5.hkl", 11930, 9999.99f, 4261},
+      {"hklf5_derived_gsas2_2b_merotwin.hkl", 16870, 3252.91f, 8435},
+      {"hklf5_derived_crystals_hibflq_merotwin.hkl", 7226, 8617.96f, 3613},
+      {"hklf5_synthetic_zucker2_partial_overlap.hkl", 158754, 9999.99f, 39689},
+      {"hklf4_crystals_bruce_shelx4.hkl", 7667, 99998.01f, 0},
+      {"hklf4_crystals_CCDC677069_batches.hkl", 33480, 999999.0f, 0},
+      {"hklf4_crystals_hibflq_merotwin.hkl", 3613, 8617.96f, 0},
+      {"hklf4_gsas2_2b_merotwin.hkl", 8435, 3252.91f, 0},
+      {"hklf4_finalcif_DK_Zucker2_batches.hkl", 119065, 9999.99f, 0},
+      {"hklf4_finalcif_SH2185_Cu.hkl", 17407, 999999.0f, 0},
+      {"hklf4_finalcif_twinabs_twin4.hkl", 3952, 9999.99f, 0},
+      {"hklf4_structurefinder_DK_NTD106c.hkl", 15742, 9999.99f, 0},
+  };
+  for (const Case& c : cases) {
+    const auto path = realdata_file(c.name);
+    if (path.empty()) GTEST_SKIP() << "no shared real data";
+    Read_result result = read_hklf5_file(path.string());
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error;
+    EXPECT_EQ(result.reflection_count, c.count) << c.name;
+    EXPECT_EQ(result.max_intensity, c.max_intensity) << c.name;
+    EXPECT_EQ(check_list(result.head, result.reflection_count), "") << c.name;
+    int32_t groups = 0;
+    int32_t own_triples = 0;
+    for (const Reflection_list* x = result.head; x != nullptr; x = walk_next(x)) {
+      if (x->next_overlap != nullptr) ++groups;
+      if (x->min_h == x->h && x->min_k == x->k && x->min_l == x->l) ++own_triples;
+    }
+    EXPECT_EQ(groups, c.groups) << c.name;
+    EXPECT_EQ(own_triples, c.count) << c.name << ": canonical triples under point group 1";
+  }
+}
+
+// The file reader hands the reader the same lines as the text reader: line ends with and
+// without CR, a last line without a line feed, a CR alone at the end.
+TEST(Reader, FileAndTextGiveTheSameList) {
+  const char* texts[] = {
+      "   1   0   0  100.00    1.00   1\r\n   2   0   0   50.00    2.00  -2\r\n"
+      "   3   0   0   50.00    2.00   1\r\n",
+      "   1   0   0  100.00    1.00   1\n   2   0   0   50.00    2.00   2",
+      "   1   0   0  100.00    1.00   1\r\n   2   0   0   50.00    2.00   2\r",
+      "   1   0   0  100.00    1.00   1\r\n\r\n   2   0   0   50.00    2.00   2\r\n",
+  };
+  Temp_dir dir;
+  for (const char* text : texts) {
+    Read_result from_file = read_hklf5_file(dir.write("lines.hkl", text).string());
+    Read_result from_text = read_hklf5_text(text);
+    ASSERT_TRUE(from_file.ok()) << text;
+    EXPECT_EQ(from_file.reflection_count, from_text.reflection_count) << text;
+    EXPECT_EQ(list_lines(from_file.head), list_lines(from_text.head)) << text;
+    EXPECT_EQ(check_list(from_file.head, from_file.reflection_count), "") << text;
+  }
+}
+
+// Files larger than the reader's 1 MiB block: lines that straddle block boundaries, and a
+// CR LF pair split between two blocks, read like any other line.
+TEST(Reader, LinesAcrossReadBlocks) {
+  for (const bool crlf : {false, true}) {
+    std::string text = "   1   1   1    1.00    1.00   1";
+    // With CR LF the first line gets 17 characters more (ignored past column 32), so that a
+    // CR falls on the last byte of the first block and its LF on the first of the next.
+    if (crlf) text += "  comment to pad.";
+    text += crlf ? "\r\n" : "\n";
+    int32_t lines = 1;
+    while (text.size() < (1u << 20) + 200000) {
+      std::string line;
+      append_hklf5_line(line, lines % 50 + 1, lines % 7, -(lines % 11),
+                        static_cast<float>(lines % 900), 1.0f, lines % 3 == 0 ? -2 : 1);
+      if (crlf) {
+        line.pop_back();
+        line += "\r\n";
+      }
+      text += line;
+      ++lines;
+    }
+    if (crlf) {
+      ASSERT_EQ(text.substr((1u << 20) - 1, 2), "\r\n");
+    }
+    Temp_dir dir;
+    Read_result from_file = read_hklf5_file(dir.write("big.hkl", text).string());
+    Read_result from_text = read_hklf5_text(text);
+    ASSERT_TRUE(from_file.ok()) << from_file.error;
+    EXPECT_EQ(from_file.reflection_count, from_text.reflection_count) << crlf;
+    EXPECT_GT(from_file.reflection_count, 30000) << crlf;
+    EXPECT_TRUE(list_lines(from_file.head) == list_lines(from_text.head)) << crlf;
+  }
+}
+
+}  // namespace
