@@ -2,6 +2,7 @@
 # Installs the Debian packages that building, testing and benchmarking need, when missing.
 set -eu
 packages="cmake g++ make googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev groff-base"
+packages="$packages libcli11-dev nlohmann-json3-dev"  # the batch commands' options and JSON
 packages="$packages time"  # /usr/bin/time, for the peak memory in bench/run.sh
 missing=""
 for p in $packages; do

@@ -1,12 +1,14 @@
-// Entry point: --help and --version, the console on the standard streams, and the one place
-// where a stop of the program (or running out of memory) becomes a message and an exit status.
+// Entry point: --help and --version, the batch verbs, the console on the standard streams, and
+// the one place where a stop of the program (or running out of memory) becomes a message and an
+// exit status.
 #include <cstdio>
 #include <iostream>
 #include <new>
 #include <string>
 
-#include "console/menu.h"
+#include "batch/batch.h"
 #include "console/console.h"
+#include "console/menu.h"
 
 namespace {
 
@@ -24,14 +26,24 @@ constexpr bool free_list_at_stop = false;
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::string input_file_name = argc > 1 ? argv[1] : "";
-  // Only these exact words are options; every other first argument names the file to open.
+  // Only these exact words are options or verbs; every other first argument names the file to
+  // open (./info opens a file named info).
   if (input_file_name == "--help" || input_file_name == "-h") {
-    std::cout << help_text();
+    std::cout << help_text(verb_help_lines());
     return 0;
   }
   if (input_file_name == "--version") {
     std::cout << version_text();
     return 0;
+  }
+  if (is_verb_name(input_file_name)) {
+    try {
+      return run_verb(argc, argv);
+    } catch (const std::bad_alloc&) {
+      std::cout.flush();
+      std::cerr << "dravelkorn: out of memory; the program stopped.\n";
+      return 2;
+    }
   }
   Console console = Console::standard();
   try {

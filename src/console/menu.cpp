@@ -77,11 +77,12 @@ const Menu_entry menu_entries[] = {
 
 std::string version_text() { return "dravelkorn " DRAVELKORN_VERSION "\n"; }
 
-std::string help_text() {
+std::string help_text(const std::string& batch_lines) {
   std::string text =
       "dravelkorn: twinned single-crystal reflection data in HKLF 5 form\n"
       "\n"
       "Usage: dravelkorn input_file\n"
+      "       dravelkorn COMMAND [options] FILE\n"
       "       dravelkorn --help | -h\n"
       "       dravelkorn --version\n"
       "\n"
@@ -110,6 +111,11 @@ std::string help_text() {
       "chooses 4/mmm, merges, saves merged.hkl and exits. Between dialogues the screen is\n"
       "cleared with the command clear (TERM=dumb keeps a log free of its escape codes).\n"
       "To open a file named --help, give it as ./--help.\n"
+      "\n"
+      "Batch use: every command without screens or prompts, one COMMAND per job; see\n"
+      "dravelkorn COMMAND --help. A file named like a command opens as ./NAME.\n" +
+      batch_lines +
+      "Exit status of a COMMAND: 0 success, 1 usage error, 2 file not readable or writable.\n"
       "\n"
       "Exit status 0 after E and y, or when D would delete the last reflection; 2, with a\n"
       "message on standard error, when the input file cannot be read or holds no reflection,\n"

@@ -21,4 +21,5 @@ int run_program(Console& console, const std::string& input_file_name, bool free_
 
 // What --version and --help print.
 std::string version_text();
-std::string help_text();
+// batch_lines lists the batch verbs, one line each.
+std::string help_text(const std::string& batch_lines = {});

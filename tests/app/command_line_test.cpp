@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "batch/batch.h"
 #include "console/menu.h"
 #include "test_support.h"
 
@@ -47,9 +48,9 @@ TEST(CommandLine, HelpAndVersionPrintTheirTextAndExit) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{"--help"}, help_text()},
-      {{"-h"}, help_text()},
-      {{"--help", "data.hkl"}, help_text()},
+      {{"--help"}, help_text(verb_help_lines())},
+      {{"-h"}, help_text(verb_help_lines())},
+      {{"--help", "data.hkl"}, help_text(verb_help_lines())},
       {{"--version"}, "dravelkorn 1.1.2\n"},
   };
   for (const auto& c : cases) {
@@ -60,7 +61,7 @@ TEST(CommandLine, HelpAndVersionPrintTheirTextAndExit) {
     EXPECT_EQ(run.out, c.out);  // also: the screen is not cleared
   }
   // What a user needs from the help before the first run.
-  const std::string help = help_text();
+  const std::string help = help_text(verb_help_lines());
   for (const char* needed : {"Usage: dravelkorn input_file", "(3I4,2F8.2,I4)", "negative",
                              "LIST 8", "standard input", "  C  ", "  E  "}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed;

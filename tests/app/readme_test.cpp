@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "batch/batch.h"
 #include "console/menu.h"
 #include "hklf5/hklf5_reader.h"
 #include "test_support.h"
@@ -180,7 +181,7 @@ TEST(Readme, WorkedSessionShowsTheScreensOfTheProgram) {
 // counts.
 TEST(Readme, ScriptedSessionsDoWhatTheySay) {
   std::vector<std::string> help_commands;
-  for (const std::string& line : split_lines(help_text())) {
+  for (const std::string& line : split_lines(help_text(verb_help_lines()))) {
     if (line.find("printf '") != std::string::npos) help_commands.push_back(line);
   }
   const auto script_blocks = blocks_after(readme_lines(), "script: answers");

@@ -1,0 +1,242 @@
+// The verb table and what the verbs share: dispatch, the common options, the command-line
+// values (point group, matrix, pairs), loading the data set, writing files and JSON.
+#include "batch/batch.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <utility>
+
+#include "files/file_replacement.h"
+#include "hklf5/hklf5_reader.h"
+#include "list/sort.h"
+#include "symmetry/point_group_table.h"
+
+namespace {
+
+struct Verb {
+  const char* name;
+  const char* summary;
+  Verb_action (*define)(CLI::App& app);
+};
+
+const Verb verbs[] = {
+#define DRAVELKORN_VERB(name, summary) {#name, summary, define_##name##_verb},
+#include "batch/verb_list.h"
+#undef DRAVELKORN_VERB
+};
+
+const Verb* find_verb(std::string_view word) {
+  for (const Verb& verb : verbs) {
+    if (word == verb.name) return &verb;
+  }
+  return nullptr;
+}
+
+std::string trimmed(std::string text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// CLI11's messages name the verb as "dravelkorn VERB"; the program's prefix comes first.
+int report(int status, const std::string& message) {
+  std::cout.flush();
+  std::cerr << "dravelkorn: " << message << '\n';
+  return status;
+}
+
+}  // namespace
+
+void fail_usage(std::string message) { throw Batch_error{exit_usage, std::move(message)}; }
+void fail_file(std::string message) { throw Batch_error{exit_file, std::move(message)}; }
+
+bool is_verb_name(std::string_view word) { return find_verb(word) != nullptr; }
+
+std::string verb_help_lines() {
+  std::string text;
+  for (const Verb& verb : verbs) {
+    std::string name = verb.name;
+    name.resize(9, ' ');
+    text += "  " + name + verb.summary + '\n';
+  }
+  return text;
+}
+
+int run_verb(int argc, char** argv) {
+  const Verb& verb = *find_verb(argv[1]);
+  CLI::App app{verb.summary, std::string("dravelkorn ") + verb.name};
+  app.set_help_flag("-h,--help", "print this help and exit");
+  app.get_formatter()->column_width(28);
+  try {
+    const Verb_action action = verb.define(app);
+    try {
+      app.parse(argc - 1, argv + 1);
+    } catch (const CLI::Success&) {
+      std::cout << app.help();
+      return exit_success;
+    } catch (const CLI::ParseError& error) {
+      return report(exit_usage, std::string(verb.name) + ": " + error.what() +
+                                    " (see dravelkorn " + verb.name + " --help)");
+    }
+    return action();
+  } catch (const Batch_error& error) {
+    return report(error.status, std::string(verb.name) + ": " + error.message);
+  }
+}
+
+CLI::Option* add_input_argument(CLI::App& app, std::string& file_name, const std::string& what) {
+  return app.add_option("FILE", file_name, what + " (- reads standard input)")->required();
+}
+
+CLI::Option* add_point_group_option(CLI::App& app, std::string& text) {
+  return app.add_option("-p,--point-group", text,
+                        "point group by symbol (2/m, -3m1, m-3m) or number 1-37");
+}
+
+CLI::Option* add_output_option(CLI::App& app, std::string& file_name) {
+  return app.add_option("-o,--output", file_name, "file to write (- for standard output)");
+}
+
+CLI::Option* add_json_flag(CLI::App& app, bool& json) {
+  return app.add_flag("--json", json, "print one JSON object instead of text");
+}
+
+CLI::Option* add_strict_flag(CLI::App& app, bool& strict) {
+  return app.add_flag("--strict", strict,
+                      "fail when reading stopped before the end of the data");
+}
+
+int32_t parse_point_group(std::string_view text) {
+  // A symbol comes first: 2, 3, 4, 6 and 23 are point groups as well as list numbers, and a
+  // crystallographer who writes -p 2 means the monoclinic group. Every group has a symbol.
+  for (int32_t index = 1; index <= point_group_count; ++index) {
+    if (trimmed(show_point_group(index)) == text) return index;
+  }
+  int32_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error == std::errc() && end == text.data() + text.size() && number >= 1 &&
+      number <= point_group_count) {
+    return number;
+  }
+  fail_usage("unknown point group '" + std::string(text) +
+             "' (a symbol such as 2/m, -3m1, m-3m, or a number 1-37)");
+}
+
+int32_t parse_integer(std::string_view text, std::string_view what) {
+  int32_t value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (first == last || error != std::errc() || end != last) {
+    fail_usage(std::string(what) + ": '" + std::string(text) + "' is not a whole number");
+  }
+  return value;
+}
+
+Index_matrix parse_matrix(std::string_view text, std::string_view what) {
+  Index_matrix matrix{};
+  std::size_t count = 0;
+  std::size_t position = 0;
+  for (;;) {
+    position = text.find_first_not_of(" ,\t", position);
+    if (position == std::string_view::npos) break;
+    std::size_t end = text.find_first_of(" ,\t", position);
+    if (end == std::string_view::npos) end = text.size();
+    if (count == matrix.size()) break;
+    matrix[count++] = parse_integer(text.substr(position, end - position), what);
+    position = end;
+  }
+  if (count != matrix.size() || position != std::string_view::npos) {
+    fail_usage(std::string(what) + ": '" + std::string(text) +
+               "' is not a matrix of nine integers (m1 ... m9, row by row)");
+  }
+  return matrix;
+}
+
+std::pair<std::string, std::string> split_pair(std::string_view text, std::string_view what) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) {
+    fail_usage(std::string(what) + ": '" + std::string(text) + "' has no ':'");
+  }
+  return {std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
+}
+
+Loaded_data::Loaded_data(Loaded_data&& other) noexcept
+    : file_name(std::move(other.file_name)),
+      head(std::exchange(other.head, nullptr)),
+      reflection_count(other.reflection_count),
+      max_intensity(other.max_intensity) {}
+
+Loaded_data::~Loaded_data() { free_list(head); }
+
+Loaded_data load_reflections(const std::string& file_name, bool strict) {
+  (void)strict;
+  Read_result result;
+  if (file_name == "-") {
+    const std::string text{std::istreambuf_iterator<char>(std::cin),
+                           std::istreambuf_iterator<char>()};
+    if (std::cin.bad()) fail_file("standard input: could not be read");
+    result = read_hklf5_text(text);
+  } else {
+    result = read_hklf5_file(file_name);
+  }
+  if (!result.ok()) fail_file(file_name + ": " + result.error);
+  Loaded_data data;
+  data.file_name = file_name;
+  data.reflection_count = result.reflection_count;
+  data.max_intensity = result.max_intensity;
+  data.head = result.release();
+  sort_reflections(data.head);
+  return data;
+}
+
+void write_output(const std::string& file_name, const std::string& text) {
+  if (file_name == "-") {
+    std::cout << text;
+    std::cout.flush();
+    if (!std::cout) fail_file("standard output: could not be written");
+    return;
+  }
+  File_replacement file(file_name);
+  if (file.ok()) {
+    file.buffer() = text;
+    if (file.commit()) return;
+  }
+  fail_file(file_name + ": " + file.error());
+}
+
+nlohmann::ordered_json json_document(std::string_view verb) {
+  nlohmann::ordered_json document;
+  document["format"] = json_format_version;
+  document["command"] = std::string(verb);
+  return document;
+}
+
+void put_real(nlohmann::ordered_json& object, const std::string& key, float value) {
+  if (std::isnan(value)) {
+    object[key] = nullptr;
+    object["undefined"][key] = "NaN: no values to average, or an undefined ratio";
+    return;
+  }
+  if (std::isinf(value)) {
+    object[key] = nullptr;
+    object["undefined"][key] = value > 0 ? "+Inf: a division by zero" : "-Inf: a division by zero";
+    return;
+  }
+  // The shortest decimal that reads back as this float; as a double it prints the same way.
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  object[key] = std::strtod(std::string(buffer, result.ptr).c_str(), nullptr);
+}
+
+void print_json(const nlohmann::ordered_json& document) {
+  std::cout << document.dump(2) << '\n';
+  std::cout.flush();
+}

@@ -1,0 +1,115 @@
+// Batch use: one verb per job on the command line (dravelkorn VERB FILE [options]), with no
+// screens and no prompts, on the same core functions as the menu.
+//
+// Adding a verb takes one new file and one line:
+//   1. src/batch/NAME_verb.cpp defines `Verb_action define_NAME_verb(CLI::App& app)`, which
+//      adds the verb's options to app (name, description and --help are set already) and
+//      returns the action that runs after a successful parse. The action returns the exit
+//      status, or throws Batch_error (see fail_usage and fail_file).
+//   2. One DRAVELKORN_VERB(NAME, "summary") line in src/batch/verb_list.h.
+// CMake takes every src/batch/*_verb.cpp into the library by itself.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "components/component_edit.h"
+#include "list/reflection_list.h"
+
+// Exit statuses of a verb.
+inline constexpr int exit_success = 0;
+inline constexpr int exit_usage = 1;  // an option, value or argument the verb cannot take
+inline constexpr int exit_file = 2;   // a file that cannot be read or written, or a refusal
+
+// Thrown by a verb to stop with a one-line message on standard error ("dravelkorn: " first).
+struct Batch_error {
+  int status;
+  std::string message;
+};
+[[noreturn]] void fail_usage(std::string message);
+[[noreturn]] void fail_file(std::string message);
+
+using Verb_action = std::function<int()>;
+
+#define DRAVELKORN_VERB(name, summary) Verb_action define_##name##_verb(CLI::App& app);
+#include "batch/verb_list.h"
+#undef DRAVELKORN_VERB
+
+// Whether the word is a verb's name; only these exact words are (a file of that name is
+// opened as ./NAME).
+bool is_verb_name(std::string_view word);
+
+// Runs the verb argv[1] with the arguments after it and gives the exit status. Messages go to
+// standard error, --help to standard output.
+int run_verb(int argc, char** argv);
+
+// The verbs and their summaries, for the program's --help.
+std::string verb_help_lines();
+
+// --- Options that several verbs share, with the same names and meaning everywhere ---
+
+// The data file, a positional argument; "-" reads standard input.
+CLI::Option* add_input_argument(CLI::App& app, std::string& file_name, const std::string& what);
+// -p/--point-group: a symbol such as 4/mmm, -3m1, m-3m, or a number 1 to 37.
+CLI::Option* add_point_group_option(CLI::App& app, std::string& text);
+// -o/--output: the file to write; "-" writes standard output.
+CLI::Option* add_output_option(CLI::App& app, std::string& file_name);
+CLI::Option* add_json_flag(CLI::App& app, bool& json);
+// --strict: reading that stopped before the end of the data is an error.
+CLI::Option* add_strict_flag(CLI::App& app, bool& strict);
+
+// --- Values written on the command line ---
+
+// A point group by its symbol (as the point group list shows it, blanks left out) or its
+// number 1 to 37; anything else is a usage error naming the option and the value.
+int32_t parse_point_group(std::string_view text);
+// A whole number in 32 bits; a usage error naming `what` otherwise.
+int32_t parse_integer(std::string_view text, std::string_view what);
+// Nine integers separated by blanks or commas, row by row ("m1 ... m9", as SHELXL writes a
+// matrix).
+Index_matrix parse_matrix(std::string_view text, std::string_view what);
+// "LEFT:RIGHT" split at the first colon; a usage error naming `what` without one.
+std::pair<std::string, std::string> split_pair(std::string_view text, std::string_view what);
+
+// --- The data set ---
+
+// A reflection file read and sorted as the menu does at start-up, with the figures the verbs
+// need. Owns the list.
+struct Loaded_data {
+  std::string file_name;
+  Reflection_list* head = nullptr;
+  int32_t reflection_count = 0;
+  float max_intensity = 0.0f;  // what the save coefficient is formed from
+
+  Loaded_data() = default;
+  Loaded_data(Loaded_data&& other) noexcept;
+  Loaded_data& operator=(Loaded_data&&) = delete;
+  Loaded_data(const Loaded_data&) = delete;
+  ~Loaded_data();
+};
+
+// Reads the file ("-" for standard input) and sorts the list. A file that cannot be read, or
+// holds no reflection, is fail_file. Warnings about the reading go to standard error; with
+// strict, reading that stopped early is an error too.
+Loaded_data load_reflections(const std::string& file_name, bool strict);
+
+// --- Output ---
+
+// Writes text to the named file as the save command replaces a file (all or nothing), or to
+// standard output for "-". fail_file when it cannot.
+void write_output(const std::string& file_name, const std::string& text);
+
+// The JSON document a verb prints: its first field names the schema version.
+inline constexpr int json_format_version = 1;
+nlohmann::ordered_json json_document(std::string_view verb);
+// A computed 32-bit value as a JSON number: the shortest decimal that reads back as the same
+// float. Inf and NaN cannot be JSON numbers: the field is null, and object["undefined"][key]
+// says why.
+void put_real(nlohmann::ordered_json& object, const std::string& key, float value);
+// The document on standard output, indented, with a final line feed.
+void print_json(const nlohmann::ordered_json& document);

@@ -1,0 +1,83 @@
+// dravelkorn info FILE: what the menu's summary shows, the component labels present, whether
+// the file carries component numbers at all, and how reading ended.
+#include <iostream>
+
+#include "batch/batch.h"
+#include "components/component_edit.h"
+#include "console/summary.h"
+#include "list/shared_data.h"
+#include "text/number_forms.h"
+
+namespace {
+
+struct Info_options {
+  std::string file_name;
+  bool json = false;
+  bool strict = false;
+};
+
+std::string label_list(const std::vector<uint32_t>& labels) {
+  std::string text;
+  for (const uint32_t label : labels) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(label);
+  }
+  return text;
+}
+
+int run_info(const Info_options& options) {
+  const Loaded_data data = load_reflections(options.file_name, options.strict);
+  const Dataset_summary summary = summarize_dataset(data.head);
+  const std::vector<uint32_t> labels = labels_in_use(data.head);
+  // Without a component column every line reads as component 0, a file in HKLF 4 form.
+  const bool hklf4 = labels.size() == 1 && labels[0] == 0;
+  const int32_t overlapping = data.reflection_count - summary.non_overlapping;
+
+  if (options.json) {
+    nlohmann::ordered_json document = json_document("info");
+    document["file"] = options.file_name;
+    document["reflections"] = data.reflection_count;
+    document["non_overlapping"] = summary.non_overlapping;
+    document["overlapping"] = overlapping;
+    document["overlap_groups"] = summary.groups;
+    document["twin_components"] = summary.twin_components;
+    document["component_labels"] = labels;
+    document["hklf"] = hklf4 ? 4 : 5;
+    put_real(document, "mean_intensity", summary.average_intensity);
+    put_real(document, "mean_i_over_sigma", summary.signal_to_noise);
+    document["index_range"] = {{"h", {hmin, hmax}}, {"k", {kmin, kmax}}, {"l", {lmin, lmax}}};
+    print_json(document);
+    return exit_success;
+  }
+  std::string text;
+  text += "File: " + options.file_name + '\n';
+  text += "Reflections: " + format_int(data.reflection_count) + '\n';
+  text += "Non-overlapping reflections: " + format_int(summary.non_overlapping) + '\n';
+  text += "Overlapping reflections: " + format_int(overlapping) + " (in " +
+          format_int(summary.groups) + " groups)\n";
+  text += "Twin components: " + format_int(summary.twin_components) + '\n';
+  text += "Component labels: " + label_list(labels) + '\n';
+  if (hklf4) {
+    text += "Form: HKLF 4 (no component numbers: every reflection reads as component 0;\n"
+            "      dravelkorn edit FILE --rename 0:1 -o OUT.hkl makes it HKLF 5)\n";
+  } else {
+    text += "Form: HKLF 5\n";
+  }
+  text += "I average: " + format_real(summary.average_intensity, 2) + '\n';
+  text += "I/sigma average: " + format_real(summary.signal_to_noise, 2) + '\n';
+  text += "h range: " + format_int(hmin) + " to " + format_int(hmax) + '\n';
+  text += "k range: " + format_int(kmin) + " to " + format_int(kmax) + '\n';
+  text += "l range: " + format_int(lmin) + " to " + format_int(lmax) + '\n';
+  std::cout << text;
+  return exit_success;
+}
+
+}  // namespace
+
+Verb_action define_info_verb(CLI::App& app) {
+  auto options = std::make_shared<Info_options>();
+  add_input_argument(app, options->file_name, "HKLF 5 or HKLF 4 reflection file");
+  add_json_flag(app, options->json);
+  add_strict_flag(app, options->strict);
+  return [options] { return run_info(*options); };
+}

@@ -1,0 +1,4 @@
+// The batch commands, one line each: the verb's name and the line the program's --help shows
+// for it. The verb itself is the function define_NAME_verb in NAME_verb.cpp (see batch.h).
+// This file is read twice, with DRAVELKORN_VERB defined each time; it has no include guard.
+DRAVELKORN_VERB(info, "what the file holds, how reading ended, the component labels")
