@@ -49,8 +49,9 @@ std::string to_upper(std::string_view text) {
   return result;
 }
 
-Console::Console(std::istream& in, std::ostream& out, std::function<void()> clear_action)
-    : in_(in), out_(out), clear_action_(std::move(clear_action)) {}
+Console::Console(std::istream& in, std::ostream& out, std::function<void()> clear_action,
+                 std::ostream& err)
+    : in_(in), out_(out), clear_action_(std::move(clear_action)), err_(err) {}
 
 Console Console::standard() {
   return Console(std::cin, std::cout, [] {
@@ -65,6 +66,12 @@ void Console::line(std::string_view text) {
 }
 
 void Console::empty_line() { out_ << '\n'; }
+
+void Console::note(std::string_view text) {
+  out_.flush();
+  err_ << text << '\n';
+  err_.flush();
+}
 
 std::string Console::get_line() {
   out_.flush();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -24,8 +25,10 @@ std::string to_upper(std::string_view text);
 
 class Console {
  public:
-  // clear_action is what clear_screen runs after the output has been flushed.
-  Console(std::istream& in, std::ostream& out, std::function<void()> clear_action);
+  // clear_action is what clear_screen runs after the output has been flushed; notes that are
+  // not part of the screen (see note()) go to err.
+  Console(std::istream& in, std::ostream& out, std::function<void()> clear_action,
+          std::ostream& err = std::cerr);
 
   // Standard streams and the shell command "clear".
   static Console standard();
@@ -34,6 +37,9 @@ class Console {
   void line(std::string_view text);
   void empty_line();
   std::ostream& out() { return out_; }
+  // One line on the error stream, after the screen output so far has been flushed: what a
+  // user should know that the screen does not show.
+  void note(std::string_view text);
 
   // One input line without its line feed (and without a carriage return before it).
   // The end of input stops the program with status 2.
@@ -63,4 +69,5 @@ class Console {
   std::istream& in_;
   std::ostream& out_;
   std::function<void()> clear_action_;
+  std::ostream& err_;
 };

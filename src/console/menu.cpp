@@ -10,6 +10,7 @@
 #include "console/fcf_command.h"
 #include "console/save_command.h"
 #include "hklf5/hklf5_reader.h"
+#include "list/shared_data.h"
 #include "console/reload_command.h"
 #include "list/sort.h"
 #include "console/merge_command.h"
@@ -155,11 +156,13 @@ int run_program(Console& console, const std::string& input_file_name, bool free_
     console.line(" Usage: dravelkorn.exe input_file");
     return 0;
   }
-  Reflection_list* head = nullptr;
-  int32_t reflection_count = 0;
   int32_t point_group = 1;
-  const std::string error = readhklf5(name, head, reflection_count);
-  if (!error.empty()) stop_program(2, "dravelkorn: " + name + ": " + error);
+  Read_result result = read_hklf5_file(name);
+  report_read_end(console, name, result.end);
+  if (!result.ok()) stop_program(2, "dravelkorn: " + name + ": " + result.error);
+  int32_t reflection_count = result.reflection_count;
+  max_intensity = result.max_intensity;
+  Reflection_list* head = result.release();
   try {
     console.line(" Sorting reflections...");
     sort_reflections(head);

@@ -11,11 +11,17 @@ std::string file_name_of(const std::string& field) {
   return end == std::string::npos ? std::string() : field.substr(0, end + 1);
 }
 
+void report_read_end(Console& console, const std::string& name, const Read_end& end) {
+  const std::string report = read_end_report(end);
+  if (!report.empty()) console.note("dravelkorn: " + name + ": " + report);
+}
+
 bool reload_file(Console& console, const std::string& input_file_name, Reflection_list*& head,
                  int32_t& reflection_count) {
   if (console.ask_confirmation() != 'Y') return false;
   const std::string name = file_name_of(input_file_name);
   Read_result result = read_hklf5_file(name);
+  report_read_end(console, name, result.end);
   if (!result.ok()) {
     console.line(" Reload failed: " + name + ": " + result.error);
     console.wait_for_key();

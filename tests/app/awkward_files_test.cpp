@@ -31,15 +31,25 @@ TEST(AwkwardFiles, OutcomesAUserCanUnderstand) {
       {"CR LF line ends", good + "\r\n" + other + "\r\n", 0, "2", ""},
       {"CR LF, no final line feed", good + "\r\n" + other, 0, "2", ""},
       {"tab inside a field ends the reading there",
-       good + "\n   2\t  2   3  100.00   10.00   1\n", 0, "1", ""},
+       good + "\n   2\t  2   3  100.00   10.00   1\n" + other + "\n", 0, "1",
+       "dravelkorn: in.hkl: reading stopped at line 2 (unreadable line); 1 line after it was "
+       "not read.\n"},
       {"text after column 32 is ignored",
        good + "  \t\xc3\xa9 comment \x01\n" + other + "\n", 0, "2", ""},
       {"a very long line", good + std::string(200000, 'x') + "\n" + other + "\n", 0, "2", ""},
       {"NUL bytes in a field",
-       good + "\n   2\0   2   3  100.00   10.00   1\n"s + other, 0, "1", ""},
-      {"non-ASCII in a field", good + "\n   \xc3\xa9   2   3  100.00   10.00   1\n", 0, "1", ""},
-      {"only NUL bytes", std::string(64, '\0'), 2, "", "dravelkorn: in.hkl: no reflections\n"},
-      {"a tab first", "\t" + good + "\n", 2, "", "dravelkorn: in.hkl: no reflections\n"},
+       good + "\n   2\0   2   3  100.00   10.00   1\n"s + other, 0, "1",
+       "dravelkorn: in.hkl: reading stopped at line 2 (unreadable line); 1 line after it was "
+       "not read.\n"},
+      {"non-ASCII in a field", good + "\n   \xc3\xa9   2   3  100.00   10.00   1\n", 0, "1",
+       "dravelkorn: in.hkl: reading stopped at line 2 (unreadable line); 0 lines after it were "
+       "not read.\n"},
+      {"only NUL bytes", std::string(64, '\0'), 2, "",
+       "dravelkorn: in.hkl: reading stopped at line 1 (unreadable line); 0 lines after it were "
+       "not read.\ndravelkorn: in.hkl: no reflections\n"},
+      {"a tab first", "\t" + good + "\n", 2, "",
+       "dravelkorn: in.hkl: reading stopped at line 1 (unreadable line); 0 lines after it were "
+       "not read.\ndravelkorn: in.hkl: no reflections\n"},
       {"an empty file", "", 2, "", "dravelkorn: in.hkl: no reflections\n"},
   };
   for (const Case& c : cases) {

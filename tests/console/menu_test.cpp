@@ -67,6 +67,31 @@ TEST(Menu, EndOfInputStopsWithStatusTwo) {
   EXPECT_NE(run.err, "");
 }
 
+// A letter O typed for a zero in line 3 of a long file: the program starts on the two lines
+// before it and says on standard error where reading stopped, at start-up and at X; the
+// screen is the one it would be for a file of those two lines.
+TEST(Menu, SaysOnStandardErrorWhereReadingStopped) {
+  std::string text = "   1   0   0  100.00   10.00   1\n   2   0   0  100.00   10.00   1\n"
+                     "   3   O   0  100.00   10.00   1\n";
+  for (int i = 0; i < 553; ++i) text += "   4   0   0  100.00   10.00   1\n";
+  Temp_dir dir;
+  const auto file = dir.write("typo.hkl", text);
+  const auto two = dir.write("good.hkl", text.substr(0, 66));
+  const std::string note = "dravelkorn: " + file.string() +
+                           ": reading stopped at line 3 (unreadable line); 553 lines after it "
+                           "were not read.\n";
+  const Run_result run = run_in_process(file.string(), "x\ny\ne\ny\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, note + note);
+  const Run_result plain = run_in_process(two.string(), "x\ny\ne\ny\n");
+  EXPECT_EQ(plain.err, "");
+  std::string expected = plain.out;
+  for (std::size_t at = 0; (at = expected.find(two.string(), at)) != std::string::npos;) {
+    expected.replace(at, two.string().size(), file.string());
+  }
+  EXPECT_EQ(run.out, expected);
+}
+
 TEST(Menu, ReloadReplacesTheListOnlyWhenTheFileReads) {
   Temp_dir dir;
   const auto file = dir.write("small.hkl", small_file);
@@ -175,12 +200,14 @@ TEST(Menu, StartUpFailures) {
     const char* name;
     const char* content;  // nullptr: no such file; "/": a folder
     const char* reason;
+    const char* note = "";  // what reading lost, said first
   };
   const Case cases[] = {
       {"empty.hkl", "", "no reflections"},
       {"terminator.hkl", "   0   0   0    0.00    0.00   0\n   1   0   0   10.00    1.00   1\n",
        "no reflections"},
-      {"open_group.hkl", "   1   0   0   10.00    1.00  -2\n", "no reflections"},
+      {"open_group.hkl", "   1   0   0   10.00    1.00  -2\n", "no reflections",
+       "the overlap group from line 1 has no closing line: its 1 line was dropped."},
       {"folder.hkl", "/", "Is a directory"},
   };
   Temp_dir dir;
@@ -192,7 +219,9 @@ TEST(Menu, StartUpFailures) {
     }
     const Run_result run = run_binary({c.name}, "", dir.path());
     EXPECT_EQ(run.status, 2) << c.name;
-    EXPECT_EQ(run.err, "dravelkorn: " + std::string(c.name) + ": " + c.reason + "\n") << c.name;
+    const std::string prefix = "dravelkorn: " + std::string(c.name) + ": ";
+    const std::string note = *c.note != '\0' ? prefix + c.note + "\n" : "";
+    EXPECT_EQ(run.err, note + prefix + c.reason + "\n") << c.name;
     EXPECT_EQ(run.out, clear_line) << c.name;
   }
 }

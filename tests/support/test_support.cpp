@@ -44,7 +44,7 @@ std::string list_lines(const Reflection_list* head) {
 }
 
 Scripted_console::Scripted_console(const std::string& input)
-    : in(input), console(in, out, [this] { out << clear_marker << '\n'; }) {}
+    : in(input), console(in, out, [this] { out << clear_marker << '\n'; }, err) {}
 
 Run_result run_in_process(const std::string& input_file_name, const std::string& answers) {
   Scripted_console scripted(answers);
@@ -55,6 +55,7 @@ Run_result run_in_process(const std::string& input_file_name, const std::string&
     result.status = stop.status;
     result.err = stop.message;
   }
+  result.err.insert(0, scripted.err.str());
   result.out = scripted.screen();
   return result;
 }

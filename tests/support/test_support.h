@@ -37,10 +37,11 @@ struct Test_list {
 std::string list_lines(const Reflection_list* head);
 
 // A console on an input text; everything written is collected, clear_screen writes the
-// marker line.
+// marker line. Notes for standard error are collected apart.
 struct Scripted_console {
   std::istringstream in;
   std::ostringstream out;
+  std::ostringstream err;
   Console console;
 
   explicit Scripted_console(const std::string& input);
@@ -53,7 +54,8 @@ struct Run_result {
   int status = -1;
 };
 
-// The whole program in-process on a file and an answer script.
+// The whole program in-process on a file and an answer script; err holds the notes for
+// standard error, then the message of the stop.
 Run_result run_in_process(const std::string& input_file_name, const std::string& answers);
 
 // The real binary, started in work_dir with a stub clear first on PATH.

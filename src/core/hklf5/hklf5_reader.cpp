@@ -3,6 +3,7 @@
 #include "hklf5/hklf5_reader.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -21,14 +22,29 @@ class List_builder {
  public:
   explicit List_builder(Read_result& result) : result_(result) {}
 
-  // False when the line ends the reading.
+  // False when the line ends the reading; result_.end then says why.
   bool add_line(std::string_view text) {
+    ++line_number_;
     Hklf5_line line;
-    if (!parse_hklf5_line(text, line)) return false;
-    if (line.h == 0 && line.k == 0 && line.l == 0) return false;
+    if (!parse_hklf5_line(text, line)) {
+      return stop(is_blank(text) ? Read_end::Reason::blank_line
+                                 : Read_end::Reason::unreadable_line);
+    }
+    if (line.h == 0 && line.k == 0 && line.l == 0) {
+      // A blank line reads as 0 0 0 too, but it is no terminator a writer put there.
+      if (is_blank(text)) return stop(Read_end::Reason::blank_line);
+      result_.end.kind = Read_end::Kind::zero_indices;
+      result_.end.line = line_number_;
+      return false;
+    }
+    // Beyond the 32-bit range a value would be infinite: no value of the line can be trusted.
+    if (!std::isfinite(line.intensity) || !std::isfinite(line.sigma)) {
+      return stop(Read_end::Reason::value_out_of_range);
+    }
     if (line.intensity > result_.max_intensity) result_.max_intensity = line.intensity;
     // A member waits in the open group until a non-negative line closes it.
     if (line.component < 0) {
+      if (pending_members_.empty()) first_member_line_ = line_number_;
       pending_members_.push_back(line);
       return true;
     }
@@ -61,11 +77,26 @@ class List_builder {
 
   // A group that the data left open has no closing line: its members are dropped.
   void finish() {
+    if (!pending_members_.empty()) {
+      result_.end.dropped_group_line = first_member_line_;
+      result_.end.dropped_group_lines = static_cast<int64_t>(pending_members_.size());
+    }
     pending_members_.clear();
     if (result_.head == nullptr) result_.error = "no reflections";
   }
 
  private:
+  static bool is_blank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+  }
+
+  bool stop(Read_end::Reason reason) {
+    result_.end.kind = Read_end::Kind::stopped;
+    result_.end.reason = reason;
+    result_.end.line = line_number_;
+    return false;
+  }
+
   static Reflection_list* node_of(const Hklf5_line& line) {
     Reflection_list* node = new_node();
     node->h = node->min_h = line.h;
@@ -80,6 +111,8 @@ class List_builder {
   Read_result& result_;
   Reflection_list* last_main_ = nullptr;
   std::vector<Hklf5_line> pending_members_;
+  int64_t line_number_ = 0;
+  int64_t first_member_line_ = 0;
 };
 
 }  // namespace
@@ -88,7 +121,8 @@ Read_result::Read_result(Read_result&& other) noexcept
     : head(std::exchange(other.head, nullptr)),
       reflection_count(other.reflection_count),
       max_intensity(other.max_intensity),
-      error(std::move(other.error)) {}
+      error(std::move(other.error)),
+      end(other.end) {}
 
 Read_result& Read_result::operator=(Read_result&& other) noexcept {
   if (this != &other) {
@@ -97,6 +131,7 @@ Read_result& Read_result::operator=(Read_result&& other) noexcept {
     reflection_count = other.reflection_count;
     max_intensity = other.max_intensity;
     error = std::move(other.error);
+    end = other.end;
   }
   return *this;
 }
@@ -112,8 +147,15 @@ Read_result read_hklf5_text(std::string_view text) {
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    if (!builder.add_line(strip_carriage_return(text.substr(start, end - start)))) break;
+    const bool go_on = builder.add_line(strip_carriage_return(text.substr(start, end - start)));
     start = end + 1;
+    if (!go_on) {
+      Line_tally rest;
+      if (start < text.size()) rest.add(text.substr(start));
+      result.end.lines_after = rest.lines();
+      result.end.data_lines_after = rest.data_lines();
+      break;
+    }
   }
   builder.finish();
   return result;
@@ -133,9 +175,18 @@ Read_result read_hklf5_file(const std::string& file_name) {
   while (reader.next(line)) {
     if (!builder.add_line(line)) break;
   }
+  const bool failed = reader.failed();
+  if (!failed && result.end.kind != Read_end::Kind::end_of_file) {
+    // The lines after the one that ended the reading are counted, not read; a read error
+    // among them changes nothing of what was read.
+    Line_tally rest;
+    reader.count_rest(rest);
+    result.end.lines_after = rest.lines();
+    result.end.data_lines_after = rest.data_lines();
+  }
   std::fclose(file);
   builder.finish();
-  if (reader.failed()) {
+  if (failed) {
     free_list(result.release());
     result.reflection_count = 0;
     result.error = std::strerror(reader.error());

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "hklf5/read_end.h"
 #include "list/reflection_list.h"
 
 // A list read from a file, in file order, owned until it is handed over with release().
@@ -13,6 +14,7 @@ struct Read_result {
   int32_t reflection_count = 0;
   float max_intensity = 0.0f;  // largest intensity read, members included; 0 if none above 0
   std::string error;           // empty on success: the reason the file could not be read
+  Read_end end;                // how reading ended (also when the list came out empty)
 
   Read_result() = default;
   Read_result(const Read_result&) = delete;
@@ -25,10 +27,11 @@ struct Read_result {
   Reflection_list* release();
 };
 
-// Builds the list from the lines of a text. Reading stops, without a message, at the end,
-// at a line that cannot be read, and at a line whose h, k and l are all 0. A group left
-// without its closing line at the end is dropped. Canonical triples are the indices
-// themselves (point group 1). An empty list gives the error "no reflections".
+// Builds the list from the lines of a text. Reading stops at the end, at a line that cannot
+// be read (a blank line, a character a field does not allow, a real value beyond the 32-bit
+// range), and at a line whose h, k and l are all 0; `end` records which, where, and how many
+// lines followed. A group left without its closing line is dropped. Canonical triples are
+// the indices themselves (point group 1). An empty list gives the error "no reflections".
 Read_result read_hklf5_text(std::string_view text);
 
 // The same from a file; a missing file is not created. The error names the reason

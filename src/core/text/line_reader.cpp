@@ -43,3 +43,26 @@ bool Line_reader::next(std::string_view& line) {
     }
   }
 }
+
+void Line_tally::add(std::string_view text) {
+  for (const char c : text) {
+    if (c == '\n') {
+      ++lines_;
+      if (line_has_data_) ++data_lines_;
+      in_line_ = false;
+      line_has_data_ = false;
+      continue;
+    }
+    in_line_ = true;
+    if (c != ' ' && c != '\t' && c != '\r') line_has_data_ = true;
+  }
+}
+
+void Line_reader::count_rest(Line_tally& tally) {
+  tally.add(std::string_view(buffer_).substr(start_));
+  start_ = buffer_.size();
+  while (refill()) {
+    tally.add(std::string_view(buffer_).substr(start_));
+    start_ = buffer_.size();
+  }
+}

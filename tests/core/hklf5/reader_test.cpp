@@ -167,6 +167,87 @@ TEST(Reader, StopRules) {
   }
 }
 
+// How reading ended, from the text and from a file alike: the kind, the reason, the line,
+// the lines after it, and an overlap group dropped for want of its closing line.
+TEST(Reader, RecordsHowReadingEnded) {
+  using Kind = Read_end::Kind;
+  using Reason = Read_end::Reason;
+  const std::string a = "   1   0   0  100.00    1.00   1\n";
+  const std::string b = "   2   0   0  100.00    1.00   1\n";
+  const std::string member = "   3   0   0  100.00    1.00  -2\n";
+  const std::string zeros = "   0   0   0    0.00    0.00   0\n";
+  struct Case {
+    std::string text;
+    Kind kind;
+    Reason reason;
+    int64_t line;
+    int64_t lines_after;
+    int64_t data_lines_after;
+    int64_t group_line;
+    int64_t group_lines;
+    const char* report;
+  };
+  const Case cases[] = {
+      {a + b, Kind::end_of_file, Reason::none, 0, 0, 0, 0, 0, ""},
+      {a + b + zeros + "CELL 1 2 3\n\n", Kind::zero_indices, Reason::none, 3, 2, 1, 0, 0, ""},
+      // A letter O typed for a zero in line 2.
+      {a + "   O   0   0  100.00    1.00   1\n" + b + b + "   4   4   4", Kind::stopped,
+       Reason::unreadable_line, 2, 3, 3, 0, 0,
+       "reading stopped at line 2 (unreadable line); 3 lines after it were not read."},
+      {a + "\n" + b, Kind::stopped, Reason::blank_line, 2, 1, 1, 0, 0,
+       "reading stopped at line 2 (blank line); 1 line after it was not read."},
+      // Blank lines at the end cost nothing.
+      {a + " \r\n\n\t\n", Kind::stopped, Reason::blank_line, 2, 2, 0, 0, 0, ""},
+      {a + "   2   0   0  1.0E39    1.00   1\n" + b, Kind::stopped, Reason::value_out_of_range, 2,
+       1, 1, 0, 0,
+       "reading stopped at line 2 (value out of range); 1 line after it was not read."},
+      {a + "   2   0   0  100.00  1.0E39   1\n", Kind::stopped, Reason::value_out_of_range, 2, 0,
+       0, 0, 0,
+       "reading stopped at line 2 (value out of range); 0 lines after it were not read."},
+      {a + member + member, Kind::end_of_file, Reason::none, 0, 0, 0, 2, 2,
+       "the overlap group from line 2 has no closing line: its 2 lines were dropped."},
+      {a + member + zeros, Kind::zero_indices, Reason::none, 3, 0, 0, 2, 1,
+       "the overlap group from line 2 has no closing line: its 1 line was dropped."},
+      {a + member + "x\n" + b, Kind::stopped, Reason::unreadable_line, 3, 1, 1, 2, 1,
+       "reading stopped at line 3 (unreadable line); 1 line after it was not read; the overlap "
+       "group from line 2 has no closing line: its 1 line was dropped."},
+  };
+  Temp_dir dir;
+  for (const Case& c : cases) {
+    Read_result from_text = read_hklf5_text(c.text);
+    Read_result from_file = read_hklf5_file(dir.write("end.hkl", c.text).string());
+    for (const Read_result* result : {&from_text, &from_file}) {
+      const Read_end& end = result->end;
+      EXPECT_EQ(end.kind, c.kind) << c.text;
+      EXPECT_EQ(end.reason, c.reason) << c.text;
+      EXPECT_EQ(end.line, c.line) << c.text;
+      EXPECT_EQ(end.lines_after, c.lines_after) << c.text;
+      EXPECT_EQ(end.data_lines_after, c.data_lines_after) << c.text;
+      EXPECT_EQ(end.dropped_group_line, c.group_line) << c.text;
+      EXPECT_EQ(end.dropped_group_lines, c.group_lines) << c.text;
+      EXPECT_EQ(read_end_report(end), c.report) << c.text;
+    }
+  }
+}
+
+// The lines after the stop are counted across the reader's 1 MiB blocks.
+TEST(Reader, CountsTheLinesAfterTheStopAcrossBlocks) {
+  std::string text = "   1   0   0  100.00    1.00   1\n   2   0   0  1x0.00    1.00   1\n";
+  int64_t after = 0;
+  while (text.size() < (3u << 20)) {
+    text += "   3   0   0  100.00    1.00   1\n";
+    ++after;
+  }
+  text += "last line without a line feed";
+  ++after;
+  Temp_dir dir;
+  const Read_result result = read_hklf5_file(dir.write("long.hkl", text).string());
+  EXPECT_EQ(result.reflection_count, 1);
+  EXPECT_EQ(result.end.line, 2);
+  EXPECT_EQ(result.end.lines_after, after);
+  EXPECT_EQ(result.end.data_lines_after, after);
+}
+
 TEST(Reader, GroupOfThreeLines) {
   Test_list list(
       "   1   2   3  100.00    1.00  -2\n   3   2   1  200.00    2.00  -3\n"

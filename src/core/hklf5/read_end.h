@@ -1,0 +1,44 @@
+// How the reading of an HKLF 5 file ended: at its end, at the line with h = k = l = 0, or
+// early at a line that could not be taken; and whether an open overlap group was dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Read_end {
+  enum class Kind {
+    end_of_file,   // every line was read
+    zero_indices,  // at a line with h = k = l = 0 (the conventional last line)
+    stopped,       // early, at a line that could not be taken (see reason)
+  };
+  enum class Reason {
+    none,                // kind is not stopped
+    blank_line,          // a line of blanks (or nothing) before the end
+    unreadable_line,     // a field holds a character its form does not allow
+    value_out_of_range,  // a real field beyond the 32-bit range (it would be infinite)
+  };
+
+  Kind kind = Kind::end_of_file;
+  Reason reason = Reason::none;
+  // The line (from 1) at which reading ended: the 0 0 0 line or the line that stopped it;
+  // 0 at the end of the file.
+  int64_t line = 0;
+  // Lines after that line that were not read, and how many of them hold more than blanks.
+  int64_t lines_after = 0;
+  int64_t data_lines_after = 0;
+  // An overlap group left open when reading ended has no closing line: its lines are dropped.
+  // The first of them (0 when none was dropped) and how many there were.
+  int64_t dropped_group_line = 0;
+  int64_t dropped_group_lines = 0;
+};
+
+// The reason in a few words: "blank line", "unreadable line", "value out of range".
+const char* read_stop_reason_text(Read_end::Reason reason);
+
+// True when reading cost data the user may not know of: it stopped early at a line (a blank
+// line only when something other than blank lines follows), or dropped an unclosed group.
+bool read_end_loses_data(const Read_end& end);
+
+// What was lost, as one sentence without the file name, e.g. "reading stopped at line 3
+// (unreadable line); 553 lines after it were not read." Empty when nothing was lost.
+std::string read_end_report(const Read_end& end);
