@@ -258,6 +258,21 @@ Candidate refine(std::span<const Index_pair> pairs, std::span<const Index_operat
     c.law = least_squares(fit_data(pairs, settings, c.setting, c.used));
   }
   assign_and_fit(pairs, settings, 0.75, false, c);
+  // An integer law that maps every group it was fitted to exactly: the indices were not
+  // rounded (a merohedral or pseudo-merohedral twin), and a fit within the rounding could only
+  // tilt the law to take in misindexed lines.
+  Real_law integer = c.law;
+  for (double& e : integer) e = std::round(e);
+  bool exact = true;
+  for (std::size_t j = 0; j < n && exact; ++j) {
+    exact = !c.used[j] || residual(apply_law(integer, pairs[j].reference),
+                                   equivalent(settings[c.setting[j]], pairs[j].indices))
+                                  .largest == 0.0;
+  }
+  if (exact) {
+    c.law = integer;
+    return c;
+  }
   for (double distance : inlier_distances) assign_and_fit(pairs, settings, distance, true, c);
   return c;
 }
