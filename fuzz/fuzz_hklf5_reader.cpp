@@ -10,6 +10,7 @@
 #include "hklf5/hklf5_format.h"
 #include "hklf5/hklf5_reader.h"
 #include "list_check.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Read_result result = read_hklf5_text(text);
   if (result.ok() && !check_list(result.head, result.reflection_count).empty()) std::abort();
   if (!result.ok() && result.head != nullptr) std::abort();
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    check_line(text.substr(start, end - start));
-    start = end + 1;
-  }
+  for_each_line(text, check_line);
   return 0;
 }

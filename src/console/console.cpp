@@ -3,35 +3,14 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <iostream>
+
+#include "text/number_reading.h"
 
 namespace {
 
 constexpr std::size_t field_width = 64;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// An optionally signed run of digits that fits 32 bits, and nothing else.
-bool parse_integer(std::string_view text, int32_t& value) {
-  if (text.empty()) return false;
-  std::size_t start = 0;
-  if (text[0] == '+' || text[0] == '-') start = 1;
-  if (start == text.size()) return false;
-  for (std::size_t i = start; i < text.size(); ++i) {
-    if (!is_digit(text[i])) return false;
-  }
-  int64_t magnitude = 0;
-  for (std::size_t i = start; i < text.size(); ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > 2147483648LL) return false;
-  }
-  const int64_t signed_value = text[0] == '-' ? -magnitude : magnitude;
-  if (signed_value > INT32_MAX || signed_value < INT32_MIN) return false;
-  value = static_cast<int32_t>(signed_value);
-  return true;
-}
 
 bool is_separator(char c) { return c == ' ' || c == ',' || c == '/'; }
 
@@ -117,8 +96,7 @@ void Console::read_number_from(std::string_view answer, int32_t& target) {
   while (end < text.size() && is_digit(text[end])) ++end;
   if (end == digits_start) return;
   if (end < text.size() && !is_separator(text[end])) return;
-  int32_t value = 0;
-  if (parse_integer(text.substr(0, end), value)) target = value;
+  if (const auto value = parse_integer(text.substr(0, end))) target = *value;
 }
 
 void Console::read_number(int32_t& target) { read_number_from(get_command(), target); }
@@ -156,13 +134,18 @@ void Console::read_integer_list(int32_t* values, int n) {
     bool ok = true;
     if (star != std::string_view::npos) {
       const std::string_view count = token.substr(0, star);
-      ok = !count.empty() && count[0] != '+' && count[0] != '-' && parse_integer(count, repeat) &&
-           repeat > 0;
+      const auto count_value = parse_integer(count);
+      ok = !count.empty() && count[0] != '+' && count[0] != '-' && count_value && *count_value > 0;
+      if (ok) repeat = *count_value;
       value_text = token.substr(star + 1);
     }
     int32_t value = 0;
     const bool has_value = !value_text.empty();
-    if (ok && has_value) ok = parse_integer(value_text, value);
+    if (ok && has_value) {
+      const auto parsed = parse_integer(value_text);
+      ok = parsed.has_value();
+      if (ok) value = *parsed;
+    }
     if (!ok) {
       line(" Invalid input. Type nine integers:");
       std::fill(values, values + n, 0);

@@ -16,6 +16,7 @@
 #include "hklf5/hklf5_format.h"
 #include "hklf5/hklf5_reader.h"
 #include "list_check.h"
+#include "text/line_reader.h"
 
 Test_list::Test_list(std::string_view text) {
   Read_result result = read_hklf5_text(text);
@@ -148,13 +149,7 @@ std::string read_file(const std::filesystem::path& path) {
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  for_each_line(text, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

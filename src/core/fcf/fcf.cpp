@@ -3,15 +3,14 @@
 #include "fcf/fcf.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
-#include "text/line_reader.h"
 #include "files/file_replacement.h"
-#include "hklf5/hklf5_writer.h"
 #include "hklf5/hklf5_format.h"
+#include "hklf5/hklf5_writer.h"
+#include "text/line_reader.h"
+#include "text/number_reading.h"
 
 namespace {
 
@@ -20,28 +19,6 @@ constexpr std::size_t marker_columns = 33;
 constexpr int values_per_row = 9;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// An optionally signed run of digits that fits 32 bits.
-std::optional<int32_t> parse_integer(std::string_view text) {
-  const std::size_t first = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  if (first >= text.size() || !is_digit(text[first])) return std::nullopt;
-  if (text[0] == '+') text.remove_prefix(1);
-  int32_t value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// A sign, then digits with at most one point (at least one digit before any exponent),
-// then optionally E or D and a signed integer, or a signed integer alone (1.5+2).
-std::optional<float> parse_real(std::string_view text) {
-  std::size_t first = 0;
-  if (first < text.size() && (text[first] == '+' || text[first] == '-')) ++first;
-  if (first < text.size() && text[first] == '.') ++first;
-  if (first >= text.size() || !is_digit(text[first])) return std::nullopt;
-  return read_real_field(text, 1, static_cast<int>(text.size()), 0);
-}
 
 // One pass over an FCF file; each row read goes to on_row. The error text of a failed open
 // or read, empty when the file was read to its end or to the row that stopped it.
@@ -79,7 +56,8 @@ bool Fcf_scanner::add_value(std::string_view text) {
     if (!value) return false;
     (values_read_ == 0 ? row_.h : values_read_ == 1 ? row_.k : row_.l) = *value;
   } else {
-    const auto value = parse_real(text);
+    // Free format: no implied decimals.
+    const auto value = parse_real_field(text, 0);
     if (!value) return false;
     if (values_read_ == 3) row_.intensity = *value;
     if (values_read_ == 4) row_.sigma = *value;
@@ -128,14 +106,11 @@ bool Fcf_scanner::add_line(std::string_view line) {
 Fcf_text read_fcf_text(std::string_view text) {
   Fcf_text result;
   Fcf_scanner scanner;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (!scanner.add_line(strip_carriage_return(text.substr(start, end - start)))) break;
+  for_each_line(text, [&](std::string_view line) {
+    if (!scanner.add_line(strip_carriage_return(line))) return false;
     if (scanner.row_ready()) result.rows.push_back(scanner.row());
-    start = end + 1;
-  }
+    return true;
+  });
   result.marker_found = scanner.marker_found();
   return result;
 }

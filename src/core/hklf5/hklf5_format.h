@@ -16,6 +16,22 @@ struct Hklf5_line {
   int32_t component = 0;
 };
 
+// One fixed field: its first column (from 1), its width and, for a real, its decimals.
+struct Hklf5_field {
+  int column;
+  int width;
+  int decimals;
+  constexpr int offset() const { return column - 1; }
+  constexpr int end() const { return column - 1 + width; }
+};
+
+// The six fields of a line, the one description that the readers and the writer use.
+struct Hklf5_layout {
+  Hklf5_field h, k, l, intensity, sigma, component;
+};
+inline constexpr Hklf5_layout hklf5_layout{
+    {1, 4, 0}, {5, 4, 0}, {9, 4, 0}, {13, 8, 2}, {21, 8, 2}, {29, 4, 0}};
+
 // Fixed-field readers named after their descriptors. col is 1-based; a field beyond the
 // end of the line reads as blanks. Blanks inside a field are ignored; a blank field is 0.
 std::optional<int32_t> read_int_field(std::string_view line, int col, int width);

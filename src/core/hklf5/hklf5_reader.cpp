@@ -143,19 +143,14 @@ Reflection_list* Read_result::release() { return std::exchange(head, nullptr); }
 Read_result read_hklf5_text(std::string_view text) {
   Read_result result;
   List_builder builder(result);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const bool go_on = builder.add_line(strip_carriage_return(text.substr(start, end - start)));
-    start = end + 1;
-    if (!go_on) {
-      Line_tally rest;
-      if (start < text.size()) rest.add(text.substr(start));
-      result.end.lines_after = rest.lines();
-      result.end.data_lines_after = rest.data_lines();
-      break;
-    }
+  const std::size_t rest = for_each_line(text, [&](std::string_view line) {
+    return builder.add_line(strip_carriage_return(line));
+  });
+  if (rest < text.size()) {
+    Line_tally tally;
+    tally.add(text.substr(rest));
+    result.end.lines_after = tally.lines();
+    result.end.data_lines_after = tally.data_lines();
   }
   builder.finish();
   return result;

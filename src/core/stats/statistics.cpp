@@ -90,6 +90,16 @@ float quotient_or_zero(float numerator, float denominator) {
   return denominator != 0.0f ? numerator / denominator : 0.0f;
 }
 
+// The mean intensity over n lines and the ratio of the mean intensity to the mean sigma, not
+// the mean of the ratios; both stay 0 when there is no line.
+template <typename Totals>
+void set_means(Totals& totals, int32_t n) {
+  if (n == 0) return;
+  const float count = static_cast<float>(n);
+  totals.mean_intensity = totals.intensity_sum / count;
+  totals.mean_i_over_sigma = totals.mean_intensity / (totals.sigma_sum / count);
+}
+
 }  // namespace
 
 Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
@@ -188,39 +198,23 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
                                                       component.point_group_1.intensity_sum);
     component.current_group.rmerge = quotient_or_zero(component.current_group.deviation_sum,
                                                       component.current_group.intensity_sum);
-    // The ratio of the mean intensity to the mean sigma, not the mean of the ratios.
-    const float n = static_cast<float>(component.non_overlapping_count);
-    component.mean_intensity = component.intensity_sum / n;
-    component.mean_i_over_sigma = component.mean_intensity / (component.sigma_sum / n);
+    set_means(component, component.non_overlapping_count);
   }
 
-  if (non_overlapping.count != 0) {
-    const float n = static_cast<float>(non_overlapping.count);
-    non_overlapping.mean_intensity = non_overlapping.intensity_sum / n;
-    non_overlapping.mean_i_over_sigma =
-        non_overlapping.mean_intensity / (non_overlapping.sigma_sum / n);
-  }
+  set_means(non_overlapping, non_overlapping.count);
   non_overlapping.current_group.rmerge = quotient_or_zero(
       non_overlapping.current_group.deviation_sum, non_overlapping.current_group.intensity_sum);
   non_overlapping.point_group_1.rmerge = quotient_or_zero(
       non_overlapping.point_group_1.deviation_sum, non_overlapping.point_group_1.intensity_sum);
 
-  if (overlapping.groups != 0) {
-    const float n = static_cast<float>(overlapping.groups);
-    overlapping.mean_intensity = overlapping.intensity_sum / n;
-    overlapping.mean_i_over_sigma = overlapping.mean_intensity / (overlapping.sigma_sum / n);
-  }
+  set_means(overlapping, overlapping.groups);
   overlapping.point_group_1.rmerge = quotient_or_zero(overlapping.point_group_1.deviation_sum,
                                                       overlapping.point_group_1.intensity_sum);
 
   // A spot is a non-overlapping line or a whole overlap group.
   overall.lines = non_overlapping.count + overlapping.count;
   overall.spots = non_overlapping.count + overlapping.groups;
-  if (overall.spots != 0) {
-    const float n = static_cast<float>(overall.spots);
-    overall.mean_intensity = overall.intensity_sum / n;
-    overall.mean_i_over_sigma = overall.mean_intensity / (overall.sigma_sum / n);
-  }
+  set_means(overall, overall.spots);
   overall.rmerge_point_group_1 = quotient_or_zero(
       non_overlapping.point_group_1.deviation_sum + overlapping.point_group_1.deviation_sum,
       non_overlapping.point_group_1.intensity_sum + overlapping.point_group_1.intensity_sum);
