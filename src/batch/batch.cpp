@@ -15,6 +15,7 @@
 #include "hklf5/hklf5_reader.h"
 #include "list/sort.h"
 #include "symmetry/point_group_table.h"
+#include "text/number_reading.h"
 
 namespace {
 
@@ -129,15 +130,11 @@ int32_t parse_point_group(std::string_view text) {
 }
 
 int32_t parse_integer(std::string_view text, std::string_view what) {
-  int32_t value = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (first == last || error != std::errc() || end != last) {
+  const std::optional<int32_t> value = ::parse_integer(text);
+  if (!value) {
     fail_usage(std::string(what) + ": '" + std::string(text) + "' is not a whole number");
   }
-  return value;
+  return *value;
 }
 
 Index_matrix parse_matrix(std::string_view text, std::string_view what) {
