@@ -45,11 +45,3 @@ class Equal_key_runs {
   Pass& pass_;
   Node* opener_ = nullptr;
 };
-
-// One pass alone along the main chain.
-template <typename Node, typename Pass>
-void for_each_equal_key_run(Node* head, Pass& pass) {
-  Equal_key_runs<Node, Pass> runs(pass);
-  for (Node* node = head; node != nullptr; node = node->next) runs.add(*node);
-  runs.finish();
-}

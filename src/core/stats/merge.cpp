@@ -107,17 +107,6 @@ struct Merge_pass {
 
 }  // namespace
 
-Merge_counts count_for_merge(const Reflection_list* head, int32_t reflection_count) {
-  Merge_counts counts;
-  counts.total = reflection_count;
-  for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
-    if (is_non_overlapping(node)) ++counts.non_overlapping;
-    if (node->next_overlap == nullptr && node->group_head != nullptr) ++counts.groups;
-  }
-  counts.overlapping = reflection_count - counts.non_overlapping;
-  return counts;
-}
-
 Merged_value combine_equivalents(const std::vector<float>& intensities,
                                  const std::vector<float>& sigmas) {
   float weighted_sum = 0.0f;  // A
@@ -142,16 +131,6 @@ Merged_value combine_equivalents(const std::vector<float>& intensities,
   const float s2 = std::sqrt(n / weight_sum);
   merged.sigma = (s2 > s1 || std::isnan(s1)) ? s2 : s1;
   return merged;
-}
-
-void merge_non_overlapping(Reflection_list* head, int32_t& reflection_count) {
-  Merge_pass pass{same_canonical_key, false, reflection_count};
-  for_each_equal_key_run(head, pass);
-}
-
-void merge_overlap_groups(Reflection_list* head, int32_t& reflection_count) {
-  Merge_pass pass{same_raw_key, true, reflection_count};
-  for_each_equal_key_run(head, pass);
 }
 
 Merge_report merge_equivalents(Reflection_list* head, int32_t& reflection_count) {

@@ -14,10 +14,6 @@ struct Merge_counts {
   int32_t groups = 0;
 };
 
-// One walk over the list: main nodes without an overlap chain, and groups counted at their
-// last member.
-Merge_counts count_for_merge(const Reflection_list* head, int32_t reflection_count);
-
 struct Merged_value {
   float intensity = 0.0f;
   float sigma = 0.0f;
@@ -29,24 +25,19 @@ struct Merged_value {
 Merged_value combine_equivalents(const std::vector<float>& intensities,
                                  const std::vector<float>& sigmas);
 
-// Pass 1: equivalent non-overlapping reflections of one component (canonical triple and
-// component) go into the first of their run. A run opened by a closing line merges nothing.
-void merge_non_overlapping(Reflection_list* head, int32_t& reflection_count);
-
-// Pass 2: overlap groups with the same closing-line indices and component and the same
-// member components go into the first group; the others are freed with their members, and
-// the survivor's members take the merged values.
-void merge_overlap_groups(Reflection_list* head, int32_t& reflection_count);
-
 struct Merge_report {
   Merge_counts before;
   Merge_counts after;
 };
 
-// Pass 1 and then pass 2, with the same result as the two functions above one after the
-// other, in a single walk along the main chain: pass 2 takes each node once pass 1 is done
-// with it. The counts before and after come from the main nodes and from what the passes
-// remove (they equal count_for_merge before and after).
+// Pass 1: equivalent non-overlapping reflections of one component (canonical triple and
+// component) go into the first of their run; a run opened by a closing line merges nothing.
+// Pass 2: overlap groups with the same closing-line indices and component and the same member
+// components go into the first group; the others are freed with their members, and the
+// survivor's members take the merged values. Both passes go along the main chain in a single
+// walk, pass 2 taking each node once pass 1 is done with it, with the result of pass 1 over
+// the whole list and then pass 2. The counts before and after come from the main nodes and
+// from what the passes remove.
 Merge_report merge_equivalents(Reflection_list* head, int32_t& reflection_count);
 
 // In both passes a run whose values include a sigma of 0 stays as it is: the weights are

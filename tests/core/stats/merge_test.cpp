@@ -8,6 +8,7 @@
 
 #include "text/number_forms.h"
 #include "list_check.h"
+#include "merge_reference.h"
 #include "list/sort.h"
 #include "stats/merge.h"
 #include "console/merge_command.h"
@@ -16,10 +17,8 @@
 
 namespace {
 
-void merge_both_passes(Test_list& list) {
-  merge_non_overlapping(list.head, list.reflection_count);
-  merge_overlap_groups(list.head, list.reflection_count);
-}
+// The merge that the M command makes.
+void merge(Test_list& list) { merge_equivalents(list.head, list.reflection_count); }
 
 TEST(MergeCombination, WorkedFigures) {
   struct Case {
@@ -39,7 +38,7 @@ TEST(MergeCombination, WorkedFigures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.i1 << " " << c.s1 << " " << c.i2 << " " << c.s2);
     Test_list list(hkl(1, 0, 0, c.i1, c.s1, 1) + hkl(1, 0, 0, c.i2, c.s2, 1));
-    merge_both_passes(list);
+    merge(list);
     EXPECT_EQ(list.check(), "");
     ASSERT_EQ(list.reflection_count, 1);
     EXPECT_EQ(format_real(list.head->intensity, 2), c.intensity);
@@ -112,7 +111,7 @@ TEST(MergePasses, WhatGoesAndWhatStays) {
     SCOPED_TRACE(c.name);
     Test_list list(c.file);
     reduce_main_nodes(list.head, c.point_group);
-    merge_both_passes(list);
+    merge(list);
     EXPECT_EQ(list.check(), "");
     EXPECT_EQ(list.lines(), c.expected);
     EXPECT_EQ(list.reflection_count, static_cast<int32_t>(split_lines(c.expected).size()));
@@ -125,7 +124,7 @@ TEST(MergePasses, RunsLongerThanAThousandValues) {
   for (int i = 0; i < 1500; ++i) file += hkl(4, 0, 0, i % 2 == 0 ? 100.0f : 300.0f, 10.0f, 1);
   file += hkl(5, 0, 0, 1.0f, 1.0f, 1);
   Test_list list(file);
-  merge_both_passes(list);
+  merge(list);
   EXPECT_EQ(list.check(), "");
   ASSERT_EQ(list.reflection_count, 2);
   EXPECT_NEAR(list.head->intensity, 200.0f, 0.01f);
@@ -178,14 +177,14 @@ TEST(MergeRealData, SecondMergeChangesNothing) {
     reduce_main_nodes(list.head, c.point_group);
     sort_reflections(list.head);
     const Merge_counts before = count_for_merge(list.head, list.reflection_count);
-    merge_both_passes(list);
+    merge(list);
     ASSERT_EQ(list.check(), "");
     EXPECT_EQ(check_sorted(list.head), "");
     const Merge_counts after = count_for_merge(list.head, list.reflection_count);
     EXPECT_LT(after.total, before.total);
     EXPECT_EQ(after.total, after.non_overlapping + after.overlapping);
     const std::string merged = list.lines();
-    merge_both_passes(list);
+    merge(list);
     EXPECT_EQ(list.lines(), merged);
     EXPECT_EQ(list.reflection_count, after.total);
   }
@@ -193,7 +192,8 @@ TEST(MergeRealData, SecondMergeChangesNothing) {
 
 // The command merges in one walk, pass 2 trailing pass 1. On dense data with many identical
 // groups, equivalents next to groups and runs with a sigma of 0, it must leave the same list as
-// the two passes one after the other, and report the counts that a walk before and after finds.
+// the plain reference, the two passes one after the other, and report the counts that a walk
+// before and after finds.
 TEST(MergeBothPasses, OneWalkGivesWhatTwoPassesGive) {
   std::mt19937 random(11);
   for (const int32_t point_group : {1, 2, 16, 37}) {
@@ -217,7 +217,7 @@ TEST(MergeBothPasses, OneWalkGivesWhatTwoPassesGive) {
       sort_reflections(list->head);
     }
     const Merge_counts before = count_for_merge(sequential.head, sequential.reflection_count);
-    merge_both_passes(sequential);
+    merge_in_two_walks(sequential.head, sequential.reflection_count);
     const Merge_counts after = count_for_merge(sequential.head, sequential.reflection_count);
     const Merge_report report = merge_equivalents(fused.head, fused.reflection_count);
     ASSERT_EQ(fused.check(), "");
