@@ -1,0 +1,145 @@
+// Finding the unit cell in the text of an instruction, parameter or CIF file.
+#include "quality/cell_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && is_blank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !is_blank(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// A number as CIF and SHELX write it; a standard uncertainty "(12)" after it is dropped.
+std::optional<double> number_of(std::string_view word) {
+  const std::size_t parenthesis = word.find('(');
+  if (parenthesis != std::string_view::npos) word = word.substr(0, parenthesis);
+  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool same_word_any_case(std::string_view word, std::string_view keyword) {
+  if (word.size() != keyword.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i] >= 'a' && word[i] <= 'z' ? static_cast<char>(word[i] - 32) : word[i];
+    if (c != keyword[i]) return false;
+  }
+  return true;
+}
+
+Unit_cell cell_from(const std::vector<double>& v, std::size_t first) {
+  return {v[first], v[first + 1], v[first + 2], v[first + 3], v[first + 4], v[first + 5]};
+}
+
+std::optional<Cell_read_result> from_cell_line(std::string_view line, int line_number) {
+  const std::vector<std::string_view> words = words_of(line);
+  if (words.empty() || !same_word_any_case(words[0], "CELL")) return std::nullopt;
+  std::vector<double> numbers;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::optional<double> number = number_of(words[i]);
+    if (!number) break;
+    numbers.push_back(*number);
+  }
+  if (numbers.size() < 6) return std::nullopt;
+  Cell_read_result result;
+  result.source = "CELL line " + std::to_string(line_number);
+  if (numbers.size() == 6) {
+    result.cell = cell_from(numbers, 0);
+    return result;
+  }
+  const Unit_cell with_volume = cell_from(numbers, 0);
+  const double volume = cell_volume(with_volume);
+  if (volume > 0.0 && std::fabs(numbers[6] - volume) <= 0.005 * volume) {
+    result.cell = with_volume;
+  } else {
+    result.cell = cell_from(numbers, 1);
+  }
+  return result;
+}
+
+// The CIF items, each "name value" on one line.
+std::optional<Cell_read_result> from_cif_items(std::string_view text) {
+  const char* names[] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+                         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  double values[6] = {};
+  bool found[6] = {};
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::vector<std::string_view> words = words_of(text.substr(start, end - start));
+    if (words.size() >= 2) {
+      for (int i = 0; i < 6; ++i) {
+        if (found[i] || words[0] != names[i]) continue;
+        if (const std::optional<double> number = number_of(words[1])) {
+          values[i] = *number;
+          found[i] = true;
+        }
+      }
+    }
+    start = end + 1;
+  }
+  for (const bool f : found) {
+    if (!f) return std::nullopt;
+  }
+  Cell_read_result result;
+  result.cell = {values[0], values[1], values[2], values[3], values[4], values[5]};
+  result.source = "CIF _cell_ items";
+  return result;
+}
+
+}  // namespace
+
+Cell_read_result read_cell_text(std::string_view text) {
+  std::size_t start = 0;
+  int line_number = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    ++line_number;
+    if (std::optional<Cell_read_result> result =
+            from_cell_line(text.substr(start, end - start), line_number)) {
+      return *result;
+    }
+    start = end + 1;
+  }
+  if (std::optional<Cell_read_result> result = from_cif_items(text)) return *result;
+  Cell_read_result result;
+  result.error = "no CELL line with six or seven numbers and no CIF _cell_ items";
+  return result;
+}
+
+Cell_read_result read_cell_file(const std::string& file_name) {
+  errno = 0;
+  std::ifstream file(file_name, std::ios::binary);
+  if (!file) {
+    Cell_read_result result;
+    result.error = std::strerror(errno != 0 ? errno : ENOENT);
+    return result;
+  }
+  std::ostringstream content;
+  content << file.rdbuf();
+  return read_cell_text(content.str());
+}

@@ -1,0 +1,26 @@
+// The unit cell as the files beside a reflection file give it: the CELL line of a SHELX
+// instruction or result file, of an integration program's parameter file or note, or the
+// _cell_ items of a CIF.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "quality/unit_cell.h"
+
+struct Cell_read_result {
+  Unit_cell cell;
+  std::string source;  // which line or items gave the cell
+  std::string error;   // empty on success
+  bool ok() const { return error.empty(); }
+};
+
+// The first line whose first word is CELL (any case) with six or seven numbers after it:
+//   CELL lambda a b c alpha beta gamma   (SHELX .ins/.res, and the notes that copy it)
+//   CELL a b c alpha beta gamma volume   (integration parameter files, .p4p)
+//   CELL a b c alpha beta gamma
+// Seven numbers are read in the second form when the last is the volume of the cell the
+// first six describe (within 0.5 %), else in the first. Without such a line, the CIF items
+// _cell_length_a ... _cell_angle_gamma (standard uncertainties in parentheses ignored).
+Cell_read_result read_cell_text(std::string_view text);
+Cell_read_result read_cell_file(const std::string& file_name);

@@ -1,0 +1,319 @@
+// Unique reflections as runs of neighbours on the sorted main chain, their resolution, and the
+// sums per component and shell from which the merging figures are formed.
+#include "quality/merging_quality.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "stats/equal_key_runs.h"
+
+namespace {
+
+// splitmix64: a small generator whose sequence is fixed by its seed on every machine.
+struct Half_set_random {
+  uint64_t state = half_set_seed;
+  uint64_t next() {
+    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+};
+
+struct Observation {
+  float intensity;
+  float sigma;
+};
+
+// The lines of one run that belong together: one unique reflection (merged), or the lines the
+// run's opener does not take (not merged).
+struct Line_set {
+  int32_t line;  // component index, or -1 for the overlap groups
+  bool merged;
+  double one_over_d_squared;
+  std::vector<Observation> observations;
+};
+
+int32_t signed_label(int32_t component) { return static_cast<int32_t>(component_label(component)); }
+
+class Label_numbers {
+ public:
+  std::size_t index_of(int32_t label) {
+    const auto [entry, added] = index_.try_emplace(label, labels.size());
+    if (added) labels.push_back(label);
+    return entry->second;
+  }
+  std::vector<int32_t> labels;
+
+ private:
+  std::unordered_map<int32_t, std::size_t> index_;
+};
+
+// A component's single reflections under one canonical triple. The opener takes the single
+// reflections that follow it only when it is one itself.
+struct Single_reflection_runs {
+  const Reciprocal_metric& metric;
+  Label_numbers& numbers;
+  std::vector<Line_set>& sets;
+  Line_set current{};
+
+  bool same_key(const Reflection_list& a, const Reflection_list& b) const {
+    return same_canonical_key(a, b);
+  }
+  void open(const Reflection_list& opener) {
+    current = Line_set{static_cast<int32_t>(numbers.index_of(signed_label(opener.component))),
+                       opener.next_overlap == nullptr,
+                       metric.one_over_d_squared(opener.min_h, opener.min_k, opener.min_l),
+                       {}};
+    if (opener.next_overlap == nullptr) current.observations.push_back({opener.intensity, opener.sigma});
+  }
+  void examine(const Reflection_list&, const Reflection_list& node) {
+    if (node.next_overlap == nullptr) current.observations.push_back({node.intensity, node.sigma});
+  }
+  void close(const Reflection_list&) {
+    if (!current.observations.empty()) sets.push_back(std::move(current));
+  }
+};
+
+// Overlap groups under one closing-line index triple and component: the opener takes the
+// groups whose member chains carry the same components as its own.
+struct Overlap_group_runs {
+  const Reciprocal_metric& metric;
+  std::vector<Line_set>& sets;
+  Line_set taken{};
+  Line_set left{};
+
+  bool same_key(const Reflection_list& a, const Reflection_list& b) const {
+    return same_raw_key(a, b);
+  }
+  void open(const Reflection_list& opener) {
+    const double s = metric.one_over_d_squared(opener.h, opener.k, opener.l);
+    taken = Line_set{-1, true, s, {}};
+    left = Line_set{-1, false, s, {}};
+    if (opener.next_overlap != nullptr) taken.observations.push_back({opener.intensity, opener.sigma});
+  }
+  void examine(const Reflection_list& opener, const Reflection_list& node) {
+    if (node.next_overlap == nullptr) return;
+    const bool takes = opener.next_overlap != nullptr && same_overlap_chain(&opener, &node);
+    (takes ? taken : left).observations.push_back({node.intensity, node.sigma});
+  }
+  void close(const Reflection_list&) {
+    if (!taken.observations.empty()) sets.push_back(std::move(taken));
+    if (!left.observations.empty()) sets.push_back(std::move(left));
+  }
+};
+
+// What one set adds to the sums; the random split of a set measured more than once is drawn
+// by the caller, so that it does not depend on the shells or the cut-off.
+void add_set(Quality_sums& sums, const Line_set& set, const std::vector<uint32_t>& order) {
+  for (const Observation& o : set.observations) {
+    ++sums.observations;
+    sums.intensity_sum += o.intensity;
+    sums.sigma_sum += o.sigma;
+  }
+  const std::size_t n = set.observations.size();
+  if (!set.merged) {
+    sums.not_merged += static_cast<int32_t>(n);
+    return;
+  }
+  ++sums.unique;
+  if (n < 2) return;
+  ++sums.measured_more_than_once;
+  // Rmerge as the detailed statistics form it: S and D in single precision, in list order.
+  float sum = 0.0f;
+  for (const Observation& o : set.observations) sum += o.intensity;
+  const float mean = sum / static_cast<float>(n);
+  float deviation = 0.0f;
+  for (const Observation& o : set.observations) deviation += std::fabs(o.intensity - mean);
+  sums.rmerge_intensity_sum += sum;
+  sums.rmerge_deviation_sum += deviation;
+  // Rmeas and Rpim in double precision.
+  double sum_d = 0.0;
+  for (const Observation& o : set.observations) sum_d += static_cast<double>(o.intensity);
+  const double mean_d = sum_d / static_cast<double>(n);
+  double deviation_d = 0.0;
+  for (const Observation& o : set.observations) {
+    deviation_d += std::fabs(static_cast<double>(o.intensity) - mean_d);
+  }
+  const double n_d = static_cast<double>(n);
+  sums.intensity_sum_multiple += sum_d;
+  sums.rmeas_deviation_sum += std::sqrt(n_d / (n_d - 1.0)) * deviation_d;
+  sums.rpim_deviation_sum += std::sqrt(1.0 / (n_d - 1.0)) * deviation_d;
+  // Half sets: the first n/2 observations of the drawn order (rounded up or down at random
+  // when n is odd) against the rest.
+  const std::size_t first_count = order.back();
+  double first = 0.0, second = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    (i < first_count ? first : second) += static_cast<double>(set.observations[order[i]].intensity);
+  }
+  sums.halves.push_back({first / static_cast<double>(first_count),
+                         second / static_cast<double>(n - first_count)});
+}
+
+// A random order of a set's n observations (Fisher-Yates), followed by the size of the first
+// half set.
+std::vector<uint32_t> draw_halves(Half_set_random& random, std::size_t n) {
+  std::vector<uint32_t> order(n + 1);
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  for (std::size_t i = n - 1; i > 0; --i) {
+    const std::size_t j = static_cast<std::size_t>(random.next() % (i + 1));
+    std::swap(order[i], order[j]);
+  }
+  std::size_t first_count = n / 2;
+  if (n % 2 == 1 && (random.next() >> 63) != 0) ++first_count;
+  order[n] = static_cast<uint32_t>(first_count);
+  return order;
+}
+
+Figure defined(double value) { return {value, nullptr}; }
+Figure undefined(const char* reason) { return {std::numeric_limits<double>::quiet_NaN(), reason}; }
+
+constexpr const char* no_observation = "no observation";
+constexpr const char* none_repeated = "no unique reflection measured more than once";
+
+}  // namespace
+
+void Quality_sums::add(const Quality_sums& other) {
+  observations += other.observations;
+  unique += other.unique;
+  not_merged += other.not_merged;
+  measured_more_than_once += other.measured_more_than_once;
+  intensity_sum += other.intensity_sum;
+  sigma_sum += other.sigma_sum;
+  rmerge_intensity_sum += other.rmerge_intensity_sum;
+  rmerge_deviation_sum += other.rmerge_deviation_sum;
+  intensity_sum_multiple += other.intensity_sum_multiple;
+  rmeas_deviation_sum += other.rmeas_deviation_sum;
+  rpim_deviation_sum += other.rpim_deviation_sum;
+  halves.insert(halves.end(), other.halves.begin(), other.halves.end());
+}
+
+Figure correlation_of(const std::vector<Half_set_pair>& halves) {
+  if (halves.size() < 2) return undefined("fewer than 2 unique reflections measured more than once");
+  const double n = static_cast<double>(halves.size());
+  double sum_first = 0.0, sum_second = 0.0;
+  for (const Half_set_pair& pair : halves) {
+    sum_first += pair.first;
+    sum_second += pair.second;
+  }
+  const double mean_first = sum_first / n, mean_second = sum_second / n;
+  double xx = 0.0, yy = 0.0, xy = 0.0;
+  for (const Half_set_pair& pair : halves) {
+    const double x = pair.first - mean_first, y = pair.second - mean_second;
+    xx += x * x;
+    yy += y * y;
+    xy += x * y;
+  }
+  if (!(xx > 0.0 && yy > 0.0)) return undefined("the half-set means do not vary");
+  return defined(xy / std::sqrt(xx * yy));
+}
+
+Quality_figures figures_of(const Quality_sums& sums) {
+  Quality_figures f;
+  f.observations = sums.observations;
+  f.unique = sums.unique;
+  f.not_merged = sums.not_merged;
+  f.cc_half_pairs = static_cast<int32_t>(sums.halves.size());
+  if (sums.unique == 0) {
+    f.multiplicity = undefined("no unique reflection");
+  } else {
+    f.multiplicity = defined(static_cast<double>(sums.observations - sums.not_merged) /
+                             static_cast<double>(sums.unique));
+  }
+  if (sums.observations == 0) {
+    f.mean_intensity = undefined(no_observation);
+    f.mean_i_over_sigma = undefined(no_observation);
+  } else {
+    const float n = static_cast<float>(sums.observations);
+    const float mean = sums.intensity_sum / n;
+    f.mean_intensity = defined(mean);
+    if (sums.sigma_sum == 0.0f) {
+      f.mean_i_over_sigma = undefined("the mean sigma is 0");
+    } else {
+      f.mean_i_over_sigma = defined(mean / (sums.sigma_sum / n));
+    }
+  }
+  if (sums.measured_more_than_once == 0) {
+    f.rmerge = f.rmeas = f.rpim = undefined(none_repeated);
+  } else if (sums.rmerge_intensity_sum == 0.0f || sums.intensity_sum_multiple == 0.0) {
+    f.rmerge = f.rmeas = f.rpim = undefined("the intensities of the repeated reflections sum to 0");
+  } else {
+    f.rmerge = defined(sums.rmerge_deviation_sum / sums.rmerge_intensity_sum);
+    f.rmeas = defined(sums.rmeas_deviation_sum / sums.intensity_sum_multiple);
+    f.rpim = defined(sums.rpim_deviation_sum / sums.intensity_sum_multiple);
+  }
+  f.cc_half = correlation_of(sums.halves);
+  return f;
+}
+
+Quality_report compute_quality(const Reflection_list* head, const Reciprocal_metric& metric,
+                               const Quality_request& request) {
+  Quality_report report;
+  // Labels in order of first appearance in the standard walk, members included.
+  Label_numbers numbers;
+  for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
+    numbers.index_of(signed_label(node->component));
+  }
+  std::vector<Line_set> single_sets, overlap_sets;
+  Single_reflection_runs single{metric, numbers, single_sets};
+  Overlap_group_runs overlap{metric, overlap_sets};
+  Equal_key_runs<const Reflection_list, Single_reflection_runs> single_runs(single);
+  Equal_key_runs<const Reflection_list, Overlap_group_runs> overlap_runs(overlap);
+  for (const Reflection_list* node = head; node != nullptr; node = node->next) {
+    single_runs.add(*node);
+    overlap_runs.add(*node);
+  }
+  single_runs.finish();
+  overlap_runs.finish();
+
+  // The cut-off, then the shells over the unique reflections inside it.
+  const double s_limit = request.d_min > 0.0 ? 1.0 / (request.d_min * request.d_min) : 0.0;
+  const auto inside = [&](const Line_set& set) {
+    return request.d_min <= 0.0 || set.one_over_d_squared <= s_limit * (1.0 + 1e-12);
+  };
+  std::vector<double> unique_s;
+  for (const std::vector<Line_set>* sets : {&single_sets, &overlap_sets}) {
+    for (const Line_set& set : *sets) {
+      if (set.merged && inside(set)) unique_s.push_back(set.one_over_d_squared);
+    }
+  }
+  report.shells = make_shells(std::move(unique_s), request.shell_count, request.d_limits);
+  const std::size_t shell_count = report.shells.size();
+
+  for (const int32_t label : numbers.labels) {
+    Quality_line line;
+    line.label = label;
+    line.shells.resize(shell_count);
+    report.components.push_back(std::move(line));
+  }
+  report.overlap_groups.shells.resize(shell_count);
+  report.all_components.shells.resize(shell_count);
+
+  Half_set_random random;
+  for (const std::vector<Line_set>* sets : {&single_sets, &overlap_sets}) {
+    for (const Line_set& set : *sets) {
+      std::vector<uint32_t> order;
+      if (set.merged && set.observations.size() >= 2) {
+        order = draw_halves(random, set.observations.size());
+      }
+      if (!inside(set)) {
+        report.beyond_cut_off += static_cast<int32_t>(set.observations.size());
+        continue;
+      }
+      Quality_line& line = set.line < 0 ? report.overlap_groups
+                                        : report.components[static_cast<std::size_t>(set.line)];
+      add_set(line.overall, set, order);
+      if (shell_count > 0) {
+        add_set(line.shells[shell_of(report.shells, set.one_over_d_squared)], set, order);
+      }
+    }
+  }
+  // All components: each component's sums added in the order of the labels.
+  for (const Quality_line& line : report.components) {
+    report.all_components.overall.add(line.overall);
+    for (std::size_t i = 0; i < shell_count; ++i) {
+      report.all_components.shells[i].add(line.shells[i]);
+    }
+  }
+  return report;
+}

@@ -1,0 +1,100 @@
+// Merging statistics per twin component and resolution shell for the single reflections of
+// an HKLF 5 data set, and the same for the overlap groups: counts, means, Rmerge, Rmeas, Rpim
+// and CC1/2.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "list/reflection_list.h"
+#include "quality/resolution_shells.h"
+#include "quality/unit_cell.h"
+
+// The seed of the generator (splitmix64) that splits each unique reflection's observations
+// into the two half sets of CC1/2; fixed, so that every run gives the same figures.
+constexpr uint64_t half_set_seed = 20261216;
+
+// The means of the two random halves of one unique reflection's observations.
+struct Half_set_pair {
+  double first = 0.0;
+  double second = 0.0;
+};
+
+// Sums over the observations of one line (a component, all components, the overlap groups) in
+// one shell or overall. Counts, intensity and sigma sums and the Rmerge sums are formed in
+// single precision in list order, as the detailed statistics form them; the Rmeas and Rpim
+// sums in double precision.
+struct Quality_sums {
+  int32_t observations = 0;  // lines of the kind in the range
+  int32_t unique = 0;        // unique reflections (sets of merged equivalents)
+  int32_t not_merged = 0;    // lines that list order leaves out of every set (see below)
+  int32_t measured_more_than_once = 0;  // unique reflections with two or more observations
+  float intensity_sum = 0.0f;
+  float sigma_sum = 0.0f;
+  float rmerge_intensity_sum = 0.0f;  // over unique reflections with n >= 2
+  float rmerge_deviation_sum = 0.0f;
+  double intensity_sum_multiple = 0.0;  // the same intensity sum in double precision
+  double rmeas_deviation_sum = 0.0;     // sqrt(n/(n-1)) * sum |I - <I>|
+  double rpim_deviation_sum = 0.0;      // sqrt(1/(n-1)) * sum |I - <I>|
+  std::vector<Half_set_pair> halves;    // one per unique reflection with n >= 2
+
+  void add(const Quality_sums& other);
+};
+
+// A figure and, when it is not defined, why (value NaN then).
+struct Figure {
+  double value = std::numeric_limits<double>::quiet_NaN();
+  const char* undefined_reason = nullptr;
+  bool defined() const { return undefined_reason == nullptr; }
+};
+
+struct Quality_figures {
+  int32_t observations = 0;
+  int32_t unique = 0;
+  int32_t not_merged = 0;
+  Figure multiplicity;       // merged observations / unique
+  Figure mean_intensity;     // single precision, as in the detailed statistics
+  Figure mean_i_over_sigma;  // mean I / mean sigma, the ratio of the means
+  Figure rmerge;             // single precision, as in the detailed statistics
+  Figure rmeas;
+  Figure rpim;
+  Figure cc_half;
+  int32_t cc_half_pairs = 0;
+};
+Quality_figures figures_of(const Quality_sums& sums);
+
+// Pearson's correlation of the half-set means (NaN and a reason when undefined).
+Figure correlation_of(const std::vector<Half_set_pair>& halves);
+
+struct Quality_line {
+  int32_t label = 0;  // the component's label; 0 for the all-components and overlap lines
+  std::vector<Quality_sums> shells;
+  Quality_sums overall;
+};
+
+struct Quality_request {
+  int32_t shell_count = 10;
+  std::vector<double> d_limits;  // inner shell limits in angstrom; empty: equal counts
+  double d_min = 0.0;            // resolution cut-off in angstrom; 0: none
+};
+
+struct Quality_report {
+  std::vector<Resolution_shell> shells;
+  std::vector<Quality_line> components;  // in order of first appearance of the label
+  Quality_line all_components;           // adds the components' sums, shell by shell
+  Quality_line overlap_groups;           // identical overlap groups compared
+  int32_t beyond_cut_off = 0;            // lines left out by the resolution cut-off
+};
+
+// Reads a list in sort order under the chosen point group (the non-overlapping main nodes
+// reduced to their canonical triples, the list sorted). Unique reflections are found as the
+// detailed statistics find them, as runs of neighbours on the main chain: a component's single
+// reflections with one canonical triple, and overlap groups with the same closing-line indices
+// and component and the same member components. Where a run is opened by a line of the other
+// kind, the detailed statistics merge nothing in it; those lines count as observations but
+// belong to no unique reflection (not_merged), so that Rmerge in every component's overall
+// line is the figure of the detailed statistics.
+Quality_report compute_quality(const Reflection_list* head, const Reciprocal_metric& metric,
+                               const Quality_request& request);

@@ -1,0 +1,58 @@
+// Shell edges from the sorted 1/d^2 values of the unique reflections: equal counts, or the
+// user's limits.
+#include "quality/resolution_shells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+double d_of(double s) { return 1.0 / std::sqrt(s); }
+
+std::vector<Resolution_shell> shells_between(const std::vector<double>& edges) {
+  std::vector<Resolution_shell> shells;
+  for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+    shells.push_back({d_of(edges[i]), d_of(edges[i + 1]), edges[i], edges[i + 1]});
+  }
+  return shells;
+}
+
+}  // namespace
+
+std::vector<Resolution_shell> make_shells(std::vector<double> values, int32_t shell_count,
+                                          std::vector<double> d_limits) {
+  if (values.empty()) return {};
+  std::sort(values.begin(), values.end());
+  const double low = values.front();
+  const double high = values.back();
+  std::vector<double> edges{low};
+  if (!d_limits.empty()) {
+    // Larger d first is smaller 1/d^2 first.
+    std::sort(d_limits.begin(), d_limits.end(), std::greater<>());
+    for (const double d : d_limits) {
+      const double s = 1.0 / (d * d);
+      if (s > edges.back() && s < high) edges.push_back(s);
+    }
+  } else {
+    const std::size_t n = values.size();
+    const std::size_t count =
+        std::min<std::size_t>(n, static_cast<std::size_t>(std::max<int32_t>(shell_count, 1)));
+    for (std::size_t i = 1; i < count; ++i) {
+      // Shell i - 1 ends with the value before position i * n / count.
+      const std::size_t j = i * n / count;
+      const double s = 0.5 * (values[j - 1] + values[j]);
+      if (s > edges.back() && s < high) edges.push_back(s);
+    }
+  }
+  edges.push_back(high);
+  if (edges.size() == 2 && low == high) return {{d_of(low), d_of(high), low, high}};
+  return shells_between(edges);
+}
+
+std::size_t shell_of(const std::vector<Resolution_shell>& shells, double s) {
+  for (std::size_t i = 0; i + 1 < shells.size(); ++i) {
+    if (s <= shells[i].s_high) return i;
+  }
+  return shells.size() - 1;
+}

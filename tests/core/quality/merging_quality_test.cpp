@@ -1,0 +1,258 @@
+// Merging statistics per component and shell: every figure worked out by hand on a small data
+// set (shells with one observation, an empty shell, negative intensities, a component absent
+// from a shell), the run rules shared with the detailed statistics, and real data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "hklf5/hklf5_reader.h"
+#include "list/sort.h"
+#include "quality/merging_quality.h"
+#include "stats/statistics.h"
+#include "stats_fixtures.h"
+#include "symmetry/canonical.h"
+#include "test_support.h"
+
+namespace {
+
+// a = b = c = 10 angstrom, right angles: 1/d^2 = (h^2 + k^2 + l^2) / 100.
+Reciprocal_metric cubic_10() { return reciprocal_metric({10, 10, 10, 90, 90, 90}).metric; }
+
+// Point group -1 (Friedel pairs equivalent). Component 1: the pair 100, 200 at d = 10; 50
+// alone at d = 5; -10, 30, 40 at d = 3.33. Component 2: the pair 80, 120 at d = 10 only. Two
+// identical overlap groups closed by component 1 at (0 1 1), d = 7.07: 60 and 80.
+std::string fixture() {
+  return hkl(1, 0, 0, 100, 10, 1) + hkl(-1, 0, 0, 200, 10, 1) + hkl(0, 2, 0, 50, 5, 1) +
+         hkl(0, 0, 3, -10, 5, 1) + hkl(0, 0, -3, 30, 5, 1) + hkl(0, 0, 3, 40, 10, 1) +
+         hkl(1, 0, 0, 80, 8, 2) + hkl(-1, 0, 0, 120, 8, 2) + hkl(0, -1, 1, 5, 1, -2) +
+         hkl(0, 1, 1, 60, 7, 1) + hkl(0, -1, 1, 6, 1, -2) + hkl(0, 1, 1, 80, 7, 1);
+}
+
+void prepare(Test_list& list, int32_t point_group) {
+  reduce_main_nodes(list.head, point_group);
+  sort_reflections(list.head);
+}
+
+constexpr double undefined = NAN;
+
+struct Expected {
+  const char* what;
+  int32_t observations, unique;
+  double multiplicity, mean_intensity, mean_i_over_sigma, rmerge, rmeas, rpim;
+};
+
+void expect_figure(const Figure& figure, double expected, const char* what, const char* name) {
+  if (std::isnan(expected)) {
+    EXPECT_FALSE(figure.defined()) << what << ' ' << name << " = " << figure.value;
+    EXPECT_NE(figure.undefined_reason, nullptr) << what << ' ' << name;
+  } else {
+    ASSERT_TRUE(figure.defined()) << what << ' ' << name << ": " << figure.undefined_reason;
+    EXPECT_NEAR(figure.value, expected, 2e-6 * std::max(1.0, std::fabs(expected)))
+        << what << ' ' << name;
+  }
+}
+
+void expect_sums(const Quality_sums& sums, const Expected& e) {
+  const Quality_figures f = figures_of(sums);
+  EXPECT_EQ(f.observations, e.observations) << e.what;
+  EXPECT_EQ(f.unique, e.unique) << e.what;
+  expect_figure(f.multiplicity, e.multiplicity, e.what, "multiplicity");
+  expect_figure(f.mean_intensity, e.mean_intensity, e.what, "mean I");
+  expect_figure(f.mean_i_over_sigma, e.mean_i_over_sigma, e.what, "mean I/sigma");
+  expect_figure(f.rmerge, e.rmerge, e.what, "Rmerge");
+  expect_figure(f.rmeas, e.rmeas, e.what, "Rmeas");
+  expect_figure(f.rpim, e.rpim, e.what, "Rpim");
+}
+
+TEST(MergingQuality, EveryFigureByHandPerComponentAndShell) {
+  Test_list list(fixture());
+  prepare(list, 2);
+  Quality_request request;
+  request.d_limits = {6.0, 4.0, 3.5};  // the shell 4 - 3.5 angstrom holds nothing
+  const Quality_report report = compute_quality(list.head, cubic_10(), request);
+  ASSERT_EQ(report.shells.size(), 4u);
+  EXPECT_DOUBLE_EQ(report.shells[0].d_max, 10.0);
+  EXPECT_DOUBLE_EQ(report.shells[0].d_min, 6.0);
+  EXPECT_DOUBLE_EQ(report.shells[3].d_min, 10.0 / 3.0);
+  ASSERT_EQ(report.components.size(), 2u);
+  EXPECT_EQ(report.components[0].label, 1);
+  EXPECT_EQ(report.components[1].label, 2);
+  const Quality_line& one = report.components[0];
+  const Quality_line& two = report.components[1];
+  const Quality_line& all = report.all_components;
+  const double r2 = std::sqrt(2.0), r15 = std::sqrt(1.5), r05 = std::sqrt(0.5);
+  const struct {
+    const Quality_sums& sums;
+    Expected e;
+  } cases[] = {
+      // The pair 100, 200: mean 150, sum |I - mean| = 100; n = 2 gives Rmeas = sqrt(2) Rmerge
+      // and Rpim = Rmerge.
+      {one.shells[0], {"1, 10-6 A", 2, 1, 2, 150, 15, 100.0 / 300, r2 * 100 / 300, 100.0 / 300}},
+      // One observation: means, but no R value.
+      {one.shells[1], {"1, 6-4 A", 1, 1, 1, 50, 10, undefined, undefined, undefined}},
+      {one.shells[2], {"1, empty shell", 0, 0, undefined, undefined, undefined, undefined,
+                       undefined, undefined}},
+      // -10, 30, 40: mean 20, deviations 30 + 10 + 20; mean sigma 20/3.
+      {one.shells[3], {"1, negative intensity", 3, 1, 3, 20, 3, 1, r15, r05}},
+      {one.overall, {"1, overall", 6, 3, 2, 410.0 / 6, (410.0 / 6) / 7.5, 160.0 / 360,
+                     (r2 * 100 + r15 * 60) / 360, (100 + r05 * 60) / 360}},
+      {two.shells[0], {"2, 10-6 A", 2, 1, 2, 100, 12.5, 0.2, r2 * 0.2, 0.2}},
+      {two.shells[1], {"2 absent from 6-4 A", 0, 0, undefined, undefined, undefined, undefined,
+                       undefined, undefined}},
+      {two.overall, {"2, overall", 2, 1, 2, 100, 12.5, 0.2, r2 * 0.2, 0.2}},
+      // All components add the components' sums; the pairs of 1 and 2 are never merged.
+      {all.shells[0], {"all, 10-6 A", 4, 2, 2, 125, 125.0 / 9, 140.0 / 500,
+                       r2 * 140 / 500, 140.0 / 500}},
+      {all.shells[1], {"all, 6-4 A", 1, 1, 1, 50, 10, undefined, undefined, undefined}},
+      {all.shells[3], {"all, 3.5-3.33 A", 3, 1, 3, 20, 3, 1, r15, r05}},
+      {all.overall, {"all, overall", 8, 4, 2, 76.25, 76.25 / 7.625, 200.0 / 560,
+                     (r2 * 140 + r15 * 60) / 560, (140 + r05 * 60) / 560}},
+      // Identical groups compared: 60 and 80 closing the same indices and member components.
+      {report.overlap_groups.shells[0], {"groups, 10-6 A", 2, 1, 2, 70, 10, 20.0 / 140,
+                                         r2 * 20 / 140, 20.0 / 140}},
+      {report.overlap_groups.overall, {"groups, overall", 2, 1, 2, 70, 10, 20.0 / 140,
+                                       r2 * 20 / 140, 20.0 / 140}},
+  };
+  for (const auto& c : cases) expect_sums(c.sums, c.e);
+  EXPECT_EQ(report.beyond_cut_off, 0);
+
+  // Rmerge of each component and of the groups is the detailed statistics' figure, bit for
+  // bit.
+  const Detailed_statistics t = compute_detailed_statistics(list.head);
+  ASSERT_EQ(t.components.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(static_cast<float>(figures_of(report.components[i].overall).rmerge.value),
+              t.components[i].current_group.rmerge);
+    EXPECT_EQ(static_cast<float>(figures_of(report.components[i].overall).mean_intensity.value),
+              t.components[i].mean_intensity);
+  }
+  EXPECT_EQ(static_cast<float>(figures_of(report.overlap_groups.overall).rmerge.value),
+            t.overlapping.point_group_1.rmerge);
+  EXPECT_EQ(static_cast<float>(figures_of(all.overall).rmerge.value),
+            t.non_overlapping.current_group.rmerge);
+}
+
+TEST(MergingQuality, ResolutionCutOffLeavesOutTheOuterReflections) {
+  Test_list list(fixture());
+  prepare(list, 2);
+  Quality_request request;
+  request.d_min = 4.0;
+  const Quality_report report = compute_quality(list.head, cubic_10(), request);
+  EXPECT_EQ(report.beyond_cut_off, 3);  // -10, 30, 40 at d = 3.33
+  ASSERT_FALSE(report.shells.empty());
+  EXPECT_DOUBLE_EQ(report.shells.back().d_min, 5.0);
+  const Quality_figures one = figures_of(report.components[0].overall);
+  EXPECT_EQ(one.observations, 3);
+  EXPECT_NEAR(one.rmerge.value, 100.0 / 300, 1e-7);
+}
+
+// A single reflection and an overlap group closed with the same indices and component stand
+// in one run. When the group's closing line opens it, the detailed statistics merge nothing in
+// the run; the quality figures follow, and report the lines as not merged.
+TEST(MergingQuality, RunOpenedByAnOverlapGroupMergesNothingAsInTheStatistics) {
+  const std::string singles = hkl(1, 0, 0, 100, 10, 1) + hkl(-1, 0, 0, 200, 10, 1);
+  const std::string group = hkl(0, 5, 0, 9, 1, -2) + hkl(-1, 0, 0, 150, 10, 1);
+  const struct {
+    const char* what;
+    std::string text;
+    int32_t not_merged, unique;
+  } cases[] = {
+      // Equal sort keys come out in the reverse of the file order.
+      {"group first after the sort", singles + group, 2, 0},
+      {"singles first after the sort", group + singles, 0, 1},
+  };
+  for (const auto& c : cases) {
+    Test_list list(c.text);
+    prepare(list, 2);
+    const Quality_report report = compute_quality(list.head, cubic_10(), {});
+    const Quality_figures f = figures_of(report.components[0].overall);
+    const Detailed_statistics t = compute_detailed_statistics(list.head);
+    EXPECT_EQ(f.observations, 2) << c.what;
+    EXPECT_EQ(f.not_merged, c.not_merged) << c.what;
+    EXPECT_EQ(f.unique, c.unique) << c.what;
+    EXPECT_EQ(f.rmerge.defined() ? static_cast<float>(f.rmerge.value) : 0.0f,
+              t.components[0].current_group.rmerge)
+        << c.what;
+  }
+}
+
+TEST(MergingQuality, HalfSetCorrelation) {
+  // x = 1 2 3, y = 2 4 5: Sxy = 3, Sxx = 2, Syy = 42/9, r = 3 / sqrt(84/9).
+  EXPECT_NEAR(correlation_of({{1, 2}, {2, 4}, {3, 5}}).value, 3 / std::sqrt(84.0 / 9.0), 1e-15);
+  EXPECT_FALSE(correlation_of({{1, 2}}).defined());
+  EXPECT_FALSE(correlation_of({{1, 2}, {1, 3}}).defined());  // no spread in the first half
+
+  // Observations equal within each reflection: whatever the split, the halves agree, CC = 1.
+  // Three observations split 1 + 2 or 2 + 1, the same means either way.
+  const std::string text = hkl(1, 0, 0, 10, 1, 1) + hkl(-1, 0, 0, 10, 1, 1) +
+                           hkl(2, 0, 0, 30, 1, 1) + hkl(-2, 0, 0, 30, 1, 1) +
+                           hkl(3, 0, 0, 70, 1, 1) + hkl(-3, 0, 0, 70, 1, 1) +
+                           hkl(3, 0, 0, 70, 1, 1);
+  Test_list list(text);
+  prepare(list, 2);
+  const Quality_figures f = figures_of(compute_quality(list.head, cubic_10(), {}).components[0].overall);
+  EXPECT_EQ(f.cc_half_pairs, 3);
+  EXPECT_DOUBLE_EQ(f.cc_half.value, 1.0);
+}
+
+TEST(MergingQuality, HalfSetsAreDrawnTheSameWayEveryRun) {
+  const auto path = realdata_file("hklf5_synthetic_zucker2_partial_overlap.hkl");
+  if (path.empty()) GTEST_SKIP() << "real data not available";
+  Read_result read = read_hklf5_file(path.string());
+  ASSERT_TRUE(read.ok());
+  Reflection_list* head = read.release();
+  reduce_main_nodes(head, 5);
+  sort_reflections(head);
+  const Reciprocal_metric metric = reciprocal_metric({7.7160, 8.6638, 10.8118, 90, 102.982, 90}).metric;
+  const Quality_report first = compute_quality(head, metric, {});
+  const Quality_report second = compute_quality(head, metric, {});
+  for (std::size_t i = 0; i < first.components.size(); ++i) {
+    const Figure a = figures_of(first.components[i].overall).cc_half;
+    EXPECT_EQ(a.value, figures_of(second.components[i].overall).cc_half.value);
+    EXPECT_GT(a.value, 0.99);  // equivalents of a strong data set agree
+  }
+  // Rmerge equals the detailed statistics' figure for every component and the groups.
+  const Detailed_statistics t = compute_detailed_statistics(head);
+  ASSERT_EQ(t.components.size(), first.components.size());
+  for (std::size_t i = 0; i < t.components.size(); ++i) {
+    EXPECT_EQ(static_cast<float>(figures_of(first.components[i].overall).rmerge.value),
+              t.components[i].current_group.rmerge);
+  }
+  EXPECT_EQ(static_cast<float>(figures_of(first.overlap_groups.overall).rmerge.value),
+            t.overlapping.point_group_1.rmerge);
+  // Ten shells of about equal count of unique reflections.
+  ASSERT_EQ(first.shells.size(), 10u);
+  int32_t low = INT32_MAX, high = 0;
+  for (std::size_t s = 0; s < 10; ++s) {
+    Quality_sums shell = first.all_components.shells[s];
+    shell.add(first.overlap_groups.shells[s]);
+    low = std::min(low, shell.unique);
+    high = std::max(high, shell.unique);
+  }
+  EXPECT_LE(high - low, high / 50);
+  free_list(head);
+}
+
+TEST(ResolutionShells, EqualCountsAndLimits) {
+  const std::vector<double> values{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0};
+  const std::vector<Resolution_shell> five = make_shells(values, 5, {});
+  ASSERT_EQ(five.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    int count = 0;
+    for (const double s : values) count += shell_of(five, s) == i;
+    EXPECT_EQ(count, 2) << i;
+  }
+  EXPECT_DOUBLE_EQ(five[0].s_low, 0.1);
+  EXPECT_DOUBLE_EQ(five[0].s_high, 0.25);
+  EXPECT_DOUBLE_EQ(five[4].s_high, 1.0);
+  EXPECT_EQ(make_shells({0.5, 0.2, 0.3}, 10, {}).size(), 3u);  // fewer values than shells
+  EXPECT_EQ(make_shells({0.5, 0.5}, 10, {}).size(), 1u);
+  EXPECT_TRUE(make_shells({}, 10, {}).empty());
+  // Limits outside the data are dropped; the outer edges are the extreme values.
+  const std::vector<Resolution_shell> limited = make_shells(values, 10, {0.5, 2.0, 10.0});
+  ASSERT_EQ(limited.size(), 2u);
+  EXPECT_DOUBLE_EQ(limited[0].d_min, 2.0);
+  EXPECT_DOUBLE_EQ(limited[1].d_min, 1.0);
+}
+
+}  // namespace
