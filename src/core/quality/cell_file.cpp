@@ -81,7 +81,7 @@ std::optional<Cell_read_result> from_cell_line(std::string_view line, int line_n
 
 // The CIF items, each "name value" on one line.
 std::optional<Cell_read_result> from_cif_items(std::string_view text) {
-  const char* names[] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+  const char* names[] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                          "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   double values[6] = {};
   bool found[6] = {};

@@ -65,7 +65,8 @@ struct Single_reflection_runs {
                        opener.next_overlap == nullptr,
                        metric.one_over_d_squared(opener.min_h, opener.min_k, opener.min_l),
                        {}};
-    if (opener.next_overlap == nullptr) current.observations.push_back({opener.intensity, opener.sigma});
+    if (opener.next_overlap == nullptr)
+      current.observations.push_back({opener.intensity, opener.sigma});
   }
   void examine(const Reflection_list&, const Reflection_list& node) {
     if (node.next_overlap == nullptr) current.observations.push_back({node.intensity, node.sigma});
@@ -90,7 +91,8 @@ struct Overlap_group_runs {
     const double s = metric.one_over_d_squared(opener.h, opener.k, opener.l);
     taken = Line_set{-1, true, s, {}};
     left = Line_set{-1, false, s, {}};
-    if (opener.next_overlap != nullptr) taken.observations.push_back({opener.intensity, opener.sigma});
+    if (opener.next_overlap != nullptr)
+      taken.observations.push_back({opener.intensity, opener.sigma});
   }
   void examine(const Reflection_list& opener, const Reflection_list& node) {
     if (node.next_overlap == nullptr) return;
@@ -146,8 +148,8 @@ void add_set(Quality_sums& sums, const Line_set& set, const std::vector<uint32_t
   for (std::size_t i = 0; i < n; ++i) {
     (i < first_count ? first : second) += static_cast<double>(set.observations[order[i]].intensity);
   }
-  sums.halves.push_back({first / static_cast<double>(first_count),
-                         second / static_cast<double>(n - first_count)});
+  sums.halves.push_back(
+      {first / static_cast<double>(first_count), second / static_cast<double>(n - first_count)});
 }
 
 // A random order of a set's n observations (Fisher-Yates), followed by the size of the first
@@ -189,7 +191,8 @@ void Quality_sums::add(const Quality_sums& other) {
 }
 
 Figure correlation_of(const std::vector<Half_set_pair>& halves) {
-  if (halves.size() < 2) return undefined("fewer than 2 unique reflections measured more than once");
+  if (halves.size() < 2)
+    return undefined("fewer than 2 unique reflections measured more than once");
   const double n = static_cast<double>(halves.size());
   double sum_first = 0.0, sum_second = 0.0;
   for (const Half_set_pair& pair : halves) {

@@ -27,9 +27,9 @@ struct Half_set_pair {
 // single precision in list order, as the detailed statistics form them; the Rmeas and Rpim
 // sums in double precision.
 struct Quality_sums {
-  int32_t observations = 0;  // lines of the kind in the range
-  int32_t unique = 0;        // unique reflections (sets of merged equivalents)
-  int32_t not_merged = 0;    // lines that list order leaves out of every set (see below)
+  int32_t observations = 0;             // lines of the kind in the range
+  int32_t unique = 0;                   // unique reflections (sets of merged equivalents)
+  int32_t not_merged = 0;               // lines that list order leaves out of every set (see below)
   int32_t measured_more_than_once = 0;  // unique reflections with two or more observations
   float intensity_sum = 0.0f;
   float sigma_sum = 0.0f;

@@ -54,8 +54,8 @@ Metric_result reciprocal_metric(const Unit_cell& cell) {
   const char* angle_names[] = {"alpha", "beta", "gamma"};
   for (int i = 0; i < 3; ++i) {
     if (!(angles[i] > 0.0 && angles[i] < 180.0)) {
-      result.error = "cell angle " + std::string(angle_names[i]) + " = " +
-                     number_text(angles[i]) + " is not between 0 and 180 degrees";
+      result.error = "cell angle " + std::string(angle_names[i]) + " = " + number_text(angles[i]) +
+                     " is not between 0 and 180 degrees";
       return result;
     }
   }

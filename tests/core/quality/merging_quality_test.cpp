@@ -1,13 +1,14 @@
 // Merging statistics per component and shell: every figure worked out by hand on a small data
 // set (shells with one observation, an empty shell, negative intensities, a component absent
 // from a shell), the run rules shared with the detailed statistics, and real data.
+#include "quality/merging_quality.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "hklf5/hklf5_reader.h"
 #include "list/sort.h"
-#include "quality/merging_quality.h"
 #include "stats/statistics.h"
 #include "stats_fixtures.h"
 #include "symmetry/canonical.h"
@@ -90,28 +91,31 @@ TEST(MergingQuality, EveryFigureByHandPerComponentAndShell) {
       {one.shells[0], {"1, 10-6 A", 2, 1, 2, 150, 15, 100.0 / 300, r2 * 100 / 300, 100.0 / 300}},
       // One observation: means, but no R value.
       {one.shells[1], {"1, 6-4 A", 1, 1, 1, 50, 10, undefined, undefined, undefined}},
-      {one.shells[2], {"1, empty shell", 0, 0, undefined, undefined, undefined, undefined,
-                       undefined, undefined}},
+      {one.shells[2],
+       {"1, empty shell", 0, 0, undefined, undefined, undefined, undefined, undefined, undefined}},
       // -10, 30, 40: mean 20, deviations 30 + 10 + 20; mean sigma 20/3.
       {one.shells[3], {"1, negative intensity", 3, 1, 3, 20, 3, 1, r15, r05}},
-      {one.overall, {"1, overall", 6, 3, 2, 410.0 / 6, (410.0 / 6) / 7.5, 160.0 / 360,
-                     (r2 * 100 + r15 * 60) / 360, (100 + r05 * 60) / 360}},
+      {one.overall,
+       {"1, overall", 6, 3, 2, 410.0 / 6, (410.0 / 6) / 7.5, 160.0 / 360,
+        (r2 * 100 + r15 * 60) / 360, (100 + r05 * 60) / 360}},
       {two.shells[0], {"2, 10-6 A", 2, 1, 2, 100, 12.5, 0.2, r2 * 0.2, 0.2}},
-      {two.shells[1], {"2 absent from 6-4 A", 0, 0, undefined, undefined, undefined, undefined,
-                       undefined, undefined}},
+      {two.shells[1],
+       {"2 absent from 6-4 A", 0, 0, undefined, undefined, undefined, undefined, undefined,
+        undefined}},
       {two.overall, {"2, overall", 2, 1, 2, 100, 12.5, 0.2, r2 * 0.2, 0.2}},
       // All components add the components' sums; the pairs of 1 and 2 are never merged.
-      {all.shells[0], {"all, 10-6 A", 4, 2, 2, 125, 125.0 / 9, 140.0 / 500,
-                       r2 * 140 / 500, 140.0 / 500}},
+      {all.shells[0],
+       {"all, 10-6 A", 4, 2, 2, 125, 125.0 / 9, 140.0 / 500, r2 * 140 / 500, 140.0 / 500}},
       {all.shells[1], {"all, 6-4 A", 1, 1, 1, 50, 10, undefined, undefined, undefined}},
       {all.shells[3], {"all, 3.5-3.33 A", 3, 1, 3, 20, 3, 1, r15, r05}},
-      {all.overall, {"all, overall", 8, 4, 2, 76.25, 76.25 / 7.625, 200.0 / 560,
-                     (r2 * 140 + r15 * 60) / 560, (140 + r05 * 60) / 560}},
+      {all.overall,
+       {"all, overall", 8, 4, 2, 76.25, 76.25 / 7.625, 200.0 / 560, (r2 * 140 + r15 * 60) / 560,
+        (140 + r05 * 60) / 560}},
       // Identical groups compared: 60 and 80 closing the same indices and member components.
-      {report.overlap_groups.shells[0], {"groups, 10-6 A", 2, 1, 2, 70, 10, 20.0 / 140,
-                                         r2 * 20 / 140, 20.0 / 140}},
-      {report.overlap_groups.overall, {"groups, overall", 2, 1, 2, 70, 10, 20.0 / 140,
-                                       r2 * 20 / 140, 20.0 / 140}},
+      {report.overlap_groups.shells[0],
+       {"groups, 10-6 A", 2, 1, 2, 70, 10, 20.0 / 140, r2 * 20 / 140, 20.0 / 140}},
+      {report.overlap_groups.overall,
+       {"groups, overall", 2, 1, 2, 70, 10, 20.0 / 140, r2 * 20 / 140, 20.0 / 140}},
   };
   for (const auto& c : cases) expect_sums(c.sums, c.e);
   EXPECT_EQ(report.beyond_cut_off, 0);
@@ -190,7 +194,8 @@ TEST(MergingQuality, HalfSetCorrelation) {
                            hkl(3, 0, 0, 70, 1, 1);
   Test_list list(text);
   prepare(list, 2);
-  const Quality_figures f = figures_of(compute_quality(list.head, cubic_10(), {}).components[0].overall);
+  const Quality_figures f =
+      figures_of(compute_quality(list.head, cubic_10(), {}).components[0].overall);
   EXPECT_EQ(f.cc_half_pairs, 3);
   EXPECT_DOUBLE_EQ(f.cc_half.value, 1.0);
 }
@@ -203,7 +208,8 @@ TEST(MergingQuality, HalfSetsAreDrawnTheSameWayEveryRun) {
   Reflection_list* head = read.release();
   reduce_main_nodes(head, 5);
   sort_reflections(head);
-  const Reciprocal_metric metric = reciprocal_metric({7.7160, 8.6638, 10.8118, 90, 102.982, 90}).metric;
+  const Reciprocal_metric metric =
+      reciprocal_metric({7.7160, 8.6638, 10.8118, 90, 102.982, 90}).metric;
   const Quality_report first = compute_quality(head, metric, {});
   const Quality_report second = compute_quality(head, metric, {});
   for (std::size_t i = 0; i < first.components.size(); ++i) {

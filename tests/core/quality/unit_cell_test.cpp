@@ -1,12 +1,13 @@
 // Unit cells: d-spacings from the reciprocal metric in the crystal systems, the rejection of
 // cells that enclose no volume, and the CELL line of the files found beside reflection files.
+#include "quality/unit_cell.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "quality/cell_file.h"
-#include "quality/unit_cell.h"
 #include "test_support.h"
 
 namespace {
@@ -25,8 +26,8 @@ TEST(UnitCell, DSpacingsFollowTheTextbookFormulas) {
   const Unit_cell monoclinic{5.0, 6.0, 7.0, 90.0, 100.0, 90.0};
   const double sb = std::sin(radians(100.0)), cb = std::cos(radians(100.0));
   const double s_101 = (1.0 / 25.0 + 1.0 / 49.0 - 2.0 * cb / 35.0) / (sb * sb);
-  const double s_2m13 = (4.0 / 25.0 + 9.0 / 49.0 + 2.0 * 2.0 * 3.0 * cb / 35.0) / (sb * sb) +
-                        1.0 / 36.0;
+  const double s_2m13 =
+      (4.0 / 25.0 + 9.0 / 49.0 + 2.0 * 2.0 * 3.0 * cb / 35.0) / (sb * sb) + 1.0 / 36.0;
   // Hexagonal: 1/d^2 = 4/3 (h^2 + hk + k^2)/a^2 + l^2/c^2.
   const Unit_cell hexagonal{3.0, 3.0, 5.0, 90.0, 90.0, 120.0};
   const struct {
@@ -37,7 +38,11 @@ TEST(UnitCell, DSpacingsFollowTheTextbookFormulas) {
   } cases[] = {
       {"cubic 100", {10.0, 10.0, 10.0, 90.0, 90.0, 90.0}, 1, 0, 0, 10.0},
       {"cubic 111", {10.0, 10.0, 10.0, 90.0, 90.0, 90.0}, 1, 1, 1, 10.0 / std::sqrt(3.0)},
-      {"orthorhombic 234", {4.0, 5.0, 6.0, 90.0, 90.0, 90.0}, 2, 3, 4,
+      {"orthorhombic 234",
+       {4.0, 5.0, 6.0, 90.0, 90.0, 90.0},
+       2,
+       3,
+       4,
        1.0 / std::sqrt(4.0 / 16.0 + 9.0 / 25.0 + 16.0 / 36.0)},
       {"monoclinic 010", monoclinic, 0, 1, 0, 6.0},
       {"monoclinic 100", monoclinic, 1, 0, 0, 5.0 * sb},
@@ -104,12 +109,14 @@ TEST(CellFile, CellLinesOfTheUsualFiles) {
        "TITL x\nCELL 0.71073 7.2855 12.3954 16.4708 98.33 90.807 99.245\nZERR 2 0 0 0 0 0 0\n",
        {7.2855, 12.3954, 16.4708, 98.33, 90.807, 99.245}},
       {"keyword in lower case, indented",
-       "  cell 1.54184 10 11 12 90 95 90\n", {10, 11, 12, 90, 95, 90}},
+       "  cell 1.54184 10 11 12 90 95 90\n",
+       {10, 11, 12, 90, 95, 90}},
       {"parameter file: volume last, CELLSD ignored",
        "CELLSD 0.001 0.001 0.001 0.01 0.01 0.01 0.1\nCELL 10 11 12 90 90 90 1320\n",
        {10, 11, 12, 90, 90, 90}},
       {"seven numbers whose last is no volume read as SHELX",
-       "CELL 1.0 10 11 12 90 90 90\n", {10, 11, 12, 90, 90, 90}},
+       "CELL 1.0 10 11 12 90 90 90\n",
+       {10, 11, 12, 90, 90, 90}},
       {"six numbers", "CELL 10 11 12 90 90 90\n", {10, 11, 12, 90, 90, 90}},
       {"CIF items with standard uncertainties",
        "_cell_length_a 7.7160(3)\n_cell_length_b 8.6638(4)\n_cell_length_c 10.8118(5)\n"

@@ -1,0 +1,267 @@
+// The SVG drawing: axes with ticks at round d-spacings on a 1/d^2 scale, one polyline with
+// markers per component, a legend.
+#include "quality/quality_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Colours that colour-blind readers tell apart and that stay dark enough on white paper
+// (Okabe and Ito), with dash patterns and markers for grey-scale prints.
+const char* const colours[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
+                               "#E69F00", "#56B4E9", "#000000", "#999999"};
+const char* const dashes[] = {"", "8 4", "2 3", "10 3 2 3"};
+constexpr int colour_count = 8;
+constexpr int dash_count = 4;
+
+constexpr double panel_width = 400.0;
+constexpr double panel_height = 300.0;
+constexpr double left_margin = 70.0;
+constexpr double panel_gap = 90.0;
+constexpr double top_margin = 60.0;
+constexpr double bottom_margin = 60.0;
+constexpr double legend_height = 24.0;
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        // Control characters cannot stand in XML 1.0.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+// A tick label for a d-spacing: as few decimals as it needs.
+std::string d_label(double d) {
+  char text[32];
+  std::snprintf(text, sizeof text, d >= 10.0 || d == std::floor(d) ? "%.0f" : "%.2g", d);
+  if (d < 1.0 && d != std::floor(d * 10.0) / 10.0) std::snprintf(text, sizeof text, "%.2f", d);
+  return text;
+}
+
+// The marker of component c: a circle, a square or a triangle.
+void draw_marker(std::string& svg, std::size_t c, double x, double y, const std::string& colour) {
+  switch (c % 3) {
+    case 0:
+      svg += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"3.5\" fill=\"" +
+             colour + "\"/>\n";
+      break;
+    case 1:
+      svg += "<rect x=\"" + number(x - 3.5) + "\" y=\"" + number(y - 3.5) +
+             "\" width=\"7\" height=\"7\" fill=\"" + colour + "\"/>\n";
+      break;
+    default:
+      svg += "<polygon points=\"" + number(x) + "," + number(y - 4.5) + " " + number(x + 4.5) +
+             "," + number(y + 3.5) + " " + number(x - 4.5) + "," + number(y + 3.5) + "\" fill=\"" +
+             colour + "\"/>\n";
+  }
+}
+
+// One component's values of a figure, shell by shell, NaN where undefined.
+using Series = std::vector<double>;
+
+struct Panel {
+  double x0;  // left edge of the plot area
+  double y_low, y_high;
+  std::vector<double> y_ticks;
+  const char* y_label;
+  const char* heading;
+};
+
+struct Scale {
+  double s_max;
+  double x(const Panel& p, double s) const { return p.x0 + s / s_max * panel_width; }
+  double y(const Panel& p, double v) const {
+    return top_margin + legend_height + (p.y_high - v) / (p.y_high - p.y_low) * panel_height;
+  }
+};
+
+// Round steps for an axis from 0 to at least high.
+std::vector<double> round_ticks(double low, double high, double& axis_low, double& axis_high) {
+  const double span = std::max(high - low, 1e-9);
+  const double raw = span / 5.0;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = magnitude;
+  for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+    step = factor * magnitude;
+    if (step >= raw) break;
+  }
+  axis_low = std::floor(low / step) * step;
+  axis_high = std::ceil(high / step) * step;
+  if (axis_high <= axis_low) axis_high = axis_low + step;
+  std::vector<double> ticks;
+  for (double v = axis_low; v <= axis_high + step * 1e-6; v += step) {
+    ticks.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
+  }
+  return ticks;
+}
+
+void draw_panel(std::string& svg, const Panel& p, const Scale& scale,
+                const std::vector<Series>& series, const std::vector<double>& centres) {
+  const double top = scale.y(p, p.y_high), bottom = scale.y(p, p.y_low);
+  const double right = p.x0 + panel_width;
+  svg += "<text x=\"" + number(p.x0 + panel_width / 2) + "\" y=\"" + number(top - 10) +
+         "\" text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\">" + p.heading +
+         "</text>\n";
+  // Grid and y ticks.
+  for (const double v : p.y_ticks) {
+    const double y = scale.y(p, v);
+    svg += "<line x1=\"" + number(p.x0) + "\" y1=\"" + number(y) + "\" x2=\"" + number(right) +
+           "\" y2=\"" + number(y) + "\" stroke=\"#dddddd\" stroke-width=\"1\"/>\n";
+    char label[32];
+    std::snprintf(label, sizeof label, std::fabs(v) < 10.0 && v != std::floor(v) ? "%.1f" : "%.0f",
+                  v);
+    svg += "<text x=\"" + number(p.x0 - 6) + "\" y=\"" + number(y + 4) + "\" text-anchor=\"end\">" +
+           label + "</text>\n";
+  }
+  // x ticks at round d-spacings, thinned so that labels do not touch.
+  static const double d_candidates[] = {
+      20,   10,  7,    5,   4,    3,   2.5,  2,   1.8,  1.6, 1.5,  1.4, 1.3,  1.2, 1.1,  1.0,
+      0.95, 0.9, 0.85, 0.8, 0.75, 0.7, 0.65, 0.6, 0.55, 0.5, 0.45, 0.4, 0.35, 0.3, 0.25, 0.2};
+  double last_x = 1e9;
+  for (auto it = std::rbegin(d_candidates); it != std::rend(d_candidates); ++it) {
+    const double s = 1.0 / (*it * *it);
+    if (s > scale.s_max) continue;
+    const double x = scale.x(p, s);
+    if (last_x - x < 38.0) continue;
+    last_x = x;
+    svg += "<line x1=\"" + number(x) + "\" y1=\"" + number(top) + "\" x2=\"" + number(x) +
+           "\" y2=\"" + number(bottom) + "\" stroke=\"#dddddd\" stroke-width=\"1\"/>\n";
+    svg += "<line x1=\"" + number(x) + "\" y1=\"" + number(bottom) + "\" x2=\"" + number(x) +
+           "\" y2=\"" + number(bottom + 5) + "\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
+    svg += "<text x=\"" + number(x) + "\" y=\"" + number(bottom + 19) +
+           "\" text-anchor=\"middle\">" + d_label(*it) + "</text>\n";
+  }
+  // Frame and axis labels.
+  svg += "<rect x=\"" + number(p.x0) + "\" y=\"" + number(top) + "\" width=\"" +
+         number(panel_width) + "\" height=\"" + number(panel_height) +
+         "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1.2\"/>\n";
+  svg += "<text x=\"" + number(p.x0 + panel_width / 2) + "\" y=\"" + number(bottom + 42) +
+         "\" text-anchor=\"middle\">resolution d (\u00c5), axis linear in 1/d\u00b2</text>\n";
+  const double label_x = p.x0 - 48, label_y = (top + bottom) / 2;
+  svg += "<text x=\"" + number(label_x) + "\" y=\"" + number(label_y) +
+         "\" text-anchor=\"middle\" transform=\"rotate(-90 " + number(label_x) + " " +
+         number(label_y) + ")\">" + p.y_label + "</text>\n";
+  // One polyline per run of defined values, markers on every defined value.
+  for (std::size_t c = 0; c < series.size(); ++c) {
+    const std::string colour = colours[c % colour_count];
+    const std::string dash = dashes[c % dash_count];
+    std::string points;
+    const auto flush = [&] {
+      if (points.find(' ') != std::string::npos) {
+        svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + colour +
+               "\" stroke-width=\"2\"" +
+               (dash.empty() ? std::string() : " stroke-dasharray=\"" + dash + "\"") + "/>\n";
+      }
+      points.clear();
+    };
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+      const double v = series[c][i];
+      if (std::isnan(v)) {
+        flush();
+        continue;
+      }
+      const double clamped = std::clamp(v, p.y_low, p.y_high);
+      if (!points.empty()) points += ' ';
+      points += number(scale.x(p, centres[i])) + "," + number(scale.y(p, clamped));
+    }
+    flush();
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+      const double v = series[c][i];
+      if (std::isnan(v)) continue;
+      const double x = scale.x(p, centres[i]), y = scale.y(p, std::clamp(v, p.y_low, p.y_high));
+      draw_marker(svg, c, x, y, colour);
+    }
+  }
+}
+
+}  // namespace
+
+std::string quality_plot_svg(const Quality_report& report, const std::string& title) {
+  const std::size_t shells = report.shells.size();
+  std::vector<double> centres;
+  double s_max = 0.0;
+  for (const Resolution_shell& shell : report.shells) {
+    centres.push_back(0.5 * (shell.s_low + shell.s_high));
+    s_max = std::max(s_max, shell.s_high);
+  }
+  if (s_max <= 0.0) s_max = 1.0;
+  std::vector<Series> i_over_sigma, cc_half;
+  double i_low = 0.0, i_high = 1.0, cc_low = 0.0;
+  for (const Quality_line& line : report.components) {
+    Series a(shells), b(shells);
+    for (std::size_t i = 0; i < shells; ++i) {
+      const Quality_figures f = figures_of(line.shells[i]);
+      a[i] = f.mean_i_over_sigma.value;
+      b[i] = f.cc_half.value;
+      if (std::isfinite(a[i])) {
+        i_low = std::min(i_low, a[i]);
+        i_high = std::max(i_high, a[i]);
+      }
+      if (std::isfinite(b[i])) cc_low = std::min(cc_low, b[i]);
+    }
+    i_over_sigma.push_back(std::move(a));
+    cc_half.push_back(std::move(b));
+  }
+  Panel left{left_margin, 0, 0, {}, "mean I/\u03c3(I)", "Mean I/\u03c3(I)"};
+  left.y_ticks = round_ticks(i_low, i_high, left.y_low, left.y_high);
+  Panel right{left_margin + panel_width + panel_gap, 0, 1, {}, "CC\u00bd", "CC\u00bd"};
+  right.y_ticks = round_ticks(std::max(cc_low, -1.0), 1.0, right.y_low, right.y_high);
+  const Scale scale{s_max * 1.04};
+
+  const double width = 2 * panel_width + panel_gap + left_margin + 30;
+  const double height = top_margin + legend_height + panel_height + bottom_margin;
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+      number(width) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " + number(width) + " " +
+      number(height) + "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" " +
+      "font-size=\"13\" fill=\"#000000\">\n";
+  svg += "<rect x=\"0\" y=\"0\" width=\"" + number(width) + "\" height=\"" + number(height) +
+         "\" fill=\"#ffffff\"/>\n";
+  svg += "<text x=\"" + number(width / 2) + "\" y=\"24\" text-anchor=\"middle\" " +
+         "font-size=\"16\">" + escaped(title) + "</text>\n";
+  // Legend: a short line with its marker and the component's label, in one row.
+  double x = left_margin;
+  const double legend_y = 46;
+  for (std::size_t c = 0; c < report.components.size(); ++c) {
+    const std::string colour = colours[c % colour_count];
+    const std::string dash = dashes[c % dash_count];
+    svg += "<line x1=\"" + number(x) + "\" y1=\"" + number(legend_y) + "\" x2=\"" + number(x + 30) +
+           "\" y2=\"" + number(legend_y) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"" +
+           (dash.empty() ? std::string() : " stroke-dasharray=\"" + dash + "\"") + "/>\n";
+    draw_marker(svg, c, x + 15, legend_y, colour);
+    const std::string label = "component " + std::to_string(report.components[c].label);
+    svg += "<text x=\"" + number(x + 36) + "\" y=\"" + number(legend_y + 4) + "\">" + label +
+           "</text>\n";
+    x += 36 + 8.0 * static_cast<double>(label.size()) + 24;
+  }
+  draw_panel(svg, left, scale, i_over_sigma, centres);
+  draw_panel(svg, right, scale, cc_half, centres);
+  svg += "</svg>\n";
+  return svg;
+}

@@ -1,0 +1,111 @@
+// The SVG picture: well-formed XML by a standard parser, the parts a reader needs (title,
+// legend, axis labels, one line per component), and a headless browser that draws it.
+#include "quality/quality_plot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "list/sort.h"
+#include "stats_fixtures.h"
+#include "test_support.h"
+
+namespace {
+
+// Two components, every reflection measured twice, in four shells of a 10 angstrom cubic cell.
+Quality_report fixture_report(Test_list& list) {
+  reduce_main_nodes(list.head, 2);
+  sort_reflections(list.head);
+  Quality_request request;
+  request.shell_count = 4;
+  return compute_quality(list.head, reciprocal_metric({10, 10, 10, 90, 90, 90}).metric, request);
+}
+
+std::string fixture_text() {
+  std::string text;
+  for (int32_t h = 1; h <= 8; ++h) {
+    for (int32_t k = 1; k <= 3; ++k) {
+      for (int32_t component = 1; component <= 2; ++component) {
+        const float i = static_cast<float>((h * 7 + k * 13) % 10 + 1) * 100.0f /
+                        static_cast<float>(h * component);
+        text += hkl(h, k, 0, i, 10, component) + hkl(-h, -k, 0, i * 1.1f, 10, component);
+      }
+    }
+  }
+  return text;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+bool have_program(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(QualityPlot, WellFormedWithTitleLegendAxesAndOneLinePerComponent) {
+  Test_list list(fixture_text());
+  const Quality_report report = fixture_report(list);
+  const std::string svg = quality_plot_svg(report, "data <1> & \"2\"");
+  EXPECT_NE(svg.find("data &lt;1&gt; &amp; &quot;2&quot;"), std::string::npos);
+  EXPECT_EQ(count_of(svg, ">component 1<"), 1u);
+  EXPECT_EQ(count_of(svg, ">component 2<"), 1u);
+  EXPECT_EQ(count_of(svg, "resolution d (\u00c5)"), 2u);
+  EXPECT_EQ(count_of(svg, "<polyline"), 4u);  // two components in two panels
+
+  if (!have_program("xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) not installed";
+  Temp_dir dir;
+  const std::filesystem::path file = dir.write("quality.svg", svg);
+  EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "'").c_str()), 0);
+  // The parser does see a broken document as broken.
+  const std::filesystem::path broken = dir.write("broken.svg", svg.substr(0, svg.size() / 2));
+  EXPECT_NE(std::system(("xmllint --noout '" + broken.string() + "' 2>/dev/null").c_str()), 0);
+}
+
+// Draws the picture in headless Chromium. An image with the plot holds much more than the
+// same-sized blank page, which shows that the browser drew the lines and the text.
+TEST(QualityPlot, HeadlessBrowserDrawsIt) {
+  const char* browser = have_program("chromium") ? "chromium" : nullptr;
+  if (browser == nullptr) GTEST_SKIP() << "chromium not installed";
+  Test_list list(fixture_text());
+  const std::string svg = quality_plot_svg(fixture_report(list), "fixture");
+  Temp_dir dir;
+  const auto render = [&](const std::string& name, const std::string& content) {
+    const std::filesystem::path source = dir.write(name + ".svg", content);
+    const std::filesystem::path profile = dir.path() / (name + "-profile");
+    std::filesystem::create_directories(profile);
+    const std::filesystem::path png = dir.path() / (name + ".png");
+    const std::string command =
+        std::string(browser) +
+        " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+        " --disable-background-networking --disable-component-update --disable-sync"
+        " --user-data-dir='" +
+        profile.string() + "' --window-size=1000,460 --screenshot='" + png.string() + "' 'file://" +
+        source.string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return read_file(png);
+  };
+  const std::string plot = render("plot", svg);
+  const std::string blank =
+      render("blank",
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"960\" height=\"444\">"
+             "<rect width=\"960\" height=\"444\" fill=\"#ffffff\"/></svg>\n");
+  ASSERT_GT(plot.size(), 24u);
+  EXPECT_EQ(plot.substr(1, 3), "PNG");
+  // Width and height from the IHDR chunk, big-endian.
+  const auto word = [&](std::size_t at) {
+    return (static_cast<uint32_t>(static_cast<unsigned char>(plot[at])) << 24) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(plot[at + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(plot[at + 2])) << 8) |
+           static_cast<uint32_t>(static_cast<unsigned char>(plot[at + 3]));
+  };
+  EXPECT_EQ(word(16), 1000u);
+  EXPECT_EQ(word(20), 460u);
+  EXPECT_GT(plot.size(), 4 * blank.size());
+}
+
+}  // namespace
