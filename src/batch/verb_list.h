@@ -2,3 +2,4 @@
 // for it. The verb itself is the function define_NAME_verb in NAME_verb.cpp (see batch.h).
 // This file is read twice, with DRAVELKORN_VERB defined each time; it has no include guard.
 DRAVELKORN_VERB(info, "what the file holds, how reading ended, the component labels")
+DRAVELKORN_VERB(quality, "merging figures per twin component and resolution shell, with a plot")

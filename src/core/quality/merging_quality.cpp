@@ -238,8 +238,11 @@ Quality_figures figures_of(const Quality_sums& sums) {
   }
   if (sums.measured_more_than_once == 0) {
     f.rmerge = f.rmeas = f.rpim = undefined(none_repeated);
-  } else if (sums.rmerge_intensity_sum == 0.0f || sums.intensity_sum_multiple == 0.0) {
-    f.rmerge = f.rmeas = f.rpim = undefined("the intensities of the repeated reflections sum to 0");
+  } else if (!(sums.rmerge_intensity_sum > 0.0f) || !(sums.intensity_sum_multiple > 0.0)) {
+    // A residual over a sum that is not positive says nothing (weak data, negative
+    // intensities): no figure rather than a negative one.
+    f.rmerge = f.rmeas = f.rpim =
+        undefined("the intensities of the repeated reflections do not sum to a positive value");
   } else {
     f.rmerge = defined(sums.rmerge_deviation_sum / sums.rmerge_intensity_sum);
     f.rmeas = defined(sums.rmeas_deviation_sum / sums.intensity_sum_multiple);

@@ -150,6 +150,20 @@ TEST(MergingQuality, ResolutionCutOffLeavesOutTheOuterReflections) {
   EXPECT_NEAR(one.rmerge.value, 100.0 / 300, 1e-7);
 }
 
+// Weak data: the pair -30, 10 sums to -20. A residual over a sum that is not positive is no
+// figure (the detailed statistics would give 40 / -20 = -2); the means are still given.
+TEST(MergingQuality, RepeatedIntensitiesSummingToNothingPositiveGiveNoResidual) {
+  Test_list list(hkl(1, 0, 0, -30, 10, 1) + hkl(-1, 0, 0, 10, 10, 1));
+  prepare(list, 2);
+  const Quality_figures f =
+      figures_of(compute_quality(list.head, cubic_10(), {}).components[0].overall);
+  EXPECT_FALSE(f.rmerge.defined());
+  EXPECT_FALSE(f.rmeas.defined());
+  EXPECT_FALSE(f.rpim.defined());
+  EXPECT_DOUBLE_EQ(f.mean_intensity.value, -10.0);
+  EXPECT_DOUBLE_EQ(f.mean_i_over_sigma.value, -1.0);
+}
+
 // A single reflection and an overlap group closed with the same indices and component stand
 // in one run. When the group's closing line opens it, the detailed statistics merge nothing in
 // the run; the quality figures follow, and report the lines as not merged.

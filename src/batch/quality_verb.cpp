@@ -1,0 +1,262 @@
+// dravelkorn quality FILE -p GROUP (--cell ... | --ins FILE): merging figures per twin
+// component and resolution shell for the single reflections, the same for the overlap groups,
+// as a table or JSON, and optionally a plot of mean I/sigma and CC1/2 against resolution.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "batch/batch.h"
+#include "list/sort.h"
+#include "quality/cell_file.h"
+#include "quality/merging_quality.h"
+#include "quality/quality_plot.h"
+#include "symmetry/canonical.h"
+#include "symmetry/point_group_table.h"
+
+namespace {
+
+struct Quality_options {
+  std::string file_name;
+  std::string point_group;
+  std::vector<double> cell;
+  std::string ins_file;
+  int32_t shells = 10;
+  std::vector<double> limits;
+  double d_min = 0.0;
+  std::string plot_file;
+  bool json = false;
+  bool strict = false;
+};
+
+std::string trimmed_symbol(int32_t point_group) {
+  std::string symbol = show_point_group(point_group);
+  while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
+  return symbol;
+}
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// Right-aligned in `width` columns, with at least one blank before it.
+std::string right_aligned(const std::string& text, int width) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  return std::string(text.size() < w ? w - text.size() : 1, ' ') + text;
+}
+
+// A figure with the given decimals, "-" when it is undefined.
+std::string column(const Figure& figure, int width, int decimals) {
+  return right_aligned(figure.defined() ? fixed(figure.value, decimals) : "-", width);
+}
+
+std::string column(int64_t value, int width) { return right_aligned(std::to_string(value), width); }
+
+std::string table_row(const std::string& range, const Quality_sums& sums) {
+  const Quality_figures f = figures_of(sums);
+  return range + column(f.observations, 8) + column(f.unique, 7) + column(f.multiplicity, 6, 2) +
+         column(f.mean_intensity, 11, 2) + column(f.mean_i_over_sigma, 7, 2) +
+         column(f.rmerge, 8, 4) + column(f.rmeas, 8, 4) + column(f.rpim, 8, 4) +
+         column(f.cc_half, 8, 4) + '\n';
+}
+
+std::string table(const std::string& heading, const Quality_line& line,
+                  const std::vector<Resolution_shell>& shells) {
+  std::string text = heading + '\n';
+  text +=
+      "   d max   d min    Nobs  Nuniq  Mult     Mean I  I/sig  Rmerge   Rmeas    Rpim"
+      "   CC1/2\n";
+  for (std::size_t i = 0; i < shells.size(); ++i) {
+    const std::string range = column(Figure{shells[i].d_max, nullptr}, 8, 3) +
+                              column(Figure{shells[i].d_min, nullptr}, 8, 3);
+    text += table_row(range, line.shells[i]);
+  }
+  text += table_row("   overall      ", line.overall);
+  if (line.overall.not_merged > 0) {
+    text += "  " + std::to_string(line.overall.not_merged) +
+            " lines not merged: in list order a line of the other kind with the same indices"
+            " comes first\n";
+  }
+  return text + '\n';
+}
+
+void put_figure(nlohmann::ordered_json& object, const std::string& key, const Figure& figure,
+                bool single_precision) {
+  if (!figure.defined()) {
+    object[key] = nullptr;
+    object["undefined"][key] = figure.undefined_reason;
+  } else if (single_precision) {
+    put_real(object, key, static_cast<float>(figure.value));
+  } else {
+    object[key] = figure.value;
+  }
+}
+
+nlohmann::ordered_json figures_json(const Quality_sums& sums) {
+  const Quality_figures f = figures_of(sums);
+  nlohmann::ordered_json object;
+  object["observations"] = f.observations;
+  object["unique"] = f.unique;
+  object["not_merged"] = f.not_merged;
+  put_figure(object, "multiplicity", f.multiplicity, false);
+  put_figure(object, "mean_intensity", f.mean_intensity, true);
+  put_figure(object, "mean_i_over_sigma", f.mean_i_over_sigma, true);
+  put_figure(object, "rmerge", f.rmerge, true);
+  put_figure(object, "rmeas", f.rmeas, false);
+  put_figure(object, "rpim", f.rpim, false);
+  put_figure(object, "cc_half", f.cc_half, false);
+  object["cc_half_pairs"] = f.cc_half_pairs;
+  return object;
+}
+
+nlohmann::ordered_json line_json(const Quality_line& line) {
+  nlohmann::ordered_json object;
+  nlohmann::ordered_json shells = nlohmann::ordered_json::array();
+  for (const Quality_sums& sums : line.shells) shells.push_back(figures_json(sums));
+  object["shells"] = shells;
+  object["overall"] = figures_json(line.overall);
+  return object;
+}
+
+Unit_cell chosen_cell(const Quality_options& options, std::string& source) {
+  if (!options.ins_file.empty()) {
+    const Cell_read_result read = read_cell_file(options.ins_file);
+    if (!read.ok()) fail_file(options.ins_file + ": " + read.error);
+    source = options.ins_file + ", " + read.source;
+    const Metric_result metric = reciprocal_metric(read.cell);
+    if (!metric.ok()) fail_file(options.ins_file + ": " + metric.error);
+    return read.cell;
+  }
+  const std::vector<double>& v = options.cell;
+  source = "--cell";
+  const Unit_cell cell{v[0], v[1], v[2], v[3], v[4], v[5]};
+  const Metric_result metric = reciprocal_metric(cell);
+  if (!metric.ok()) fail_usage("--cell: " + metric.error);
+  return cell;
+}
+
+int run_quality(const Quality_options& options) {
+  const int32_t point_group = parse_point_group(options.point_group);
+  if (options.shells < 1) fail_usage("--shells: the number of shells must be at least 1");
+  if (options.d_min < 0.0) fail_usage("--dmin: the resolution cut-off must be positive");
+  for (const double d : options.limits) {
+    if (!(d > 0.0)) fail_usage("--limits: every shell limit must be a positive d-spacing");
+  }
+  std::string cell_source;
+  const Unit_cell cell = chosen_cell(options, cell_source);
+  const Reciprocal_metric metric = reciprocal_metric(cell).metric;
+
+  Loaded_data data = load_reflections(options.file_name, options.strict);
+  // Equivalence as the point group command makes it: the single reflections reduced to their
+  // canonical triples, then the list sorted so that equivalents are neighbours.
+  const Canonical_reduction reduction(point_group);
+  for (Reflection_list* node = data.head; node != nullptr; node = node->next) {
+    if (node->next_overlap == nullptr) reduction.apply(*node);
+  }
+  sort_reflections(data.head);
+
+  Quality_request request;
+  request.shell_count = options.shells;
+  request.d_limits = options.limits;
+  request.d_min = options.d_min;
+  const Quality_report report = compute_quality(data.head, metric, request);
+  const std::string symbol = trimmed_symbol(point_group);
+
+  if (!options.plot_file.empty()) {
+    write_output(options.plot_file,
+                 quality_plot_svg(report, options.file_name + ", point group " + symbol));
+  }
+  if (options.json) {
+    nlohmann::ordered_json document = json_document("quality");
+    document["file"] = options.file_name;
+    document["point_group"] = symbol;
+    document["cell"] = {{"a", cell.a},          {"b", cell.b},       {"c", cell.c},
+                        {"alpha", cell.alpha},  {"beta", cell.beta}, {"gamma", cell.gamma},
+                        {"source", cell_source}};
+    document["half_set_seed"] = half_set_seed;
+    if (options.d_min > 0.0) {
+      document["d_min_cut_off"] = options.d_min;
+    } else {
+      document["d_min_cut_off"] = nullptr;
+    }
+    document["beyond_cut_off"] = report.beyond_cut_off;
+    nlohmann::ordered_json shells = nlohmann::ordered_json::array();
+    for (const Resolution_shell& shell : report.shells) {
+      shells.push_back({{"d_max", shell.d_max}, {"d_min", shell.d_min}});
+    }
+    document["shells"] = shells;
+    nlohmann::ordered_json components = nlohmann::ordered_json::array();
+    for (const Quality_line& line : report.components) {
+      nlohmann::ordered_json object;
+      object["label"] = line.label;
+      object.update(line_json(line));
+      components.push_back(object);
+    }
+    document["components"] = components;
+    document["all_components"] = line_json(report.all_components);
+    document["overlap_groups"] = line_json(report.overlap_groups);
+    print_json(document);
+    return exit_success;
+  }
+  std::string text;
+  text += "File: " + options.file_name + '\n';
+  text += "Point group: " + symbol + '\n';
+  text += "Cell: " + fixed(cell.a, 4) + ' ' + fixed(cell.b, 4) + ' ' + fixed(cell.c, 4) + ' ' +
+          fixed(cell.alpha, 3) + ' ' + fixed(cell.beta, 3) + ' ' + fixed(cell.gamma, 3) + " (" +
+          cell_source + ")\n";
+  if (!report.shells.empty()) {
+    text += "Resolution: " + fixed(report.shells.front().d_max, 3) + " to " +
+            fixed(report.shells.back().d_min, 3) + " A in " + std::to_string(report.shells.size()) +
+            (options.limits.empty() ? " shells of about equal numbers of unique reflections\n"
+                                    : " shells between the given limits\n");
+  }
+  if (options.d_min > 0.0) {
+    text += "Cut-off: d >= " + fixed(options.d_min, 3) + " A; " +
+            std::to_string(report.beyond_cut_off) + " lines beyond it left out\n";
+  }
+  text += "Half sets for CC1/2: drawn at random, seed " + std::to_string(half_set_seed) + "\n\n";
+  for (const Quality_line& line : report.components) {
+    text += table("Twin component " + std::to_string(line.label) + " (single reflections)", line,
+                  report.shells);
+  }
+  text += table("All components (sums of the components; equivalents merged within each)",
+                report.all_components, report.shells);
+  if (report.overlap_groups.overall.observations == 0) {
+    text += "Overlap groups: none\n";
+  } else {
+    text +=
+        table("Overlap groups (identical groups compared)", report.overlap_groups, report.shells);
+  }
+  std::cout << text;
+  std::cout.flush();
+  return exit_success;
+}
+
+}  // namespace
+
+Verb_action define_quality_verb(CLI::App& app) {
+  auto options = std::make_shared<Quality_options>();
+  add_input_argument(app, options->file_name, "HKLF 5 or HKLF 4 reflection file");
+  add_point_group_option(app, options->point_group)->required();
+  auto* cell =
+      app.add_option("--cell", options->cell, "unit cell: a b c alpha beta gamma")->expected(6);
+  auto* ins = app.add_option("--ins", options->ins_file,
+                             "file with a CELL line (.ins, .res, .p4p) or CIF _cell_ items");
+  cell->excludes(ins);
+  ins->excludes(cell);
+  app.add_option("--shells", options->shells,
+                 "number of shells of about equal unique reflection counts (default 10)");
+  app.add_option("--limits", options->limits, "shell limits as d-spacings in angstrom")
+      ->delimiter(',');
+  app.add_option("--dmin", options->d_min, "resolution cut-off in angstrom");
+  app.add_option("--plot", options->plot_file, "write an SVG plot to this file");
+  add_json_flag(app, options->json);
+  add_strict_flag(app, options->strict);
+  return [options] {
+    if (options->cell.empty() && options->ins_file.empty()) {
+      fail_usage("a unit cell is needed: --cell A B C ALPHA BETA GAMMA or --ins FILE");
+    }
+    return run_quality(*options);
+  };
+}

@@ -1,0 +1,157 @@
+// dravelkorn quality: the table and the JSON document on the example, Rmerge as the detailed
+// statistics give it, the plot file, and the usage and file errors.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "hklf5/hklf5_reader.h"
+#include "list/sort.h"
+#include "stats/statistics.h"
+#include "stats_fixtures.h"
+#include "test_support.h"
+
+namespace {
+
+const std::filesystem::path examples = std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "examples";
+const std::string example = (examples / "twin_2fold.hkl").string();
+const std::string example_ins = (examples / "twin_2fold.ins").string();
+
+Run_result quality(std::vector<std::string> arguments, const Temp_dir& dir) {
+  arguments.insert(arguments.begin(), "quality");
+  return run_binary(arguments, "", dir.path());
+}
+
+// The detailed statistics of a file under a point group, as the menu's C and T give them after
+// start-up (the order of equal sort keys, and so the order of the float sums, depends on it).
+Detailed_statistics statistics_of(const std::string& file, int32_t point_group) {
+  Read_result read = read_hklf5_file(file);
+  EXPECT_TRUE(read.ok()) << read.error;
+  Reflection_list* head = read.release();
+  sort_reflections(head);  // at start-up
+  reduce_main_nodes(head, point_group);
+  sort_reflections(head);
+  Detailed_statistics statistics = compute_detailed_statistics(head);
+  free_list(head);
+  return statistics;
+}
+
+TEST(QualityVerb, JsonOnTheExampleHoldsTheDetailedStatisticsRmerge) {
+  Temp_dir dir;
+  const Run_result run = quality({example, "-p", "2/m", "--ins", example_ins, "--json"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  EXPECT_EQ(document["format"], 1);
+  EXPECT_EQ(document["command"], "quality");
+  EXPECT_EQ(document["point_group"], "2/m");
+  EXPECT_EQ(document["cell"]["beta"], 90.8);
+  EXPECT_EQ(document["half_set_seed"], 20261216);
+  EXPECT_EQ(document["shells"].size(), 10u);
+  const Detailed_statistics t = statistics_of(example, 5);
+  ASSERT_EQ(document["components"].size(), t.components.size());
+  for (std::size_t i = 0; i < t.components.size(); ++i) {
+    const nlohmann::json& line = document["components"][i];
+    EXPECT_EQ(line["label"], t.components[i].label);
+    EXPECT_EQ(line["shells"].size(), 10u);
+    EXPECT_EQ(line["overall"]["observations"], t.components[i].non_overlapping_count);
+    EXPECT_EQ(static_cast<float>(line["overall"]["rmerge"].get<double>()),
+              t.components[i].current_group.rmerge);
+    EXPECT_EQ(static_cast<float>(line["overall"]["mean_intensity"].get<double>()),
+              t.components[i].mean_intensity);
+  }
+  EXPECT_EQ(static_cast<float>(document["overlap_groups"]["overall"]["rmerge"].get<double>()),
+            t.overlapping.point_group_1.rmerge);
+  EXPECT_EQ(static_cast<float>(document["all_components"]["overall"]["rmerge"].get<double>()),
+            t.non_overlapping.current_group.rmerge);
+  // An undefined figure is null with the reason beside it.
+  bool found_undefined = false;
+  for (const nlohmann::json& shell : document["components"][2]["shells"]) {
+    if (!shell["cc_half"].is_null()) continue;
+    found_undefined = true;
+    EXPECT_TRUE(shell["undefined"]["cc_half"].is_string());
+  }
+  EXPECT_TRUE(found_undefined);
+}
+
+TEST(QualityVerb, TableCellOptionCutOffAndPlot) {
+  Temp_dir dir;
+  const Run_result run =
+      quality({example, "-p", "5", "--cell", "7.21", "5.63", "7.25", "90", "90.8", "90", "--shells",
+               "4", "--dmin", "1.5", "--plot", "plot.svg"},
+              dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* part :
+       {"Point group: 2/m\n", "(--cell)\n", " in 4 shells of about equal numbers of unique",
+        "Cut-off: d >= 1.500 A; ", "Twin component 1 (single reflections)\n",
+        "Twin component 3 (single reflections)\n", "All components (sums of the components",
+        "Overlap groups (identical groups compared)\n",
+        "   d max   d min    Nobs  Nuniq  Mult     Mean I  I/sig  Rmerge   Rmeas    Rpim   CC1/2\n",
+        "   overall      "}) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+  }
+  const std::string svg = read_file(dir.path() / "plot.svg");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_NE(svg.find(">component 3<"), std::string::npos);
+}
+
+TEST(QualityVerb, UsageAndFileErrors) {
+  Temp_dir dir;
+  dir.write("no_cell.ins", "TITL x\nLATT 1\nEND\n");
+  dir.write("flat.ins", "CELL 0.71 5 5 5 120 120 120\n");
+  const std::vector<std::string> cell{"--cell", "7.21", "5.63", "7.25", "90", "90.8", "90"};
+  const auto with_cell = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), cell.begin(), cell.end());
+    return arguments;
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{example, "-p", "2/m"}, 1, "a unit cell is needed"},
+      {with_cell({example}), 1, "point-group"},
+      {with_cell({example, "-p", "2/q"}), 1, "unknown point group '2/q'"},
+      {with_cell({example, "-p", "2/m", "--ins", example_ins}), 1, "excludes"},
+      {{example, "-p", "2/m", "--cell", "5", "5", "5", "120", "120", "120"},
+       1,
+       "--cell: the cell angles 120 120 120 enclose no volume"},
+      {{example, "-p", "2/m", "--cell", "5", "5", "5", "90", "90"}, 1, "cell"},
+      {with_cell({example, "-p", "2/m", "--shells", "0"}), 1, "--shells"},
+      {with_cell({example, "-p", "2/m", "--limits", "3,-1"}), 1, "--limits"},
+      {{example, "-p", "2/m", "--ins", "missing.ins"}, 2, "missing.ins: "},
+      {{example, "-p", "2/m", "--ins", "no_cell.ins"}, 2, "no_cell.ins: no CELL line"},
+      {{example, "-p", "2/m", "--ins", "flat.ins"}, 2, "flat.ins: the cell angles"},
+      {with_cell({"missing.hkl", "-p", "2/m"}), 2, "missing.hkl: "},
+  };
+  for (const auto& c : cases) {
+    const Run_result run = quality(c.arguments, dir);
+    std::string line;
+    for (const std::string& a : c.arguments) line += a + ' ';
+    EXPECT_EQ(run.status, c.status) << line << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << line << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << line;
+  }
+}
+
+// The README's example: its table is what the program prints, and the picture under docs/ is
+// what it draws. Run in a folder where examples/ leads to the project's examples, so that the
+// names (and the plot's title) are the README's.
+TEST(QualityVerb, ReadmeExampleAndPictureAreTheProgramOutput) {
+  Temp_dir dir;
+  std::filesystem::create_directory_symlink(examples, dir.path() / "examples");
+  const Run_result run = quality({"examples/twin_2fold.hkl", "-p", "2/m", "--ins",
+                                  "examples/twin_2fold.ins", "--shells", "6", "--plot", "plot.svg"},
+                                 dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::filesystem::path source(DRAVELKORN_SOURCE_DIR);
+  const std::string readme = read_file(source / "README.md");
+  const std::string marker = "<!-- quality: output -->\n```text\n";
+  const std::size_t start = readme.find(marker);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("```\n", start + marker.size());
+  const std::string block = readme.substr(start + marker.size(), end - start - marker.size());
+  EXPECT_NE(run.out.find(block), std::string::npos) << run.out;
+  EXPECT_NE(readme.find("--shells 6 --plot docs/quality_twin_2fold.svg"), std::string::npos);
+  EXPECT_EQ(read_file(dir.path() / "plot.svg"), read_file(source / "docs/quality_twin_2fold.svg"));
+}
+
+}  // namespace
