@@ -253,6 +253,57 @@ TEST(MergingQuality, HalfSetsAreDrawnTheSameWayEveryRun) {
   free_list(head);
 }
 
+// Rmerge of every component and of the overlap groups is the detailed statistics' figure on
+// the real HKLF 5 files, each under the Laue group of its crystal; where those statistics have
+// nothing to divide by, the figure is undefined here.
+TEST(MergingQuality, RmergeIsTheDetailedStatisticsFigureOnRealFiles) {
+  const struct {
+    const char* name;
+    int32_t point_group;
+    Unit_cell cell;
+  } cases[] = {
+      {"hklf5_crystals_bruce_shelx5.hkl",
+       2,
+       {7.28550, 12.39540, 16.47080, 98.32998, 90.80698, 99.24500}},
+      {"hklf5_derived_gsas2_2b_merotwin.hkl", 18, {12.7506, 12.7506, 27.6245, 90, 90, 120}},
+      {"hklf5_derived_crystals_hibflq_merotwin.hkl", 11, {6.4118, 6.4118, 27.5508, 90, 90, 90}},
+      {"hklf5_synthetic_zucker2_partial_overlap.hkl",
+       5,
+       {7.7160, 8.6638, 10.8118, 90, 102.982, 90}},
+  };
+  for (const auto& c : cases) {
+    const auto path = realdata_file(c.name);
+    if (path.empty()) GTEST_SKIP() << "real data not available";
+    Read_result read = read_hklf5_file(path.string());
+    ASSERT_TRUE(read.ok()) << c.name;
+    Reflection_list* head = read.release();
+    sort_reflections(head);  // at start-up, then the point group as the menu's C sets it
+    reduce_main_nodes(head, c.point_group);
+    sort_reflections(head);
+    const Quality_report report = compute_quality(head, reciprocal_metric(c.cell).metric, {});
+    const Detailed_statistics t = compute_detailed_statistics(head);
+    ASSERT_EQ(report.components.size(), t.components.size()) << c.name;
+    const auto same = [&](const Quality_sums& sums, const Rmerge_sums& expected,
+                          const std::string& what) {
+      const Figure rmerge = figures_of(sums).rmerge;
+      if (expected.intensity_sum == 0.0f) {
+        EXPECT_FALSE(rmerge.defined()) << c.name << ' ' << what;
+      } else {
+        EXPECT_EQ(static_cast<float>(rmerge.value), expected.rmerge) << c.name << ' ' << what;
+      }
+    };
+    for (std::size_t i = 0; i < t.components.size(); ++i) {
+      EXPECT_EQ(report.components[i].overall.observations, t.components[i].non_overlapping_count)
+          << c.name;
+      same(report.components[i].overall, t.components[i].current_group,
+           "component " + std::to_string(t.components[i].label));
+    }
+    same(report.overlap_groups.overall, t.overlapping.point_group_1, "overlap groups");
+    EXPECT_EQ(report.overlap_groups.overall.observations, t.overlapping.groups) << c.name;
+    free_list(head);
+  }
+}
+
 TEST(ResolutionShells, EqualCountsAndLimits) {
   const std::vector<double> values{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0};
   const std::vector<Resolution_shell> five = make_shells(values, 5, {});
