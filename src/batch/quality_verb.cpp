@@ -213,7 +213,8 @@ int run_quality(const Quality_options& options) {
   }
   if (options.d_min > 0.0) {
     text += "Cut-off: d >= " + fixed(options.d_min, 3) + " A; " +
-            std::to_string(report.beyond_cut_off) + " lines beyond it left out\n";
+            std::to_string(report.beyond_cut_off) +
+            " single reflections and overlap groups beyond it left out\n";
   }
   text += "Half sets for CC1/2: drawn at random, seed " + std::to_string(half_set_seed) + "\n\n";
   for (const Quality_line& line : report.components) {

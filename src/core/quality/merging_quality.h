@@ -85,7 +85,7 @@ struct Quality_report {
   std::vector<Quality_line> components;  // in order of first appearance of the label
   Quality_line all_components;           // adds the components' sums, shell by shell
   Quality_line overlap_groups;           // identical overlap groups compared
-  int32_t beyond_cut_off = 0;            // lines left out by the resolution cut-off
+  int32_t beyond_cut_off = 0;            // single reflections and overlap groups beyond the cut-off
 };
 
 // Reads a list in sort order under the chosen point group (the non-overlapping main nodes
