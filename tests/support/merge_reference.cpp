@@ -34,7 +34,8 @@ void remove_main_node(Reflection_list* node, int32_t& reflection_count) {
 }
 
 // Runs of main nodes with the opener's key; the nodes the pass takes join the opener's values,
-// and the run is merged unless a sigma is 0.
+// and the run is merged unless its values cannot be combined (a sigma of 0, sums beyond the
+// 32-bit range).
 void merge_pass(Reflection_list* head, Key_test same_key, Takes_test takes,
                 int32_t& reflection_count) {
   Reflection_list* opener = head;
@@ -49,10 +50,10 @@ void merge_pass(Reflection_list* head, Key_test same_key, Takes_test takes,
       intensities.push_back(node->intensity);
       sigmas.push_back(node->sigma);
     }
-    bool combinable = !taken.empty();
-    for (const float sigma : sigmas) combinable = combinable && sigma != 0.0f;
-    if (combinable) {
-      const Merged_value merged = combine_equivalents(intensities, sigmas);
+    const std::optional<Merged_value> combined =
+        taken.empty() ? std::nullopt : combine_equivalents(intensities, sigmas);
+    if (combined) {
+      const Merged_value merged = *combined;
       opener->intensity = merged.intensity;
       opener->sigma = merged.sigma;
       for (Reflection_list* member = opener->next_overlap; member != nullptr;

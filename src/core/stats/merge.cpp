@@ -87,10 +87,9 @@ struct Merge_pass {
   // True when the run was merged and its taken nodes freed.
   bool combine_run(Reflection_list& opener) {
     if (taken.empty()) return false;
-    for (const float sigma : sigmas) {
-      if (sigma == 0.0f) return false;
-    }
-    const Merged_value merged = combine_equivalents(intensities, sigmas);
+    const std::optional<Merged_value> combined = combine_equivalents(intensities, sigmas);
+    if (!combined) return false;
+    const Merged_value merged = *combined;
     opener.intensity = merged.intensity;
     opener.sigma = merged.sigma;
     // Every line of the surviving group describes the merged spot.
@@ -107,8 +106,8 @@ struct Merge_pass {
 
 }  // namespace
 
-Merged_value combine_equivalents(const std::vector<float>& intensities,
-                                 const std::vector<float>& sigmas) {
+std::optional<Merged_value> combine_equivalents(const std::vector<float>& intensities,
+                                                const std::vector<float>& sigmas) {
   float weighted_sum = 0.0f;  // A
   float weight_sum = 0.0f;    // W
   float plain_sum = 0.0f;     // T
@@ -125,11 +124,18 @@ Merged_value combine_equivalents(const std::vector<float>& intensities,
     const float weight = 1.0f / (sigmas[i] * sigmas[i]);
     scatter += (intensities[i] - mean) * (intensities[i] - mean) * weight;
   }
+  // An infinite weight (a sigma of 0, or one whose square is 0 in 32 bits) or a sum beyond the
+  // 32-bit range leaves the mean undefined or wrong (a finite sum over an infinite one is 0).
+  if (!std::isfinite(weighted_sum) || !std::isfinite(weight_sum) || !std::isfinite(plain_sum) ||
+      !std::isfinite(scatter)) {
+    return std::nullopt;
+  }
   Merged_value merged;
   merged.intensity = weighted_sum / weight_sum;
   const float s1 = std::sqrt(scatter / weight_sum);
   const float s2 = std::sqrt(n / weight_sum);
   merged.sigma = (s2 > s1 || std::isnan(s1)) ? s2 : s1;
+  if (!std::isfinite(merged.intensity) || !std::isfinite(merged.sigma)) return std::nullopt;
   return merged;
 }
 

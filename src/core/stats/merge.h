@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "list/reflection_list.h"
@@ -20,10 +21,11 @@ struct Merged_value {
 };
 
 // The error-weighted mean of n >= 2 values (w = 1/sigma^2) and the larger of two sigmas: the
-// weighted scatter about the plain mean, sqrt(X/W), and sqrt(n/W). Every sigma must be
-// non-zero.
-Merged_value combine_equivalents(const std::vector<float>& intensities,
-                                 const std::vector<float>& sigmas);
+// weighted scatter about the plain mean, sqrt(X/W), and sqrt(n/W). Nothing when a weight or
+// a sum is not a finite number, or the mean or sigma would not be: a sigma of 0, or one so
+// small that its square is 0 in 32 bits, or weights and sums beyond the 32-bit range.
+std::optional<Merged_value> combine_equivalents(const std::vector<float>& intensities,
+                                                const std::vector<float>& sigmas);
 
 struct Merge_report {
   Merge_counts before;
@@ -40,5 +42,5 @@ struct Merge_report {
 // from what the passes remove.
 Merge_report merge_equivalents(Reflection_list* head, int32_t& reflection_count);
 
-// In both passes a run whose values include a sigma of 0 stays as it is: the weights are
-// undefined. The list keeps its order and needs no new sort; head stays the first node.
+// In both passes a run that combine_equivalents cannot combine (a sigma of 0, weights or sums
+// beyond the 32-bit range) stays as it is. The list keeps its order and needs no new sort; head stays the first node.

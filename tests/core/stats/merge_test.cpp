@@ -103,6 +103,20 @@ TEST(MergePasses, WhatGoesAndWhatStays) {
            hkl(2, 0, 0, 300.0f, 10.0f, 1),
        hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 300.0f, 0.0f, 1) +
            hkl(1, 0, 0, 300.0f, 10.0f, 1) + hkl(2, 0, 0, 200.0f, 100.0f, 1)},
+      // Two equivalents with sigma 1.0E-25: its square is 0 in 32 bits, the weight infinite.
+      {"a sigma whose square is 0 leaves the run",
+       "   1   0   0  100.00 1.0E-25   1\n   1   0   0  300.00 1.0E-25   1\n",
+       "   1   0   0  100.00    0.00   1\n   1   0   0  300.00    0.00   1\n"},
+      // Weights of 1E38: the weighted sum of I overflows.
+      {"a weighted sum beyond the 32-bit range leaves the run",
+       "   1   0   0  100.00 1.0E-19   1\n   1   0   0  300.00 1.0E-19   1\n",
+       "   1   0   0  100.00    0.00   1\n   1   0   0  300.00    0.00   1\n"},
+      // The sum of the weights overflows while that of w I does not: the mean would read 0.
+      {"a sum of weights beyond the 32-bit range leaves the run",
+       "   1   0   0     .01 1.0E-19   1\n   1   0   0     .01 1.0E-19   1\n"
+       "   1   0   0     .01 1.0E-19   1\n   1   0   0     .01 1.0E-19   1\n",
+       "   1   0   0    0.01    0.00   1\n   1   0   0    0.01    0.00   1\n"
+       "   1   0   0    0.01    0.00   1\n   1   0   0    0.01    0.00   1\n"},
       {"a closing line with a sigma of 0 leaves its groups",
        group_a + hkl(1, 0, 0, 6.0f, 1.0f, -2) + hkl(1, 0, 0, 300.0f, 0.0f, 1),
        group_a + hkl(1, 0, 0, 6.0f, 1.0f, -2) + hkl(1, 0, 0, 300.0f, 0.0f, 1)},
