@@ -1,6 +1,7 @@
 // Temporary file and rename: a save that fails half-way (disk full, no permission) leaves the
 // old file whole, and a reader never sees a half-written one.
 #include "files/file_replacement.h"
+#include "files/interrupt_cleanup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,10 +50,13 @@ File_replacement::File_replacement(const std::string& target_name) : target_(tar
   }
   const std::filesystem::path path(target_);
   const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
-  // A hidden name beside the target; mkstemp fills in the six X.
-  std::string temporary_name = path.filename().string();
+  // A hidden name beside the target that says what it is, should a hard kill leave it;
+  // mkstemp fills in the six X.
+  // Names stay within the usual 255 bytes: a long target name is shortened in it.
+  std::string temporary_name = path.filename().string().substr(0, 180);
   temporary_name.insert(0, 1, '.');
-  temporary_name += ".XXXXXX";
+  temporary_name += ".dravelkorn-unfinished-save.XXXXXX";
+  install_interrupt_cleanup();
   temporary_ = (directory / temporary_name).string();
   std::vector<char> name(temporary_.begin(), temporary_.end());
   name.push_back('\0');
@@ -63,6 +67,7 @@ File_replacement::File_replacement(const std::string& target_name) : target_(tar
     return;
   }
   temporary_ = name.data();
+  register_interrupt_cleanup(temporary_);
   // The new file takes the old one's permissions (and owner, where allowed), or those a
   // newly created file would have had. A failure here costs no data and is not looked at.
   const int mode_set = ::fchmod(descriptor_, mode);
@@ -80,7 +85,10 @@ void File_replacement::fail(int error_number) {
 void File_replacement::discard() {
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    clear_interrupt_cleanup();
+  }
   temporary_.clear();
 }
 
@@ -107,6 +115,8 @@ bool File_replacement::commit() {
   }
   if (ok() && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
   if (ok()) {
+    // Renamed into place: an interruption from now on must not remove anything.
+    clear_interrupt_cleanup();
     temporary_.clear();
     return true;
   }

@@ -1,0 +1,75 @@
+// Replacing a file through a temporary one: an interruption while writing removes the
+// temporary file, leaves the target as it was and ends the program by the same signal.
+#include <csignal>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "files/file_replacement.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FileReplacement, TheTemporaryFileSaysWhatItIs) {
+  Temp_dir dir;
+  const auto target = dir.path() / "result1.hkl";
+  File_replacement file(target.string());
+  ASSERT_TRUE(file.ok()) << file.error();
+  const std::vector<std::string> names = names_in(dir.path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].rfind(".result1.hkl.dravelkorn-unfinished-save.", 0), 0u) << names[0];
+}
+
+TEST(FileReplacementDeathTest, AnInterruptionRemovesTheTemporaryFile) {
+  // Forked without a new start, so that the child writes in this test's folder.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    Temp_dir dir;
+    const auto target = dir.write("data.hkl", "the old file\n");
+    EXPECT_EXIT(
+        {
+          File_replacement file(target.string());
+          if (!file.ok()) std::_Exit(3);
+          for (int i = 0; i < 100000; ++i) {
+            file.buffer() += "   1   2   3  100.00   10.00   1\n";
+            file.flush_if_full();
+          }
+          std::raise(signal_number);
+          std::_Exit(4);  // not reached: the signal ends the program
+        },
+        ::testing::KilledBySignal(signal_number), "");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"data.hkl"});
+    EXPECT_EQ(read_file(target), "the old file\n");
+  }
+}
+
+// After the rename an interruption removes nothing: the new file stays.
+TEST(FileReplacementDeathTest, AnInterruptionAfterTheRenameKeepsTheNewFile) {
+  // Forked without a new start, so that the child writes in this test's folder.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Temp_dir dir;
+  const auto target = dir.write("data.hkl", "the old file\n");
+  EXPECT_EXIT(
+      {
+        File_replacement file(target.string());
+        file.buffer() = "the new file\n";
+        if (!file.commit()) std::_Exit(3);
+        std::raise(SIGTERM);
+        std::_Exit(4);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"data.hkl"});
+  EXPECT_EQ(read_file(target), "the new file\n");
+}
+
+}  // namespace
