@@ -173,7 +173,7 @@ Loaded_data::Loaded_data(Loaded_data&& other) noexcept
 
 Loaded_data::~Loaded_data() { free_list(head); }
 
-Loaded_data load_reflections(const std::string& file_name, bool strict) {
+Loaded_data load_reflections(const std::string& file_name, bool strict, List_order order) {
   (void)strict;
   Read_result result;
   if (file_name == "-") {
@@ -190,7 +190,7 @@ Loaded_data load_reflections(const std::string& file_name, bool strict) {
   data.reflection_count = result.reflection_count;
   data.max_intensity = result.max_intensity;
   data.head = result.release();
-  sort_reflections(data.head);
+  if (order == List_order::sorted) sort_reflections(data.head);
   return data;
 }
 

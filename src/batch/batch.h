@@ -93,10 +93,15 @@ struct Loaded_data {
   ~Loaded_data();
 };
 
-// Reads the file ("-" for standard input) and sorts the list. A file that cannot be read, or
+// The order a verb needs the list in: sorted as the menu holds it, or as the file lists the
+// lines (the order in which line numbers can be counted).
+enum class List_order { sorted, file };
+
+// Reads the file ("-" for standard input) and sorts the list (unless asked for file order). A file that cannot be read, or
 // holds no reflection, is fail_file. Warnings about the reading go to standard error; with
 // strict, reading that stopped early is an error too.
-Loaded_data load_reflections(const std::string& file_name, bool strict);
+Loaded_data load_reflections(const std::string& file_name, bool strict,
+                              List_order order = List_order::sorted);
 
 // --- Output ---
 

@@ -3,3 +3,4 @@
 // This file is read twice, with DRAVELKORN_VERB defined each time; it has no include guard.
 DRAVELKORN_VERB(info, "what the file holds, how reading ended, the component labels")
 DRAVELKORN_VERB(quality, "merging figures per twin component and resolution shell, with a plot")
+DRAVELKORN_VERB(twin, "twin laws and starting twin fractions recovered from the overlap groups")

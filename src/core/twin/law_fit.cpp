@@ -262,7 +262,7 @@ Candidate refine(std::span<const Index_pair> pairs, std::span<const Index_operat
   // rounded (a merohedral or pseudo-merohedral twin), and a fit within the rounding could only
   // tilt the law to take in misindexed lines.
   Real_law integer = c.law;
-  for (double& e : integer) e = std::round(e);
+  for (double& e : integer) e = std::round(e) + 0.0;  // + 0.0: no negative zero
   bool exact = true;
   for (std::size_t j = 0; j < n && exact; ++j) {
     exact = !c.used[j] || residual(apply_law(integer, pairs[j].reference),
@@ -293,7 +293,7 @@ Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_operatio
   fit.check = check_twin_law(c.law, pairs, settings);
   for (double d : simple_denominators) {
     Real_law simple;
-    for (std::size_t i = 0; i < 9; ++i) simple[i] = std::round(c.law[i] * d) / d;
+    for (std::size_t i = 0; i < 9; ++i) simple[i] = std::round(c.law[i] * d) / d + 0.0;
     Law_check check = check_twin_law(simple, pairs, settings);
     if (static_cast<double>(check.reproduced) >=
         simple_law_share * static_cast<double>(fit.check.reproduced)) {

@@ -75,10 +75,15 @@ std::vector<Fraction_estimate> estimate_twin_fractions(std::span<const Single_re
     estimates.push_back(e);
   }
   double sum = 0.0;
+  int32_t estimated = 0;
   for (const Fraction_estimate& e : estimates) {
-    if (e.estimated) sum += e.ratio;
+    if (!e.estimated) continue;
+    sum += e.ratio;
+    ++estimated;
   }
+  if (estimated < 2) return estimates;
   for (Fraction_estimate& e : estimates) {
+    e.has_fraction = e.estimated;
     if (e.estimated) e.fraction = e.ratio / sum;
   }
   return estimates;

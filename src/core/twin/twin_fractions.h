@@ -19,7 +19,10 @@ struct Fraction_estimate {
   double lower_quartile = 0.0;
   double upper_quartile = 0.0;
   std::size_t pairs = 0;   // reflections with a strong single in both components
-  double fraction = 0.0;   // ratio over the sum of the estimated ratios
+  // The ratio over the sum of the estimated ratios; only when some component besides the
+  // reference has an estimate.
+  bool has_fraction = false;
+  double fraction = 0.0;
 };
 
 // One estimate per component (the reference first with ratio 1), for the canonical indices

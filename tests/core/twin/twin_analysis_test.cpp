@@ -138,6 +138,7 @@ TEST(TwinFractions, MedianRatioOfStrongSinglePairs) {
     ASSERT_EQ(f.size(), 3u);
     EXPECT_EQ(f[1].pairs, c.pairs);
     EXPECT_EQ(f[1].estimated, c.pairs > 0);
+    EXPECT_EQ(f[0].has_fraction, c.pairs > 0);  // nothing to normalise against without pairs
     EXPECT_FALSE(f[2].estimated);
     if (c.pairs > 0) {
       EXPECT_DOUBLE_EQ(f[1].ratio, 0.5);

@@ -1,0 +1,366 @@
+// dravelkorn twin FILE: the twin laws an HKLF 5 file holds, recovered from its overlap groups,
+// the check of laws given with --law, and starting values of the twin fractions.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+#include "symmetry/point_group_table.h"
+#include "twin/twin_analysis.h"
+
+namespace {
+
+// The groups a report lists by line number; the count of the others follows.
+constexpr std::size_t listed_groups = 20;
+
+struct Twin_options {
+  std::string file_name;
+  std::string point_group = "1";
+  std::vector<std::string> laws;
+  bool json = false;
+  bool strict = false;
+};
+
+std::string symbol_of(int32_t point_group) {
+  std::string symbol = show_point_group(point_group);
+  symbol.erase(symbol.find_last_not_of(' ') + 1);
+  return symbol;
+}
+
+// A real with d decimals; a value that rounds to zero is written without a sign.
+std::string real_text(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  std::string text = buffer;
+  if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') text.erase(0, 1);
+  return text;
+}
+
+std::string indices_text(const Hkl& x) {
+  return std::to_string(x[0]) + ' ' + std::to_string(x[1]) + ' ' + std::to_string(x[2]);
+}
+
+// N:"m1 ... m9" with nine real numbers, row by row.
+Law_to_check parse_law(const std::string& text) {
+  const auto [left, right] = split_pair(text, "--law");
+  const int32_t component = parse_integer(left, "--law component");
+  if (component < 1) fail_usage("--law: the component must be 1 or more, not " + left);
+  Law_to_check law;
+  law.component = static_cast<uint32_t>(component);
+  std::size_t count = 0;
+  std::size_t position = 0;
+  bool bad = false;
+  for (;;) {
+    position = right.find_first_not_of(" ,\t", position);
+    if (position == std::string::npos) break;
+    std::size_t end = right.find_first_of(" ,\t", position);
+    if (end == std::string::npos) end = right.size();
+    if (count == law.law.size()) {
+      bad = true;
+      break;
+    }
+    const char* first = right.data() + position;
+    if (*first == '+') ++first;
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars(first, right.data() + end, value);
+    if (error != std::errc() || stop != right.data() + end || !std::isfinite(value)) {
+      bad = true;
+      break;
+    }
+    law.law[count++] = value;
+    position = end;
+  }
+  if (bad || count != law.law.size()) {
+    fail_usage("--law: '" + right + "' is not a matrix of nine numbers (m1 ... m9, row by row)");
+  }
+  return law;
+}
+
+// --- Text ---
+
+void append_law_rows(std::string& text, const Real_law& law) {
+  for (std::size_t r = 0; r < 3; ++r) {
+    text += "   ";
+    for (std::size_t c = 0; c < 3; ++c) {
+      std::string element = real_text(law[r * 3 + c], 4);
+      text += std::string(element.size() < 9 ? 9 - element.size() : 1, ' ') + element;
+    }
+    text += '\n';
+  }
+}
+
+void append_check(std::string& text, const Law_check& check, std::span<const Index_pair> pairs,
+                  uint32_t component, uint32_t reference) {
+  text += "  Reproduces " + std::to_string(check.reproduced) + " of " +
+          std::to_string(check.groups) + " groups; " + std::to_string(check.other_setting) +
+          " of them in another equivalent setting\n";
+  if (check.unreproduced.empty()) return;
+  text += "  Not reproduced (line numbers in the file):\n";
+  for (std::size_t i = 0; i < check.unreproduced.size() && i < listed_groups; ++i) {
+    const Unreproduced_group& u = check.unreproduced[i];
+    const Index_pair& p = pairs[u.pair];
+    text += "    line " + std::to_string(p.line) + ": " + indices_text(p.indices) +
+            " (component " + std::to_string(component) + ") with line " +
+            std::to_string(p.reference_line) + ": " + indices_text(p.reference) +
+            " (component " + std::to_string(reference) + "); the law gives " +
+            indices_text(u.law_gives) + '\n';
+  }
+  if (check.unreproduced.size() > listed_groups) {
+    text += "    and " + std::to_string(check.unreproduced.size() - listed_groups) + " more\n";
+  }
+}
+
+std::string integer_law_text(const Integer_law& law) {
+  std::string text;
+  for (int32_t e : law) text += (text.empty() ? "" : " ") + std::to_string(e);
+  return text;
+}
+
+std::string law_text(const Real_law& law) {
+  std::string text;
+  for (double e : law) text += (text.empty() ? "" : " ") + real_text(e, 4);
+  return text;
+}
+
+std::string render_text(const Twin_analysis& a, const std::string& file_name) {
+  std::string text = "Twin analysis of " + file_name + ", point group " +
+                     symbol_of(a.point_group) + '\n';
+  text += "Overlap groups: " + std::to_string(a.group_count) +
+          "; single reflections: " + std::to_string(a.single_count) + '\n';
+  if (a.reference == 0) {
+    text += "No overlap group holds a component of 1 or more: the file shows no twin law.\n";
+  } else {
+    text += "Reference component: " + std::to_string(a.reference) +
+            " (the smallest component in overlap groups)\n";
+  }
+  static const std::vector<Index_pair> none;
+  const auto pairs_of = [&](uint32_t n) -> const std::vector<Index_pair>& {
+    const auto found = a.data.shared.find(n);
+    return found == a.data.shared.end() ? none : found->second;
+  };
+  bool hint = false;
+  for (const Component_law& law : a.laws) {
+    if (a.reference == 0) break;
+    text += "\nComponent " + std::to_string(law.component) + ": ";
+    if (!law.fit.fitted) {
+      text += std::to_string(law.shared_groups) + " groups shared with component " +
+              std::to_string(a.reference) + "; no law: " + law.fit.refusal + '\n';
+      continue;
+    }
+    const Law_fit& fit = law.fit;
+    text += std::to_string(law.shared_groups) + " groups shared with component " +
+            std::to_string(a.reference) + '\n';
+    text += "  Twin law (reference indices to component " + std::to_string(law.component) +
+            "), fitted to " + std::to_string(fit.groups_used) + " groups:\n";
+    append_law_rows(text, fit.law);
+    text += "  Determinant " + real_text(fit.determinant, 4) + ", RMS residual " +
+            real_text(fit.rms_residual, 4) + " (index units)\n";
+    if (fit.integral) {
+      text += "  Integer law (merohedral or pseudo-merohedral twin), as typed at A: " +
+              integer_law_text(fit.integer_law) + '\n';
+    } else {
+      text += "  Not an integer matrix (non-merohedral twin): indices rounded per line\n";
+    }
+    append_check(text, fit.check, pairs_of(law.component), law.component, a.reference);
+    if (!fit.check.unreproduced.empty() && a.point_group == 1) hint = true;
+  }
+  for (const Checked_law& checked : a.checks) {
+    text += "\nGiven law for component " + std::to_string(checked.component) + ": " +
+            law_text(checked.law) + '\n';
+    append_check(text, checked.check, pairs_of(checked.component), checked.component,
+                 a.reference);
+    if (!checked.check.unreproduced.empty() && a.point_group == 1) hint = true;
+  }
+  if (hint) {
+    text += "\nGroups may give a component's indices as a symmetry equivalent (for instance the\n"
+            "Friedel opposite): with -p POINT_GROUP each group may take any equivalent setting.\n";
+  }
+  if (a.fractions.size() > 1) {
+    text += "\nTwin fractions: starting values for refinement, not refined values.\n";
+    text += "From reflections measured alone in component " +
+            std::to_string(a.fractions[0].component) +
+            " and alone in component n (same\ncanonical indices under " +
+            symbol_of(a.point_group) + "), I/sigma above 3 in both; k_n/k_1 is the median "
+            "ratio.\n";
+    text += "  Component   k_n/k_1       IQR    pairs   fraction\n";
+    bool missing = false;
+    for (const Fraction_estimate& f : a.fractions) {
+      const std::string fraction = f.has_fraction ? real_text(f.fraction, 4) : "-";
+      char line[128];
+      if (f.component == a.fractions[0].component) {
+        std::snprintf(line, sizeof line, "  %9u   %7s %9s %8s   %8s\n", f.component, "1.0000",
+                      "", "", fraction.c_str());
+      } else if (f.estimated) {
+        std::snprintf(line, sizeof line, "  %9u   %7s %9s %8zu   %8s\n", f.component,
+                      real_text(f.ratio, 4).c_str(),
+                      real_text(f.upper_quartile - f.lower_quartile, 4).c_str(), f.pairs,
+                      fraction.c_str());
+      } else {
+        missing = true;
+        std::snprintf(line, sizeof line, "  %9u   no pair of strong single reflections\n",
+                      f.component);
+      }
+      text += line;
+    }
+    if (!a.fractions[0].has_fraction) {
+      text += "No component besides the reference has an estimate: no fractions.\n";
+    } else if (missing) {
+      text += "The fractions are normalised over the components with an estimate.\n";
+    }
+  }
+  return text;
+}
+
+// --- JSON ---
+
+nlohmann::ordered_json indices_json(const Hkl& x) { return {x[0], x[1], x[2]}; }
+
+nlohmann::ordered_json check_json(const Law_check& check, std::span<const Index_pair> pairs) {
+  nlohmann::ordered_json object;
+  object["groups"] = check.groups;
+  object["reproduced"] = check.reproduced;
+  object["other_setting"] = check.other_setting;
+  object["not_reproduced"] = check.unreproduced.size();
+  nlohmann::ordered_json listed = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < check.unreproduced.size() && i < listed_groups; ++i) {
+    const Unreproduced_group& u = check.unreproduced[i];
+    const Index_pair& p = pairs[u.pair];
+    listed.push_back({{"line", p.line},
+                      {"indices", indices_json(p.indices)},
+                      {"reference_line", p.reference_line},
+                      {"reference_indices", indices_json(p.reference)},
+                      {"law_gives", indices_json(u.law_gives)}});
+  }
+  object["not_reproduced_first"] = listed;
+  return object;
+}
+
+nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& file_name) {
+  nlohmann::ordered_json document = json_document("twin");
+  document["file"] = file_name;
+  document["point_group"] = {{"number", a.point_group}, {"symbol", symbol_of(a.point_group)}};
+  document["overlap_groups"] = a.group_count;
+  document["single_reflections"] = a.single_count;
+  document["components"] = a.components;
+  if (a.reference == 0) {
+    document["reference_component"] = nullptr;
+    document["undefined"]["reference_component"] = "no overlap group holds a component of 1 "
+                                                   "or more";
+  } else {
+    document["reference_component"] = a.reference;
+  }
+  static const std::vector<Index_pair> none;
+  const auto pairs_of = [&](uint32_t n) -> const std::vector<Index_pair>& {
+    const auto found = a.data.shared.find(n);
+    return found == a.data.shared.end() ? none : found->second;
+  };
+  nlohmann::ordered_json laws = nlohmann::ordered_json::array();
+  for (const Component_law& law : a.laws) {
+    nlohmann::ordered_json entry;
+    entry["component"] = law.component;
+    entry["shared_groups"] = law.shared_groups;
+    if (!law.fit.fitted) {
+      entry["law"] = nullptr;
+      entry["undefined"]["law"] = law.fit.refusal;
+    } else {
+      const Law_fit& fit = law.fit;
+      entry["law"] = fit.law;
+      entry["determinant"] = fit.determinant;
+      entry["rms_residual"] = fit.rms_residual;
+      entry["integral"] = fit.integral;
+      if (fit.integral) {
+        entry["integer_law"] = fit.integer_law;
+      } else {
+        entry["integer_law"] = nullptr;
+      }
+      entry["groups_used"] = fit.groups_used;
+      entry["check"] = check_json(fit.check, pairs_of(law.component));
+    }
+    laws.push_back(entry);
+  }
+  document["laws"] = laws;
+  nlohmann::ordered_json checks = nlohmann::ordered_json::array();
+  for (const Checked_law& checked : a.checks) {
+    nlohmann::ordered_json entry;
+    entry["component"] = checked.component;
+    entry["law"] = checked.law;
+    entry["check"] = check_json(checked.check, pairs_of(checked.component));
+    checks.push_back(entry);
+  }
+  document["given_laws"] = checks;
+  nlohmann::ordered_json fractions;
+  fractions["note"] = "starting values for refinement, not refined values";
+  fractions["min_i_over_sigma"] = fraction_min_i_over_sigma;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const Fraction_estimate& f : a.fractions) {
+    nlohmann::ordered_json entry;
+    entry["component"] = f.component;
+    if (f.estimated) {
+      entry["ratio"] = f.ratio;
+      if (f.component == a.fractions[0].component) {
+        entry["lower_quartile"] = nullptr;
+        entry["upper_quartile"] = nullptr;
+        entry["undefined"]["lower_quartile"] = "the reference component";
+        entry["undefined"]["upper_quartile"] = "the reference component";
+      } else {
+        entry["lower_quartile"] = f.lower_quartile;
+        entry["upper_quartile"] = f.upper_quartile;
+      }
+    } else {
+      entry["ratio"] = nullptr;
+      entry["lower_quartile"] = nullptr;
+      entry["upper_quartile"] = nullptr;
+      const char* reason = "no reflection measured alone with I/sigma above 3 in this "
+                           "component and in the reference component";
+      entry["undefined"]["ratio"] = reason;
+      entry["undefined"]["lower_quartile"] = reason;
+      entry["undefined"]["upper_quartile"] = reason;
+    }
+    entry["pairs"] = f.pairs;
+    if (f.has_fraction) {
+      entry["fraction"] = f.fraction;
+    } else {
+      entry["fraction"] = nullptr;
+      entry["undefined"]["fraction"] = f.estimated ? "no other component has an estimate"
+                                                   : "no estimate of the ratio";
+    }
+    list.push_back(entry);
+  }
+  fractions["components"] = list;
+  document["fractions"] = fractions;
+  return document;
+}
+
+int run_twin(const Twin_options& options) {
+  const int32_t point_group = parse_point_group(options.point_group);
+  std::vector<Law_to_check> laws;
+  for (const std::string& text : options.laws) laws.push_back(parse_law(text));
+  // The list in file order, so that groups are reported by their line numbers.
+  const Loaded_data data = load_reflections(options.file_name, options.strict, List_order::file);
+  const Twin_analysis analysis = analyse_twins(data.head, point_group, laws);
+  if (options.json) {
+    print_json(render_json(analysis, options.file_name));
+  } else {
+    std::cout << render_text(analysis, options.file_name);
+  }
+  return exit_success;
+}
+
+}  // namespace
+
+Verb_action define_twin_verb(CLI::App& app) {
+  auto options = std::make_shared<Twin_options>();
+  add_input_argument(app, options->file_name, "HKLF 5 reflection file");
+  add_point_group_option(app, options->point_group);
+  app.add_option("--law", options->laws,
+                 "N:\"m1 ... m9\": check a law for component N against its groups")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  add_json_flag(app, options->json);
+  add_strict_flag(app, options->strict);
+  return [options] { return run_twin(*options); };
+}

@@ -1,0 +1,120 @@
+// dravelkorn twin on the real program: the example's laws and fractions as JSON and text, the
+// check of given laws, usage errors in --law, and the real non-merohedral twin.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "batch/batch.h"
+#include "test_support.h"
+
+namespace {
+
+const std::filesystem::path example =
+    std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "examples" / "twin_2fold.hkl";
+
+nlohmann::json json_of(const Run_result& run) {
+  EXPECT_EQ(run.status, 0) << run.err;
+  return nlohmann::json::parse(run.out);
+}
+
+TEST(TwinVerb, ExampleAsJsonAndText) {
+  Temp_dir dir;
+  std::filesystem::copy_file(example, dir.path() / "data.hkl");
+  const nlohmann::json doc = json_of(run_binary(
+      {"twin", "data.hkl", "-p", "2/m", "--json", "--law", "2:-1 0 0 0 1 0 0 0 1"}, "",
+      dir.path()));
+  EXPECT_EQ(doc["format"], json_format_version);
+  EXPECT_EQ(doc["command"], "twin");
+  EXPECT_EQ(doc["point_group"]["symbol"], "2/m");
+  EXPECT_EQ(doc["reference_component"], 1);
+  ASSERT_EQ(doc["laws"].size(), 2u);
+  EXPECT_EQ(doc["laws"][0]["integer_law"], nlohmann::json({-1, 0, 0, 0, -1, 0, 0, 0, 1}));
+  EXPECT_EQ(doc["laws"][1]["integer_law"], nlohmann::json({0, 0, 1, 0, 1, 0, -1, 0, 0}));
+  for (const auto& law : doc["laws"]) {
+    EXPECT_EQ(law["check"]["reproduced"], law["shared_groups"]);
+    EXPECT_EQ(law["rms_residual"], 0.0);
+  }
+  // -1 0 0 / 0 1 0 / 0 0 1 is the example's law followed by the mirror of 2/m: every group is
+  // reproduced, each with k other than 0 in another setting.
+  const auto& given = doc["given_laws"][0];
+  EXPECT_EQ(given["component"], 2);
+  EXPECT_EQ(given["check"]["reproduced"], doc["laws"][0]["shared_groups"]);
+  EXPECT_GT(given["check"]["other_setting"], 0);
+  const auto& fractions = doc["fractions"]["components"];
+  ASSERT_EQ(fractions.size(), 3u);
+  double sum = 0.0;
+  for (const auto& f : fractions) sum += f["fraction"].get<double>();
+  EXPECT_NEAR(sum, 1.0, 1e-12);
+  EXPECT_NEAR(fractions[1]["fraction"].get<double>(), 0.29, 0.015);
+  EXPECT_NE(doc["fractions"]["note"].get<std::string>().find("starting values"),
+            std::string::npos);
+
+  const Run_result text = run_binary({"twin", "data.hkl", "-p", "5"}, "", dir.path());
+  EXPECT_EQ(text.status, 0) << text.err;
+  for (const char* line :
+       {"Integer law (merohedral or pseudo-merohedral twin), as typed at A: -1 0 0 0 -1 0 0 0 1",
+        "Integer law (merohedral or pseudo-merohedral twin), as typed at A: 0 0 1 0 1 0 -1 0 0",
+        "  Reproduces 105 of 105 groups; 0 of them in another equivalent setting",
+        "Twin fractions: starting values for refinement, not refined values."}) {
+    EXPECT_NE(text.out.find(line), std::string::npos) << line << '\n' << text.out;
+  }
+}
+
+TEST(TwinVerb, UsageErrorsAndRefusals) {
+  Temp_dir dir;
+  std::filesystem::copy_file(example, dir.path() / "data.hkl");
+  dir.write("single.hkl", "   1   2   3  100.00    1.00   1\n   2   0   0   50.00    1.00   2\n");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // in the one line on standard error, or in the output
+  } cases[] = {
+      {{"twin", "data.hkl", "--law", "2:1 0 0 0 1 0 0 0"}, 1, "nine numbers"},
+      {{"twin", "data.hkl", "--law", "2:1 0 0 0 1 0 0 0 x"}, 1, "nine numbers"},
+      {{"twin", "data.hkl", "--law", "1 0 0 0 1 0 0 0 1"}, 1, "has no ':'"},
+      {{"twin", "data.hkl", "--law", "0:1 0 0 0 1 0 0 0 1"}, 1, "1 or more"},
+      {{"twin", "data.hkl", "-p", "7/m"}, 1, "unknown point group"},
+      {{"twin", "missing.hkl"}, 2, "missing.hkl"},
+      // A law for a component without groups reproduces none of none.
+      {{"twin", "data.hkl", "--law", "4:1 0 0 0 1 0 0 0 1"}, 0, "Reproduces 0 of 0 groups"},
+      {{"twin", "single.hkl"}, 0, "the file shows no twin law"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Run_result run = run_binary(c.args, "", dir.path());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 0) {
+      EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.err.rfind("dravelkorn: twin: ", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
+TEST(TwinVerbOnRealData, NonMerohedralLawWithFriedelSettings) {
+  const auto path = realdata_file("hklf5_crystals_bruce_shelx5.hkl");
+  if (path.empty()) GTEST_SKIP() << "real data folder missing";
+  Temp_dir dir;
+  const nlohmann::json doc = json_of(run_binary(
+      {"twin", path.string(), "-p", "-1", "--json", "--law",
+       "2:-1 0 0   -0.007 -1 -.222   0.063 -.001 1"}, "", dir.path()));
+  const auto& law = doc["laws"][0];
+  EXPECT_EQ(law["shared_groups"], 4261);
+  EXPECT_EQ(law["integral"], false);
+  EXPECT_TRUE(law["integer_law"].is_null());
+  EXPECT_GE(law["check"]["reproduced"], 4240);
+  EXPECT_EQ(law["check"]["other_setting"], 222);
+  EXPECT_LT(law["rms_residual"], 0.3);
+  EXPECT_LE(law["check"]["not_reproduced_first"].size(), 20u);
+  EXPECT_EQ(doc["given_laws"][0]["check"]["reproduced"], 4240);
+  EXPECT_EQ(doc["given_laws"][0]["check"]["not_reproduced"], 21);
+  EXPECT_EQ(doc["given_laws"][0]["check"]["not_reproduced_first"].size(), 20u);
+  // No line of component 2 stands alone: no fraction can be estimated.
+  EXPECT_TRUE(doc["fractions"]["components"][1]["fraction"].is_null());
+  EXPECT_TRUE(doc["fractions"]["components"][1]["undefined"].contains("fraction"));
+}
+
+}  // namespace
