@@ -94,6 +94,33 @@ TEST(TwinVerb, UsageErrorsAndRefusals) {
   }
 }
 
+// The README shows the command on the example and its whole output: both come from the file.
+TEST(TwinVerb, ReadmeOutputIsWhatTheProgramWrites) {
+  const std::vector<std::string> readme =
+      split_lines(read_file(std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "README.md"));
+  const auto block_after = [&](const std::string& marker) {
+    std::vector<std::string> block;
+    auto line = std::find(readme.begin(), readme.end(), "<!-- " + marker + " -->");
+    if (line == readme.end() || ++line == readme.end()) return block;
+    for (++line; line != readme.end() && line->rfind("```", 0) != 0; ++line) {
+      block.push_back(*line);
+    }
+    return block;
+  };
+  const std::vector<std::string> command = block_after("twin: command");
+  const std::vector<std::string> output = block_after("twin: output");
+  ASSERT_EQ(command.size(), 1u);
+  ASSERT_FALSE(output.empty());
+  ASSERT_EQ(command[0], "dravelkorn twin examples/twin_2fold.hkl -p 2/m");
+  Temp_dir dir;
+  std::filesystem::create_directory(dir.path() / "examples");
+  std::filesystem::copy_file(example, dir.path() / "examples" / "twin_2fold.hkl");
+  const Run_result run =
+      run_binary({"twin", "examples/twin_2fold.hkl", "-p", "2/m"}, "", dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(split_lines(run.out), output);
+}
+
 TEST(TwinVerbOnRealData, NonMerohedralLawWithFriedelSettings) {
   const auto path = realdata_file("hklf5_crystals_bruce_shelx5.hkl");
   if (path.empty()) GTEST_SKIP() << "real data folder missing";
