@@ -1,5 +1,6 @@
 // The twin-law fit: a robust start (least trimmed squares on the written settings, or on the
-// canonical settings), then alternating assignment of each group's setting and refit.
+// canonical settings), alternating assignment of each group's setting and refit, a fit within
+// the rounding of indices written per line, and the preference for laws of simple fractions.
 #include "twin/law_fit.h"
 
 #include <algorithm>
@@ -225,7 +226,8 @@ void assign_and_fit(std::span<const Index_pair> pairs, std::span<const Index_ope
       }
       squared[j] = best.squared;
       // The last stage takes exactly the groups the law reproduces.
-      used[j] = best.largest <= distance + (distance <= 0.5 ? rounding_band(pairs[j].reference) : 0.0);
+      const double band = distance <= 0.5 ? rounding_band(pairs[j].reference) : 0.0;
+      used[j] = best.largest <= distance + band;
     }
     if (!marked_span(pairs, used)) used = best_half(squared);
     if (!marked_span(pairs, used)) return;
