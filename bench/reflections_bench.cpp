@@ -43,9 +43,7 @@ void bm_canonicalise_m3m(benchmark::State& state) {
     state.PauseTiming();
     auto list = std::make_unique<Bench_list>(state.range(0), true);
     state.ResumeTiming();
-    for (Reflection_list* x = list->head(); x != nullptr; x = x->next) {
-      if (x->next_overlap == nullptr) find_min_reflection(*x, m3m);
-    }
+    reduce_list(list->head(), m3m);
     sort_reflections(list->head());
     state.PauseTiming();
     list.reset();

@@ -20,13 +20,8 @@ void change_point_group(Console& console, Reflection_list*& head, int32_t& point
   console.read_number(point_group);
   if (point_group < 1 || point_group > point_group_count) point_group = 1;
 
-  // Main nodes heading an overlap group, and their members, keep the triples they have.
   console.line(" Searching for symmetry-equivalent reflections...");
-  const Canonical_reduction reduction(point_group);
-  for (Reflection_list* node = head; node != nullptr; node = node->next) {
-    prefetch_further_on(node);
-    if (node->next_overlap == nullptr) reduction.apply(*node);
-  }
+  reduce_list(head, point_group);
   console.line(" Sorting reflections...");
   sort_reflections(head);
 }

@@ -79,3 +79,11 @@ void Canonical_reduction::apply(Reflection_list& node) const {
   node.min_k = unpacked(smallest, 21);
   node.min_l = unpacked(smallest, 0);
 }
+
+void reduce_list(Reflection_list* head, int32_t point_group) {
+  const Canonical_reduction reduction(point_group);
+  for (Reflection_list* node = head; node != nullptr; node = node->next) {
+    prefetch_further_on(node);
+    if (node->next_overlap == nullptr) reduction.apply(*node);
+  }
+}

@@ -24,3 +24,8 @@ class Canonical_reduction {
   bool coded_ = true;           // every row is one of the eight values
   std::vector<uint8_t> codes_;  // three per operation
 };
+
+// The reduction the point group command makes before its sort: the canonical triple under the
+// group for every main node without an overlap chain. Main nodes heading a group, and their
+// members, keep the triples they have; the list keeps its order.
+void reduce_list(Reflection_list* head, int32_t point_group);

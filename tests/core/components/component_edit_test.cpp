@@ -351,7 +351,7 @@ TEST(ComponentEditsOnRealData, RemovingTheAddedComponentRestoresTheList) {
   EXPECT_EQ(list.reflection_count, 7669);
   EXPECT_EQ(labels_in_use(list.head), (std::vector<uint32_t>{1}));
   // Reduced under -1 as the point group command would leave them.
-  for (Reflection_list* x = list.head; x != nullptr; x = x->next) find_min_reflection(*x, minus_1);
+  reduce_list(list.head, minus_1);
   const std::string lone_lines = list.lines();
   const std::vector<Miller_indices> lone_triples = main_triples(list.head);
 

@@ -124,7 +124,7 @@ TEST(MergePasses, WhatGoesAndWhatStays) {
   for (const Merge_case& c : cases) {
     SCOPED_TRACE(c.name);
     Test_list list(c.file);
-    reduce_main_nodes(list.head, c.point_group);
+    reduce_list(list.head, c.point_group);
     merge(list);
     EXPECT_EQ(list.check(), "");
     EXPECT_EQ(list.lines(), c.expected);
@@ -188,7 +188,7 @@ TEST(MergeRealData, SecondMergeChangesNothing) {
     const auto path = realdata_file(c.file);
     if (path.empty()) GTEST_SKIP() << "real data not available";
     Test_list list(read_file(path));
-    reduce_main_nodes(list.head, c.point_group);
+    reduce_list(list.head, c.point_group);
     sort_reflections(list.head);
     const Merge_counts before = count_for_merge(list.head, list.reflection_count);
     merge(list);
@@ -227,7 +227,7 @@ TEST(MergeBothPasses, OneWalkGivesWhatTwoPassesGive) {
     Test_list sequential(text);
     Test_list fused(text);
     for (Test_list* list : {&sequential, &fused}) {
-      reduce_main_nodes(list->head, point_group);
+      reduce_list(list->head, point_group);
       sort_reflections(list->head);
     }
     const Merge_counts before = count_for_merge(sequential.head, sequential.reflection_count);

@@ -78,7 +78,7 @@ TEST(StatisticsReport, AnotherGroupAddsItsRmergeLines) {
   // Under -1 the pair 10, 30 of component 2 are Friedel mates: Rmerge 20/40 there, none in
   // point group 1; the totals in -1 are (100 + 20) / (300 + 40).
   Test_list list(two_component_file(true));
-  reduce_main_nodes(list.head, 2);
+  reduce_list(list.head, 2);
   sort_reflections(list.head);
   EXPECT_EQ(report(list.head, 2),
             "<<clear>>\n"
@@ -227,7 +227,7 @@ TEST(StatisticsRmerge, CanonicalRunsDifferFromIdenticalIndexRuns) {
   // A node whose canonical triple joins the run but whose indices differ breaks pass B's run.
   Test_list list(hkl(1, 2, 3, 100.0f, 10.0f, 1) + hkl(-1, -2, -3, 200.0f, 10.0f, 1) +
                  hkl(1, 2, 3, 300.0f, 10.0f, 1));
-  reduce_main_nodes(list.head, 2);
+  reduce_list(list.head, 2);
   const Detailed_statistics statistics = compute_detailed_statistics(list.head);
   EXPECT_EQ(statistics.components[0].current_group.intensity_sum, 600.0f);
   EXPECT_EQ(statistics.components[0].current_group.deviation_sum, 200.0f);
