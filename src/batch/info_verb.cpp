@@ -5,7 +5,6 @@
 #include "batch/batch.h"
 #include "components/component_edit.h"
 #include "console/summary.h"
-#include "list/shared_data.h"
 #include "text/number_forms.h"
 
 namespace {
@@ -45,7 +44,9 @@ int run_info(const Info_options& options) {
     document["hklf"] = hklf4 ? 4 : 5;
     put_real(document, "mean_intensity", summary.average_intensity);
     put_real(document, "mean_i_over_sigma", summary.signal_to_noise);
-    document["index_range"] = {{"h", {hmin, hmax}}, {"k", {kmin, kmax}}, {"l", {lmin, lmax}}};
+    document["index_range"] = {{"h", {summary.h.low, summary.h.high}},
+                               {"k", {summary.k.low, summary.k.high}},
+                               {"l", {summary.l.low, summary.l.high}}};
     print_json(document);
     return exit_success;
   }
@@ -65,9 +66,12 @@ int run_info(const Info_options& options) {
   }
   text += "I average: " + format_real(summary.average_intensity, 2) + '\n';
   text += "I/sigma average: " + format_real(summary.signal_to_noise, 2) + '\n';
-  text += "h range: " + format_int(hmin) + " to " + format_int(hmax) + '\n';
-  text += "k range: " + format_int(kmin) + " to " + format_int(kmax) + '\n';
-  text += "l range: " + format_int(lmin) + " to " + format_int(lmax) + '\n';
+  const auto range_text = [](const Index_range& range) {
+    return format_int(range.low) + " to " + format_int(range.high) + '\n';
+  };
+  text += "h range: " + range_text(summary.h);
+  text += "k range: " + range_text(summary.k);
+  text += "l range: " + range_text(summary.l);
   std::cout << text;
   return exit_success;
 }

@@ -28,6 +28,11 @@ std::string to_upper(std::string_view text) {
   return result;
 }
 
+std::string file_name_of(const std::string& field) {
+  const std::size_t end = field.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : field.substr(0, end + 1);
+}
+
 Console::Console(std::istream& in, std::ostream& out, std::function<void()> clear_action,
                  std::ostream& err)
     : in_(in), out_(out), clear_action_(std::move(clear_action)), err_(err) {}

@@ -23,6 +23,10 @@ struct Program_stop {
 // Upper-cases the 26 letters a to z; every other byte stays as it is.
 std::string to_upper(std::string_view text);
 
+// The name of a file typed in an answer or given on the command line: the text without its
+// trailing blanks.
+std::string file_name_of(const std::string& field);
+
 class Console {
  public:
   // clear_action is what clear_screen runs after the output has been flushed; notes that are

@@ -5,7 +5,7 @@
 
 #include "text/number_forms.h"
 #include "fcf/fcf.h"
-#include "console/reload_command.h"
+#include "console/console.h"
 
 void fcf_to_hkl(Console& console) {
   console.clear_screen();

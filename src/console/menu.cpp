@@ -10,7 +10,6 @@
 #include "console/fcf_command.h"
 #include "console/save_command.h"
 #include "hklf5/hklf5_reader.h"
-#include "list/shared_data.h"
 #include "console/reload_command.h"
 #include "list/sort.h"
 #include "console/merge_command.h"
@@ -132,8 +131,7 @@ void show_main_menu(Console& console, const std::string& input_file_name, Reflec
     console.line(" Dravelkorn, version 1.1.2, 21.08.2018");
     console.empty_line();
     // Recomputed from the list on every pass, so every change shows at once.
-    show_summary(console, input_file_name, summarize_dataset(head), point_group,
-                 reflection_count);
+    show_statistics(console, input_file_name, head, point_group, reflection_count);
     console.empty_line();
     for (const Menu_entry& entry : menu_entries) console.line(entry.text);
     console.empty_line();
@@ -160,9 +158,9 @@ int run_program(Console& console, const std::string& input_file_name, bool free_
   Read_result result = read_hklf5_file(name);
   report_read_end(console, name, result.end);
   if (!result.ok()) stop_program(2, "dravelkorn: " + name + ": " + result.error);
-  int32_t reflection_count = result.reflection_count;
-  max_intensity = result.max_intensity;
-  Reflection_list* head = result.release();
+  Reflection_list* head = nullptr;
+  int32_t reflection_count = 0;
+  take_over(result, head, reflection_count);
   try {
     console.line(" Sorting reflections...");
     sort_reflections(head);

@@ -3,13 +3,7 @@
 #include "console/reload_command.h"
 
 #include "hklf5/hklf5_reader.h"
-#include "list/shared_data.h"
 #include "list/sort.h"
-
-std::string file_name_of(const std::string& field) {
-  const std::size_t end = field.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : field.substr(0, end + 1);
-}
 
 void report_read_end(Console& console, const std::string& name, const Read_end& end) {
   const std::string report = read_end_report(end);
@@ -29,9 +23,7 @@ bool reload_file(Console& console, const std::string& input_file_name, Reflectio
     return false;
   }
   free_list(head);
-  head = result.release();
-  reflection_count = result.reflection_count;
-  max_intensity = result.max_intensity;
+  take_over(result, head, reflection_count);
   console.line(" Sorting reflections...");
   sort_reflections(head);
   console.clear_screen();

@@ -8,9 +8,6 @@
 #include "hklf5/read_end.h"
 #include "list/reflection_list.h"
 
-// The name to open: the field without its trailing blanks.
-std::string file_name_of(const std::string& field);
-
 // When reading the named file cost data (it stopped early, or dropped an unclosed group),
 // one line on the error stream: "dravelkorn: NAME: reading stopped at line 3 (unreadable
 // line); 553 lines after it were not read." The screen does not change.

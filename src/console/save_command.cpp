@@ -4,7 +4,7 @@
 
 #include "text/number_forms.h"
 #include "hklf5/hklf5_writer.h"
-#include "console/reload_command.h"
+#include "console/console.h"
 #include "list/shared_data.h"
 
 void save_file(Console& console, const Reflection_list* head) {

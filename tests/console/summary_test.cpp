@@ -108,6 +108,25 @@ TEST(Summary, IndexBeyondFourColumns) {
   EXPECT_EQ(lines[12], "    -999 <= l <=    3");
 }
 
+// The lines show the summary given, not the list summarised last: A's ranges after B's walk.
+TEST(Summary, ShowsTheSummaryItIsGiven) {
+  Test_list a("  -3   1   2    1.00    1.00   1\n   4   5   6    3.00    1.00   1\n");
+  Test_list b("  -9  -8  -7    1.00    1.00   1\n  20  30  40    1.00    1.00   2\n");
+  const Dataset_summary summary_a = summarize_dataset(a.head);
+  const Dataset_summary summary_b = summarize_dataset(b.head);
+  EXPECT_EQ(summary_b.k.low, -8);
+  EXPECT_EQ(summary_b.l.high, 40);
+  Scripted_console s("");
+  show_summary(s.console, "a.hkl", summary_a, 1, a.reflection_count);
+  const std::vector<std::string> lines = split_lines(s.screen());
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[4], " Number of twin components: 1");
+  EXPECT_EQ(lines[6], " I average: 2.00");
+  EXPECT_EQ(lines[10], "      -3 <= h <=    4");
+  EXPECT_EQ(lines[11], "       0 <= k <=    5");
+  EXPECT_EQ(lines[12], "       0 <= l <=    6");
+}
+
 TEST(Summary, DatasetNameField) {
   const std::string long_name(70, 'n');
   for (const std::string& name : {std::string("a.hkl"), std::string(64, 'x'), long_name}) {

@@ -193,8 +193,12 @@ std::string readhklf5(const std::string& file_name, Reflection_list*& head,
                       int32_t& reflection_count) {
   Read_result result = read_hklf5_file(file_name);
   if (!result.ok()) return result.error;
+  take_over(result, head, reflection_count);
+  return {};
+}
+
+void take_over(Read_result& result, Reflection_list*& head, int32_t& reflection_count) {
   head = result.release();
   reflection_count = result.reflection_count;
   max_intensity = result.max_intensity;
-  return {};
 }

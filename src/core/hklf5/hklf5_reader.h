@@ -38,7 +38,13 @@ Read_result read_hklf5_text(std::string_view text);
 // (the C library's text for a failed open or read).
 Read_result read_hklf5_file(const std::string& file_name);
 
-// Reads the named file and, on success, replaces head, reflection_count and max_intensity.
+// Hands a list read over to the program, the one place where that happens (start-up, reload):
+// head and reflection_count take the result's, and the shared max_intensity, from which the
+// save coefficient is formed, its largest intensity. The result no longer owns the list; a
+// list that head held before is the caller's to free first.
+void take_over(Read_result& result, Reflection_list*& head, int32_t& reflection_count);
+
+// Reads the named file and, on success, takes it over as take_over does.
 // On failure nothing changes and the reason is returned.
 std::string readhklf5(const std::string& file_name, Reflection_list*& head,
                       int32_t& reflection_count);
