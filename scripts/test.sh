@@ -1,7 +1,9 @@
 #!/bin/sh
-# Builds and runs every test: once as released, then the fuzz targets for a bounded time
-# (FUZZ_SECONDS each, 60 by default), then all tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Warnings are errors in every build.
+# Builds and runs every test, stage by stage: the tests as released, then the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets for a bounded time
+# (FUZZ_SECONDS each, 60 by default). Fuzzing needs clang: without it the stage is skipped,
+# except in CI (CI=true), where it must run. Warnings are errors in every build.
+# Usage: scripts/test.sh [stage ...]   (stages: release sanitize fuzz; all three by default)
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,14 +11,36 @@ jobs="$(nproc)"
 
 # The tests are switched on explicitly: the quick start configures the same build folder
 # without them, and a run that finds no test must fail rather than pass.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_WERROR=ON -DDRAVELKORN_TESTS=ON
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
+release() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_WERROR=ON -DDRAVELKORN_TESTS=ON
+  cmake --build build -j"$jobs"
+  ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
+}
 
-scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+sanitize() {
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELKORN_WERROR=ON \
+    -DDRAVELKORN_TESTS=ON -DDRAVELKORN_SANITIZE=ON
+  cmake --build build-sanitize -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
+}
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELKORN_WERROR=ON \
-  -DDRAVELKORN_TESTS=ON -DDRAVELKORN_SANITIZE=ON
-cmake --build build-sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
+fuzz() {
+  if command -v clang++ >/dev/null 2>&1 || [ "${CI:-}" = true ]; then
+    scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+  else
+    echo "test.sh: clang++ not found, fuzzing skipped (it runs in CI)"
+  fi
+}
+
+for stage in ${*:-release sanitize fuzz}; do
+  case "$stage" in
+    release | sanitize | fuzz) ;;
+    *)
+      echo "test.sh: unknown stage '$stage' (release, sanitize, fuzz)" >&2
+      exit 1
+      ;;
+  esac
+  echo "== $stage"
+  "$stage"
+done
