@@ -150,10 +150,7 @@ int run_quality(const Quality_options& options) {
   Loaded_data data = load_reflections(options.file_name, options.strict);
   // Equivalence as the point group command makes it: the single reflections reduced to their
   // canonical triples, then the list sorted so that equivalents are neighbours.
-  const Canonical_reduction reduction(point_group);
-  for (Reflection_list* node = data.head; node != nullptr; node = node->next) {
-    if (node->next_overlap == nullptr) reduction.apply(*node);
-  }
+  reduce_list(data.head, point_group);
   sort_reflections(data.head);
 
   Quality_request request;

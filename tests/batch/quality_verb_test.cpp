@@ -28,7 +28,7 @@ Detailed_statistics statistics_of(const std::string& file, int32_t point_group) 
   EXPECT_TRUE(read.ok()) << read.error;
   Reflection_list* head = read.release();
   sort_reflections(head);  // at start-up
-  reduce_main_nodes(head, point_group);
+  reduce_list(head, point_group);
   sort_reflections(head);
   Detailed_statistics statistics = compute_detailed_statistics(head);
   free_list(head);

@@ -30,7 +30,7 @@ std::string fixture() {
 }
 
 void prepare(Test_list& list, int32_t point_group) {
-  reduce_main_nodes(list.head, point_group);
+  reduce_list(list.head, point_group);
   sort_reflections(list.head);
 }
 
@@ -220,7 +220,7 @@ TEST(MergingQuality, HalfSetsAreDrawnTheSameWayEveryRun) {
   Read_result read = read_hklf5_file(path.string());
   ASSERT_TRUE(read.ok());
   Reflection_list* head = read.release();
-  reduce_main_nodes(head, 5);
+  reduce_list(head, 5);
   sort_reflections(head);
   const Reciprocal_metric metric =
       reciprocal_metric({7.7160, 8.6638, 10.8118, 90, 102.982, 90}).metric;
@@ -278,7 +278,7 @@ TEST(MergingQuality, RmergeIsTheDetailedStatisticsFigureOnRealFiles) {
     ASSERT_TRUE(read.ok()) << c.name;
     Reflection_list* head = read.release();
     sort_reflections(head);  // at start-up, then the point group as the menu's C sets it
-    reduce_main_nodes(head, c.point_group);
+    reduce_list(head, c.point_group);
     sort_reflections(head);
     const Quality_report report = compute_quality(head, reciprocal_metric(c.cell).metric, {});
     const Detailed_statistics t = compute_detailed_statistics(head);

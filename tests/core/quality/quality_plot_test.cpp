@@ -14,7 +14,7 @@ namespace {
 
 // Two components, every reflection measured twice, in four shells of a 10 angstrom cubic cell.
 Quality_report fixture_report(Test_list& list) {
-  reduce_main_nodes(list.head, 2);
+  reduce_list(list.head, 2);
   sort_reflections(list.head);
   Quality_request request;
   request.shell_count = 4;
