@@ -9,19 +9,7 @@
 #include "batch/batch.h"
 #include "console/console.h"
 #include "console/menu.h"
-
-namespace {
-
-// A list of millions of nodes is not walked once more at exit just to free it: the pool's
-// blocks go with the process. Nodes taken from the heap one by one are freed, so that a leak
-// check at exit finds none.
-#ifdef DRAVELKORN_PLAIN_ALLOC
-constexpr bool free_list_at_stop = true;
-#else
-constexpr bool free_list_at_stop = false;
-#endif
-
-}  // namespace
+#include "list/node_pool.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -47,7 +35,9 @@ int main(int argc, char** argv) {
   }
   Console console = Console::standard();
   try {
-    return run_program(console, input_file_name, free_list_at_stop);
+    // A list of millions of nodes is not walked once more at exit just to free it: the pool's
+    // blocks go with the process. Where the pool checks for leaks, the list is freed.
+    return run_program(console, input_file_name, pool_checks_leaks());
   } catch (const Program_stop& stop) {
     std::cout.flush();
     if (!stop.message.empty()) std::cerr << stop.message << '\n';

@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "list/node_pool.h"
 
 struct Reflection_list {
   int32_t h = 0;
@@ -51,35 +52,8 @@ inline uint32_t component_label(int32_t component) {
   return component < 0 ? 0u - bits : bits;
 }
 
-// Nodes come from a pool that frees single nodes (or from the heap one at a time in
-// sanitizer builds). A new node has every field zero and every link null.
-Reflection_list* new_node();
-void free_node(Reflection_list* node);
-
-// The number of nodes made and not yet freed, of all lists: room to reserve for arrays over a
-// list.
-std::size_t live_node_count();
-
 // Frees every node reachable from head (main nodes and their overlap members).
 void free_list(Reflection_list* head);
-
-// The nodes of a list in the order of the standard walk, and the walk position of each main
-// node, with the number of nodes as a last entry (so main node i and its members are
-// nodes[main_start[i]] up to, not including, nodes[main_start[i + 1]]).
-struct Walk_layout {
-  std::vector<Reflection_list*> nodes;
-  std::vector<uint32_t> main_start;
-};
-
-// The layout of the list that starts at head.
-Walk_layout walk_layout(Reflection_list* head);
-
-// Puts the main nodes in a new order, each with its overlap chain: order[j] is the index (in
-// the layout) of the main node that is to come j-th. Gives the new first node (null for an
-// empty list). In pool builds the nodes also change places within the pool, so that the order
-// of the slots is the order of the standard walk and later walks read memory in sequence: node
-// addresses change, and only the returned head is valid. The layout is used up.
-Reflection_list* reorder_main_chain(Walk_layout& layout, const std::vector<uint32_t>& order);
 
 // Two overlap chains of the same length whose members carry the same component numbers
 // in chain order (the test for identical overlap groups in the statistics and merging).

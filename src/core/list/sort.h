@@ -15,6 +15,6 @@ void merge_sort_reflections(Reflection_list*& head);
 // Sorts the main chain by (component, min_h, min_k, min_l), ascending. Equal keys come out in
 // the reverse of their previous order: exactly the order of the bottom-up merge sort, which is
 // that of a stable sort of the reversed chain. Overlap chains move with their main nodes. An
-// empty list stays empty. In pool builds the nodes are then laid out in walk order
-// (reorder_main_chain), so node addresses change.
+// empty list stays empty. The nodes are then laid out in walk order (reorder_main_chain), so
+// node addresses change.
 void sort_reflections(Reflection_list*& head);

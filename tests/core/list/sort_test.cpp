@@ -162,7 +162,7 @@ TEST(Sort, EveryKeyFormGivesTheMergeSortOrder) {
   }
 }
 
-// In pool builds a sort lays the nodes out in the order of the standard walk. Nodes taken from
+// A sort lays the nodes out in the order of the standard walk. Nodes taken from
 // the free list after a merge come from anywhere, and a second list shares the pool: each
 // sort must order its own list's nodes and leave the other list whole.
 TEST(Sort, NodesLieInWalkOrderAndOtherListsStayWhole) {
@@ -203,12 +203,10 @@ TEST(Sort, NodesLieInWalkOrderAndOtherListsStayWhole) {
     sort_reflections(sorted->head);
     ASSERT_EQ(sorted->check(), "");
     EXPECT_EQ(check_sorted(sorted->head), "");
-#ifndef DRAVELKORN_PLAIN_ALLOC
     std::less<const Reflection_list*> before;
     for (const Reflection_list* x = sorted->head; walk_next(x) != nullptr; x = walk_next(x)) {
       ASSERT_TRUE(before(x, walk_next(x)));
     }
-#endif
   }
   // The same lines as before, in sorted order.
   const auto sorted_lines = [](const std::string& text_lines) {
