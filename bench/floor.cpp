@@ -1,55 +1,68 @@
-// The cost floor of the benchmark: floor IN OUT parses the fixed columns of an HKLF 5 file into
-// a vector of plain structs and writes them back in the same layout with hand-made formatting.
-// No list, no sort, no checks beyond the field forms: what just reading and writing costs.
+// The cost floor of the benchmark: floor IN OUT reads an HKLF 5 file whole, parses its fixed
+// columns (3I4, 2F8.2, I4) by hand into a vector of plain structs and writes them back in the
+// same layout with hand-made field formatting, through a 1 MiB buffer, made durable before the
+// close as a save of the program is. No list, no sort, no checks beyond the field forms: the
+// fastest straightforward program that reads and writes the same file.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <string_view>
+#include <memory>
 #include <vector>
 
 namespace {
 
 struct Line {
-  int32_t h;
-  int32_t k;
-  int32_t l;
-  float intensity;
-  float sigma;
-  int32_t component;
+  int h, k, l;
+  float intensity, sigma;
+  int component;
 };
 
-std::string_view field(std::string_view line, std::size_t col, std::size_t width) {
-  if (col >= line.size()) return {};
-  return line.substr(col, width);
-}
-
-int32_t read_int(std::string_view text) {
-  int32_t value = 0;
+// An I4 field: blanks, an optional minus, digits.
+int read_int(const char* field, int width) {
+  int value = 0;
   bool negative = false;
-  for (const char c : text) {
+  for (int i = 0; i < width; ++i) {
+    const char c = field[i];
     if (c == '-') negative = true;
     if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
   }
   return negative ? -value : value;
 }
 
-// An F8.2 field with its point, as every generated file has it.
-float read_real(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  float value = 0.0f;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
+// An F8.2 field as written (two decimals): the hundredths as an integer below 2^24, divided
+// once by 100, which gives the float nearest to the decimal.
+float read_real(const char* field) {
+  int hundredths = 0;
+  bool negative = false;
+  for (int i = 0; i < 8; ++i) {
+    const char c = field[i];
+    if (c == '-') negative = true;
+    if (c >= '0' && c <= '9') hundredths = hundredths * 10 + (c - '0');
+  }
+  const float value = static_cast<float>(hundredths) / 100.0f;
+  return negative ? -value : value;
 }
 
-// Right-aligned in `width` columns, asterisks when it does not fit.
-void put_int(std::string& out, int32_t value, int width) {
+// The characters of a field, most significant last, placed right-aligned in `width` columns
+// (asterisks when they do not fit); gives the end of the field.
+char* place(char* out, const char* reversed, int n, int width) {
+  if (n > width) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+  } else {
+    std::memset(out, ' ', static_cast<std::size_t>(width - n));
+    for (int i = 0; i < n; ++i) out[width - 1 - i] = reversed[i];
+  }
+  return out + width;
+}
+
+// An I4 field.
+char* put_int(char* out, int value, int width) {
   char digits[12];
   int n = 0;
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
@@ -58,21 +71,15 @@ void put_int(std::string& out, int32_t value, int width) {
     magnitude /= 10;
   } while (magnitude != 0);
   if (value < 0) digits[n++] = '-';
-  if (n > width) {
-    out.append(static_cast<std::size_t>(width), '*');
-    return;
-  }
-  out.append(static_cast<std::size_t>(width - n), ' ');
-  while (n > 0) out += digits[--n];
+  return place(out, digits, n, width);
 }
 
-// F8.2: hundredths rounded half away from zero, a 0 before the point below 1.
-void put_real(std::string& out, float value) {
-  const uint64_t hundredths =
+// An F8.2 field: hundredths rounded half away from zero, a 0 before the point below 1.
+char* put_real(char* out, float value) {
+  uint64_t rest =
       static_cast<uint64_t>(std::floor(std::fabs(static_cast<double>(value)) * 100.0 + 0.5));
   char digits[24];
   int n = 0;
-  uint64_t rest = hundredths;
   digits[n++] = static_cast<char>('0' + rest % 10);
   rest /= 10;
   digits[n++] = static_cast<char>('0' + rest % 10);
@@ -83,23 +90,20 @@ void put_real(std::string& out, float value) {
     rest /= 10;
   } while (rest != 0);
   if (value < 0) digits[n++] = '-';
-  if (n > 8) {
-    out.append(8, '*');
-    return;
-  }
-  out.append(static_cast<std::size_t>(8 - n), ' ');
-  while (n > 0) out += digits[--n];
+  return place(out, digits, n, 8);
 }
 
-bool read_whole_file(const char* name, std::string& text) {
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return false;
-  char block[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
+bool write_all(int descriptor, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(descriptor, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
 }
 
 }  // namespace
@@ -109,58 +113,66 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: floor IN OUT\n");
     return 2;
   }
-  std::string text;
-  if (!read_whole_file(argv[1], text)) {
+  // The whole file in one read.
+  const int in = ::open(argv[1], O_RDONLY);
+  struct stat status {};
+  if (in < 0 || ::fstat(in, &status) != 0) {
     std::fprintf(stderr, "floor: %s: %s\n", argv[1], std::strerror(errno));
     return 2;
   }
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line(text.data() + start, end - start);
-    start = end + 1;
-    const Line parsed{read_int(field(line, 0, 4)),  read_int(field(line, 4, 4)),
-                      read_int(field(line, 8, 4)),  read_real(field(line, 12, 8)),
-                      read_real(field(line, 20, 8)), read_int(field(line, 28, 4))};
-    if (parsed.h == 0 && parsed.k == 0 && parsed.l == 0) break;  // the closing line
-    lines.push_back(parsed);
+  const std::size_t size = static_cast<std::size_t>(status.st_size);
+  std::unique_ptr<char[]> text(new char[size + 1]);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(in, text.get() + got, size - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  text.clear();
-  text.shrink_to_fit();
+  ::close(in);
 
-  // Written in blocks, then made durable, as a save of the program is.
+  // One struct per data line, up to the line with h = k = l = 0. A line shorter than the
+  // six fields ends the reading too.
+  std::vector<Line> lines;
+  lines.reserve(got / 33 + 1);
+  const char* p = text.get();
+  const char* const end = p + got;
+  while (p < end) {
+    const char* line_end = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    if (line_end == nullptr) line_end = end;
+    if (line_end - p < 32) break;
+    const Line line{read_int(p, 4),      read_int(p + 4, 4),  read_int(p + 8, 4),
+                    read_real(p + 12), read_real(p + 20), read_int(p + 28, 4)};
+    if (line.h == 0 && line.k == 0 && line.l == 0) break;
+    lines.push_back(line);
+    p = line_end + 1;
+  }
+  text.reset();
+
   const int out = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (out < 0) {
     std::fprintf(stderr, "floor: %s: %s\n", argv[2], std::strerror(errno));
     return 2;
   }
-  std::string buffer;
-  buffer.reserve((1 << 20) + 64);
+  constexpr std::size_t buffer_size = std::size_t{1} << 20;
+  std::unique_ptr<char[]> buffer(new char[buffer_size]);
+  char* q = buffer.get();
   bool ok = true;
-  const auto flush = [&] {
-    std::size_t done = 0;
-    while (ok && done < buffer.size()) {
-      const ssize_t written = ::write(out, buffer.data() + done, buffer.size() - done);
-      if (written < 0 && errno != EINTR) ok = false;
-      if (written > 0) done += static_cast<std::size_t>(written);
-    }
-    buffer.clear();
-  };
   for (const Line& line : lines) {
-    put_int(buffer, line.h, 4);
-    put_int(buffer, line.k, 4);
-    put_int(buffer, line.l, 4);
-    put_real(buffer, line.intensity);
-    put_real(buffer, line.sigma);
-    put_int(buffer, line.component, 4);
-    buffer += '\n';
-    if (buffer.size() >= (1 << 20)) flush();
+    if (q + 33 > buffer.get() + buffer_size) {
+      ok = ok && write_all(out, buffer.get(), static_cast<std::size_t>(q - buffer.get()));
+      q = buffer.get();
+    }
+    q = put_int(q, line.h, 4);
+    q = put_int(q, line.k, 4);
+    q = put_int(q, line.l, 4);
+    q = put_real(q, line.intensity);
+    q = put_real(q, line.sigma);
+    q = put_int(q, line.component, 4);
+    *q++ = '\n';
   }
-  flush();
-  if (ok && ::fsync(out) != 0) ok = false;
-  if (::close(out) != 0) ok = false;
+  ok = ok && write_all(out, buffer.get(), static_cast<std::size_t>(q - buffer.get()));
+  ok = ok && ::fsync(out) == 0;
+  ok = ::close(out) == 0 && ok;
   if (!ok) {
     std::fprintf(stderr, "floor: %s: write failed\n", argv[2]);
     return 2;
