@@ -168,6 +168,8 @@ std::vector<uint32_t> draw_halves(Half_set_random& random, std::size_t n) {
 }
 
 Figure defined(double value) { return {value, nullptr}; }
+// Figures formed from the 32-bit sums are widened on purpose.
+Figure defined(float value) { return {static_cast<double>(value), nullptr}; }
 Figure undefined(const char* reason) { return {std::numeric_limits<double>::quiet_NaN(), reason}; }
 
 constexpr const char* no_observation = "no observation";
