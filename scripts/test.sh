@@ -6,6 +6,16 @@
 # Usage: scripts/test.sh [stage ...]   (stages: release sanitize fuzz; all three by default)
 set -eu
 cd "$(dirname "$0")/.."
+stages="${*:-release sanitize fuzz}"
+for stage in $stages; do
+  case "$stage" in
+    release | sanitize | fuzz) ;;
+    *)
+      echo "test.sh: unknown stage '$stage' (release, sanitize, fuzz)" >&2
+      exit 1
+      ;;
+  esac
+done
 scripts/install-deps.sh
 jobs="$(nproc)"
 
@@ -33,14 +43,7 @@ fuzz() {
   fi
 }
 
-for stage in ${*:-release sanitize fuzz}; do
-  case "$stage" in
-    release | sanitize | fuzz) ;;
-    *)
-      echo "test.sh: unknown stage '$stage' (release, sanitize, fuzz)" >&2
-      exit 1
-      ;;
-  esac
+for stage in $stages; do
   echo "== $stage"
   "$stage"
 done
