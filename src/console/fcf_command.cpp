@@ -18,14 +18,22 @@ void fcf_to_hkl(Console& console) {
 
   const Fcf_outcome outcome = convert_fcf_file(name, name + ".hkl");
   if (!outcome.error.empty()) {
-    console.line(" The file could not be saved: " + outcome.error_file + ": " + outcome.error);
+    const char* what = outcome.error_file == name ? "read" : "saved";
+    console.line(std::string(" The file could not be ") + what + ": " + outcome.error_file + ": " +
+                 outcome.error);
   } else if (!outcome.marker_found) {
     console.line(" No reflections found: the file has no _shelx_refinement_sigma line.");
+  } else if (outcome.rows == 0) {
+    console.line(" No reflections found after the _shelx_refinement_sigma line.");
   } else {
     console.line(" Done. Scaling coefficient: " + format_real_field(outcome.coefficient, 7, 5));
     if (outcome.lines_out_of_columns > 0) {
       console.line(" Warning: " + format_int(outcome.lines_out_of_columns) +
                    " lines hold indices that do not fit their columns.");
+    }
+    if (outcome.lines_with_zero_indices > 0) {
+      console.line(" Warning: " + format_int(outcome.lines_with_zero_indices) +
+                   " lines hold the indices 0 0 0, at which reading the file stops.");
     }
   }
   console.wait_for_key();

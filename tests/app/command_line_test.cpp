@@ -82,6 +82,24 @@ TEST(CommandLine, EveryOtherFirstArgumentIsTheFileToOpen) {
   EXPECT_NE(run.out.find(" Dataset: ./--help "), std::string::npos);
 }
 
+// A device as the input file is refused at start; a pipe, as a shell's <(...) gives it, reads.
+TEST(CommandLine, DevicesAreRefusedPipesRead) {
+  Temp_dir dir;
+  const Run_result device = run_binary({"/dev/zero"}, "", dir.path());
+  EXPECT_EQ(device.status, 2);
+  EXPECT_EQ(device.err, "dravelkorn: /dev/zero: not a regular file\n");
+  if (!on_path("bash")) GTEST_SKIP() << "no bash for <(...)";
+  const auto file = dir.write("data.hkl", "   1   2   3  100.00   10.00   1\n");
+  const auto answers = dir.write("answers", "E\ny\n");
+  std::string out;
+  std::string err;
+  // Temporary paths hold no quotes: double quotes inside the single-quoted script suffice.
+  const std::string script = "TERM=dumb \"" + std::string(DRAVELKORN_BINARY) + "\" <(cat \"" +
+                             file.string() + "\") <\"" + answers.string() + "\"";
+  EXPECT_EQ(run_shell("bash -c " + quoted(std::filesystem::path(script)), dir, out, err), 0) << script << err;
+  EXPECT_NE(out.find(" Number of reflections: 1\n"), std::string::npos) << out << err;
+}
+
 // The version stands in three places: --version, the banner above the menu, the manual page.
 TEST(CommandLine, OneVersionEverywhere) {
   Temp_dir dir;

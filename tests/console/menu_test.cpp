@@ -112,6 +112,13 @@ TEST(Menu, ReloadReplacesTheListOnlyWhenTheFileReads) {
     EXPECT_EQ(check_list(head, count), "");
     EXPECT_EQ(s.screen(), " Please confirm Y/[N]:\n Sorting reflections...\n<<clear>>\n");
   }
+  {
+    Scripted_console s("y\n\n");
+    EXPECT_FALSE(reload_file(s.console, "/dev/zero", head, count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(s.screen(), " Please confirm Y/[N]:\n Reload failed: /dev/zero: not a regular file\n"
+                          " Press any key.\n<<clear>>\n");
+  }
   std::filesystem::remove(file);
   {
     Scripted_console s("y\n\n");

@@ -3,10 +3,12 @@
 #include "fcf/fcf.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "files/file_replacement.h"
+#include "files/input_file.h"
 #include "hklf5/hklf5_format.h"
 #include "hklf5/hklf5_writer.h"
 #include "text/line_reader.h"
@@ -24,9 +26,9 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // or read, empty when the file was read to its end or to the row that stopped it.
 template <typename On_row>
 std::string scan_fcf_file(const std::string& name, bool& marker_found, On_row on_row) {
-  errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return std::strerror(errno != 0 ? errno : ENOENT);
+  std::string open_error;
+  std::FILE* file = open_input_file(name, open_error);
+  if (file == nullptr) return open_error;
   Line_reader reader(file);
   Fcf_scanner scanner;
   std::string_view line;
@@ -56,9 +58,9 @@ bool Fcf_scanner::add_value(std::string_view text) {
     if (!value) return false;
     (values_read_ == 0 ? row_.h : values_read_ == 1 ? row_.k : row_.l) = *value;
   } else {
-    // Free format: no implied decimals.
+    // Free format: no implied decimals. A value beyond the 32-bit range is no number either.
     const auto value = parse_real_field(text, 0);
-    if (!value) return false;
+    if (!value || !std::isfinite(*value)) return false;
     if (values_read_ == 3) row_.intensity = *value;
     if (values_read_ == 4) row_.sigma = *value;
   }
@@ -70,6 +72,10 @@ bool Fcf_scanner::add_value(std::string_view text) {
 bool Fcf_scanner::add_line(std::string_view line) {
   row_ready_ = false;
   if (stopped_) return false;
+  if (first_line_) {
+    line = without_byte_order_mark(line);
+    first_line_ = false;
+  }
   if (!marker_found_) {
     marker_found_ = is_fcf_marker_line(line);
     return true;
@@ -126,13 +132,16 @@ Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl
   // First pass: the strongest intensity (from 0) and the extremes of everything written.
   float largest_intensity = 0.0f;
   Written_values values;
+  int32_t rows_found = 0;
   std::string error = scan_fcf_file(fcf_name, outcome.marker_found, [&](const Fcf_row& row) {
+    ++rows_found;
     if (row.intensity > largest_intensity) largest_intensity = row.intensity;
     values.add(row.intensity);
     values.add(row.sigma);
   });
   if (!error.empty()) return failed(fcf_name, error);
-  if (!outcome.marker_found) return outcome;
+  // Without a row there is nothing to write: no empty file.
+  if (!outcome.marker_found || rows_found == 0) return outcome;
   const float coefficient = fitting_coefficient(scaling_coefficient(largest_intensity), values);
   outcome.coefficient = coefficient;
 
@@ -145,6 +154,7 @@ Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl
     if (!fits_index_columns(row.h) || !fits_index_columns(row.k) || !fits_index_columns(row.l)) {
       ++outcome.lines_out_of_columns;
     }
+    if (row.h == 0 && row.k == 0 && row.l == 0) ++outcome.lines_with_zero_indices;
     append_hklf5_line(out, row.h, row.k, row.l, scaled_value(row.intensity, coefficient),
                       scaled_value(row.sigma, coefficient), std::nullopt);
     ++outcome.rows;

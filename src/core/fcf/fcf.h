@@ -24,7 +24,8 @@ bool is_fcf_marker_line(std::string_view line);
 // skipped; then come rows of nine values in free format (h, k, l as integers, six reals),
 // separated by blanks, commas or line ends. A row may run over several lines; what follows
 // the ninth value on its line is ignored. Reading stops at the first value that is not a
-// number of its kind.
+// number of its kind (a real beyond the 32-bit range included). A UTF-8 byte-order mark at
+// the start of the file is skipped.
 class Fcf_scanner {
  public:
   // False once reading has stopped; the line that stopped it gives no row.
@@ -37,6 +38,7 @@ class Fcf_scanner {
  private:
   bool add_value(std::string_view text);
 
+  bool first_line_ = true;  // a byte-order mark before it is skipped
   bool marker_found_ = false;
   bool stopped_ = false;
   bool row_ready_ = false;
@@ -56,12 +58,14 @@ Fcf_text read_fcf_text(std::string_view text);
 struct Fcf_outcome {
   bool marker_found = false;
   float coefficient = 1.0f;          // the coefficient used
-  int32_t rows = 0;                  // lines written
+  int32_t rows = 0;                  // lines written; 0 and no file when no row could be read
   int32_t lines_out_of_columns = 0;  // lines whose indices overflow 4 columns
+  int32_t lines_with_zero_indices = 0;  // lines with h = k = l = 0, where readers stop
   std::string error_file;            // the file that failed, when one did
   std::string error;                 // empty on success; the reason otherwise
 };
 
 // Two passes over the FCF file: the first finds the coefficient, the second writes the HKL
-// file. Without a marker line nothing is written. On failure the HKL file is left as it was.
+// file. Without a marker line, or without a row after it, nothing is written. On failure the
+// HKL file is left as it was.
 Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl_name);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/input_file.h"
 #include "text/line_reader.h"
 #include "hklf5/hklf5_format.h"
 #include "list/shared_data.h"
@@ -24,7 +25,7 @@ class List_builder {
 
   // False when the line ends the reading; result_.end then says why.
   bool add_line(std::string_view text) {
-    ++line_number_;
+    if (++line_number_ == 1) text = without_byte_order_mark(text);
     Hklf5_line line;
     if (!parse_hklf5_line(text, line)) {
       return stop(is_blank(text) ? Read_end::Reason::blank_line
@@ -158,12 +159,8 @@ Read_result read_hklf5_text(std::string_view text) {
 
 Read_result read_hklf5_file(const std::string& file_name) {
   Read_result result;
-  errno = 0;
-  std::FILE* file = std::fopen(file_name.c_str(), "rb");
-  if (file == nullptr) {
-    result.error = std::strerror(errno != 0 ? errno : ENOENT);
-    return result;
-  }
+  std::FILE* file = open_input_file(file_name, result.error);
+  if (file == nullptr) return result;
   Line_reader reader(file);
   List_builder builder(result);
   std::string_view line;

@@ -25,8 +25,9 @@ Dataset_summary summarize_dataset(const Reflection_list* head) {
     widen(summary.h, node->h);
     widen(summary.k, node->k);
     widen(summary.l, node->l);
-    // Only spots count towards the averages: members and component 0 add nothing.
-    if (node->component > 0) {
+    // Every spot counts towards the averages, component 0 (a file without a component column)
+    // included: the averages divide by all spots. Members add nothing.
+    if (node->group_head == nullptr) {
       sum_sigma += node->sigma;
       sum_intensity += node->intensity;
     }

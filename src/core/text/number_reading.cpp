@@ -4,6 +4,7 @@
 #include "text/number_reading.h"
 
 #include <charconv>
+#include <string>
 
 namespace {
 
@@ -41,10 +42,10 @@ bool read_plain_real(std::string_view field, int decimals, float& value) {
 }
 
 // Every other form: sign, mantissa digits, point and exponent gathered into a plain decimal
-// text for from_chars.
+// text for from_chars. Every significant digit goes in, however many there are, so that the
+// value is the float nearest to the whole decimal number; leading zeros are left out.
 std::optional<float> general_real_field(std::string_view field, int decimals) {
-  char mantissa[40];
-  int mantissa_length = 0;
+  std::string mantissa;
   bool negative = false;
   bool sign_seen = false;
   bool point_seen = false;
@@ -63,7 +64,7 @@ std::optional<float> general_real_field(std::string_view field, int decimals) {
         negative = c == '-';
       } else if (is_digit(c)) {
         digit_seen = true;
-        if (mantissa_length < 38) mantissa[mantissa_length++] = c;
+        if (c != '0' || !mantissa.empty()) mantissa += c;
         if (point_seen) ++digits_after_point;
       } else if (c == '.' && !point_seen) {
         point_seen = true;
@@ -98,17 +99,19 @@ std::optional<float> general_real_field(std::string_view field, int decimals) {
   if (exponent_negative) exponent = -exponent;
   // Without a point the last digits are decimals, as the F descriptor implies.
   const int32_t scale = point_seen ? -digits_after_point : -decimals;
-  char text[64];
-  int length = 0;
-  if (negative) text[length++] = '-';
-  for (int i = 0; i < mantissa_length; ++i) text[length++] = mantissa[i];
-  text[length++] = 'e';
-  const auto result = std::to_chars(text + length, text + sizeof text, exponent + scale);
-  length = static_cast<int>(result.ptr - text);
+  if (mantissa.empty()) return negative ? -0.0f : 0.0f;
+  const int32_t mantissa_length = static_cast<int32_t>(mantissa.size());
+  std::string text;
+  text.reserve(mantissa.size() + 16);
+  if (negative) text += '-';
+  text += mantissa;
+  text += 'e';
+  text += std::to_string(exponent + scale);
   float value = 0.0f;
-  const auto parsed = std::from_chars(text, text + length, value);
+  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
   if (parsed.ec == std::errc::result_out_of_range) {
-    // Beyond the float range: the nearest of 0 or infinity, with its sign.
+    // Beyond the float range: the nearest of 0 or infinity, with its sign. The value lies
+    // between 10^(p-1) and 10^p with p = digits + exponent.
     const bool tiny = exponent + scale + mantissa_length < 0;
     const float magnitude = tiny ? 0.0f : __builtin_huge_valf();
     return negative ? -magnitude : magnitude;

@@ -140,8 +140,29 @@ TEST(FcfDialogue, Conversions) {
        " Warning: 2 lines hold indices that do not fit their columns.\n",
        "****   0   0    1.00    1.00\n   1****   2    1.00    1.00\n"
        "   1   2   3    1.00    1.00\n"},
-      {"a marker and no rows give an empty file", header + marker,
-       " Done. Scaling coefficient: 1.00000\n", ""},
+      {"a marker and no rows give a message and no file", header + marker,
+       " No reflections found after the _shelx_refinement_sigma line.\n", nullptr},
+      {"a marker and no readable row", header + marker + "1 0 0 x 1 0 0 0 0\n",
+       " No reflections found after the _shelx_refinement_sigma line.\n", nullptr},
+      {"rows with 0 0 0 are written and counted after the index warning",
+       header + marker + "0 0 0 1 1 0 0 0 0\n12345 0 0 1 1 0 0 0 0\n0 0 0 2 1 0 0 0 0\n",
+       " Done. Scaling coefficient: 1.00000\n"
+       " Warning: 1 lines hold indices that do not fit their columns.\n"
+       " Warning: 2 lines hold the indices 0 0 0, at which reading the file stops.\n",
+       "   0   0   0    1.00    1.00\n****   0   0    1.00    1.00\n"
+       "   0   0   0    2.00    1.00\n"},
+      {"a value beyond the 32-bit range ends the rows",
+       header + marker + "1 0 0 5 1 0 0 0 0\n2 0 0 1.0E39 1 0 0 0 0\n3 0 0 5 1 0 0 0 0\n",
+       " Done. Scaling coefficient: 1.00000\n", "   1   0   0    5.00    1.00\n"},
+      {"an infinite sigma or a later real ends the rows too",
+       header + marker + "1 0 0 5 1 0 0 0 0\n2 0 0 5 -1E39 0 0 0 0\n",
+       " Done. Scaling coefficient: 1.00000\n", "   1   0   0    5.00    1.00\n"},
+      {"numbers longer than 38 digits",
+       header + marker + "1 0 0 123.45000000000000000000000000000000000000000001 "
+       "0000000000000000000000000000000000000000001.5 0 0 0 0\n",
+       " Done. Scaling coefficient: 1.00000\n", "   1   0   0  123.45    1.50\n"},
+      {"a byte-order mark before the header", "\xEF\xBB\xBF" + marker + "1 0 0 5 1 0 0 0 0\n",
+       " Done. Scaling coefficient: 1.00000\n", "   1   0   0    5.00    1.00\n"},
       {"no marker line",
        header + " _refln_F_squared_sigma\n1 0 0 1 1 0 0 0 0\n",
        " No reflections found: the file has no _shelx_refinement_sigma line.\n", nullptr},
@@ -176,7 +197,9 @@ TEST(FcfDialogue, SilentReturnsAndFailures) {
       {"   ", ""},
       {"missing.fcf", ""},
       {"twin.fcf", " The file could not be saved: twin.fcf.hkl: Is a directory\n"},
-      {"folder", " The file could not be saved: folder: Is a directory\n"},
+      {"folder", " The file could not be read: folder: Is a directory\n"},
+      // A device is refused before a byte is read (/dev/zero would never end).
+      {"/dev/zero", " The file could not be read: /dev/zero: not a regular file\n"},
   };
   for (const Case& c : cases) {
     Temp_dir dir;

@@ -1,5 +1,9 @@
 // The HKLF 5 reader: fixed columns, implied decimals, exponents, stop rules, overlap chains.
+#include <sys/stat.h>
+
 #include <bit>
+#include <fstream>
+#include <thread>
 #include <charconv>
 #include <cmath>
 #include <random>
@@ -10,6 +14,7 @@
 
 #include "hklf5/hklf5_format.h"
 #include "hklf5/hklf5_reader.h"
+#include "text/number_reading.h"
 #include "list_check.h"
 #include "test_support.h"
 
@@ -246,6 +251,66 @@ TEST(Reader, CountsTheLinesAfterTheStopAcrossBlocks) {
   EXPECT_EQ(result.end.line, 2);
   EXPECT_EQ(result.end.lines_after, after);
   EXPECT_EQ(result.end.data_lines_after, after);
+}
+
+// A decimal number of any length is the float nearest to it: leading zeros and long fractions
+// beyond 38 digits included, as from_chars reads the same digits.
+TEST(ReadFields, LongNumbersRoundToTheNearestFloat) {
+  EXPECT_EQ(parse_real_field("123.45000000000000000000000000000000000000000001", 0), 123.45f);
+  EXPECT_EQ(parse_real_field("0000000000000000000000000000000000000000001.5", 0), 1.5f);
+  EXPECT_EQ(parse_real_field("-.000000000000000000000000000000000000000000025E+40", 0),
+            -0.00025f);
+  std::mt19937 random(12);
+  for (int i = 0; i < 2000; ++i) {
+    // 30 to 80 digits with the point somewhere among them.
+    const int digits = 30 + static_cast<int>(random() % 51);
+    const int point = static_cast<int>(random() % static_cast<uint32_t>(digits));
+    std::string text;
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text.push_back('.');
+      text.push_back(static_cast<char>('0' + random() % 10));
+    }
+    float expected = 0.0f;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), expected);
+    if (parsed.ec != std::errc()) continue;  // beyond the float range
+    EXPECT_EQ(parse_real_field(text, 0), expected) << text;
+  }
+}
+
+// Editors on Windows start a file with a UTF-8 byte-order mark; it is skipped before the
+// first line, nowhere else.
+TEST(Reader, ByteOrderMarkBeforeTheFirstLine) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string line = "   1   0   0  100.00    1.00   1\r\n";
+  Temp_dir dir;
+  for (const bool from_file : {false, true}) {
+    const auto read = [&](const std::string& text) {
+      return from_file ? read_hklf5_file(dir.write("bom.hkl", text).string())
+                       : read_hklf5_text(text);
+    };
+    const Read_result first = read(mark + line + line);
+    EXPECT_EQ(first.reflection_count, 2) << from_file;
+    EXPECT_EQ(first.end.kind, Read_end::Kind::end_of_file) << from_file;
+    const Read_result second = read(line + mark + line);
+    EXPECT_EQ(second.reflection_count, 1) << from_file;
+    EXPECT_EQ(second.end.reason, Read_end::Reason::unreadable_line) << from_file;
+  }
+}
+
+// A device is refused (its bytes need not end); a pipe reads like a file.
+TEST(Reader, DevicesAreRefusedPipesRead) {
+  const Read_result device = read_hklf5_file("/dev/zero");
+  EXPECT_EQ(device.error, "not a regular file");
+  Temp_dir dir;
+  const auto pipe = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::ofstream(pipe) << "   1   0   0  100.00    1.00   1\n   2   0   0  100.00    1.00   1\n";
+  });
+  const Read_result piped = read_hklf5_file(pipe.string());
+  writer.join();
+  EXPECT_TRUE(piped.ok()) << piped.error;
+  EXPECT_EQ(piped.reflection_count, 2);
 }
 
 TEST(Reader, GroupOfThreeLines) {
