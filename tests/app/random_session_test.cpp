@@ -367,11 +367,15 @@ TEST(RandomSessions, FcfConversionReproducesItsRows) {
       append_hklf5_line(expected, h, k, l, intensity, sigma, std::nullopt);
     }
     const fs::path input = dir.write("rows.fcf", fcf);
+    fs::remove(input.string() + ".hkl");
     const Fcf_outcome outcome = convert_fcf_file(input.string(), input.string() + ".hkl");
     ASSERT_EQ(outcome.error, "");
     ASSERT_TRUE(outcome.marker_found);
     EXPECT_EQ(outcome.coefficient, 1.0f);
-    EXPECT_EQ(read_file(input.string() + ".hkl"), expected);
+    EXPECT_EQ(outcome.rows, rows);
+    // Without a row no file is written.
+    EXPECT_EQ(fs::exists(input.string() + ".hkl"), rows > 0);
+    if (rows > 0) EXPECT_EQ(read_file(input.string() + ".hkl"), expected);
   }
 }
 
