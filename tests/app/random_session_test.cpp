@@ -375,7 +375,9 @@ TEST(RandomSessions, FcfConversionReproducesItsRows) {
     EXPECT_EQ(outcome.rows, rows);
     // Without a row no file is written.
     EXPECT_EQ(fs::exists(input.string() + ".hkl"), rows > 0);
-    if (rows > 0) EXPECT_EQ(read_file(input.string() + ".hkl"), expected);
+    if (rows > 0) {
+      EXPECT_EQ(read_file(input.string() + ".hkl"), expected);
+    }
   }
 }
 
