@@ -14,7 +14,9 @@
 #include "files/file_replacement.h"
 #include "hklf5/hklf5_reader.h"
 #include "list/sort.h"
+#include "symmetry/canonical.h"
 #include "symmetry/point_group_table.h"
+#include "text/number_forms.h"
 #include "text/number_reading.h"
 
 namespace {
@@ -45,6 +47,8 @@ std::string trimmed(std::string text) {
   return text.substr(first, last - first + 1);
 }
 
+const char* current_verb = "";
+
 // CLI11's messages name the verb as "dravelkorn VERB"; the program's prefix comes first.
 int report(int status, const std::string& message) {
   std::cout.flush();
@@ -56,6 +60,11 @@ int report(int status, const std::string& message) {
 
 void fail_usage(std::string message) { throw Batch_error{exit_usage, std::move(message)}; }
 void fail_file(std::string message) { throw Batch_error{exit_file, std::move(message)}; }
+
+void warn(const std::string& message) {
+  std::cout.flush();
+  std::cerr << "dravelkorn: " << current_verb << ": " << message << '\n';
+}
 
 bool is_verb_name(std::string_view word) { return find_verb(word) != nullptr; }
 
@@ -71,6 +80,7 @@ std::string verb_help_lines() {
 
 int run_verb(int argc, char** argv) {
   const Verb& verb = *find_verb(argv[1]);
+  current_verb = verb.name;
   CLI::App app{verb.summary, std::string("dravelkorn ") + verb.name};
   app.set_help_flag("-h,--help", "print this help and exit");
   app.get_formatter()->column_width(28);
@@ -113,6 +123,10 @@ CLI::Option* add_strict_flag(CLI::App& app, bool& strict) {
                       "fail when reading stopped before the end of the data");
 }
 
+std::string point_group_symbol(int32_t point_group) {
+  return trimmed(show_point_group(point_group));
+}
+
 int32_t parse_point_group(std::string_view text) {
   // A symbol comes first: 2, 3, 4, 6 and 23 are point groups as well as list numbers, and a
   // crystallographer who writes -p 2 means the monoclinic group. Every group has a symbol.
@@ -125,7 +139,7 @@ int32_t parse_point_group(std::string_view text) {
       number <= point_group_count) {
     return number;
   }
-  fail_usage("unknown point group '" + std::string(text) +
+  fail_usage("--point-group: unknown point group '" + std::string(text) +
              "' (a symbol such as 2/m, -3m1, m-3m, or a number 1-37)");
 }
 
@@ -194,6 +208,11 @@ Loaded_data load_reflections(const std::string& file_name, bool strict, List_ord
   return data;
 }
 
+void choose_point_group(Reflection_list*& head, int32_t point_group) {
+  reduce_list(head, point_group);
+  sort_reflections(head);
+}
+
 void write_output(const std::string& file_name, const std::string& text) {
   if (file_name == "-") {
     std::cout << text;
@@ -209,6 +228,23 @@ void write_output(const std::string& file_name, const std::string& text) {
   fail_file(file_name + ": " + file.error());
 }
 
+void report_written(const std::string& output, float coefficient, int32_t lines_out_of_columns,
+                    int32_t lines_with_zero_indices) {
+  const std::string name = output == "-" ? "standard output" : output;
+  if (coefficient != 1.0f) {
+    warn(name + ": intensities and sigmas scaled by " + format_real_field(coefficient, 7, 5) +
+         " to fit their columns");
+  }
+  if (lines_out_of_columns > 0) {
+    warn(name + ": " + format_int(lines_out_of_columns) +
+         " lines hold indices that do not fit their columns");
+  }
+  if (lines_with_zero_indices > 0) {
+    warn(name + ": " + format_int(lines_with_zero_indices) +
+         " lines hold the indices 0 0 0, at which reading the file stops");
+  }
+}
+
 nlohmann::ordered_json json_document(std::string_view verb) {
   nlohmann::ordered_json document;
   document["format"] = json_format_version;
@@ -219,12 +255,13 @@ nlohmann::ordered_json json_document(std::string_view verb) {
 void put_real(nlohmann::ordered_json& object, const std::string& key, float value) {
   if (std::isnan(value)) {
     object[key] = nullptr;
-    object["undefined"][key] = "NaN: no values to average, or an undefined ratio";
+    object["undefined"][key] = "NaN: 0/0 or another undefined operation (the screen shows NaN)";
     return;
   }
   if (std::isinf(value)) {
     object[key] = nullptr;
-    object["undefined"][key] = value > 0 ? "+Inf: a division by zero" : "-Inf: a division by zero";
+    object["undefined"][key] = value > 0 ? "+Inf: a division by zero (the screen shows Inf)"
+                                         : "-Inf: a division by zero (the screen shows -Inf)";
     return;
   }
   // The shortest decimal that reads back as this float; as a double it prints the same way.

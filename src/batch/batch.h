@@ -33,6 +33,8 @@ struct Batch_error {
 };
 [[noreturn]] void fail_usage(std::string message);
 [[noreturn]] void fail_file(std::string message);
+// A line on standard error that does not stop the verb ("dravelkorn: VERB: " first).
+void warn(const std::string& message);
 
 using Verb_action = std::function<int()>;
 
@@ -70,6 +72,8 @@ CLI::Option* add_strict_flag(CLI::App& app, bool& strict);
 int32_t parse_point_group(std::string_view text);
 // A whole number in 32 bits; a usage error naming `what` otherwise.
 int32_t parse_integer(std::string_view text, std::string_view what);
+// The symbol without trailing blanks (4/mmm, -3m1).
+std::string point_group_symbol(int32_t point_group);
 // Nine integers separated by blanks or commas, row by row ("m1 ... m9", as SHELXL writes a
 // matrix).
 Index_matrix parse_matrix(std::string_view text, std::string_view what);
@@ -93,11 +97,16 @@ struct Loaded_data {
   ~Loaded_data();
 };
 
+// What command C does with a chosen point group: the canonical triples under it, then the
+// sort. The same steps follow every choice, also that of group 1.
+void choose_point_group(Reflection_list*& head, int32_t point_group);
+
 // The order a verb needs the list in: sorted as the menu holds it, or as the file lists the
 // lines (the order in which line numbers can be counted).
 enum class List_order { sorted, file };
 
-// Reads the file ("-" for standard input) and sorts the list (unless asked for file order). A file that cannot be read, or
+// Reads the file ("-" for standard input) and sorts the list (unless asked for file order).
+// A file that cannot be read, or
 // holds no reflection, is fail_file. Warnings about the reading go to standard error; with
 // strict, reading that stopped early is an error too.
 Loaded_data load_reflections(const std::string& file_name, bool strict,
@@ -108,6 +117,11 @@ Loaded_data load_reflections(const std::string& file_name, bool strict,
 // Writes text to the named file as the save command replaces a file (all or nothing), or to
 // standard output for "-". fail_file when it cannot.
 void write_output(const std::string& file_name, const std::string& text);
+
+// What the writing of an HKL file did that the user should know: a scaling coefficient other
+// than 1, lines whose indices overflow their columns, lines with the indices 0 0 0.
+void report_written(const std::string& output, float coefficient, int32_t lines_out_of_columns,
+                    int32_t lines_with_zero_indices);
 
 // The JSON document a verb prints: its first field names the schema version.
 inline constexpr int json_format_version = 1;

@@ -2,9 +2,9 @@
 // three total sections, rendered from the computed figures.
 #include "console/statistics_command.h"
 
-#include "text/number_forms.h"
 #include "stats/statistics.h"
 #include "symmetry/point_group_table.h"
+#include "text/number_forms.h"
 
 namespace {
 
@@ -21,69 +21,76 @@ std::string trimmed_symbol(int32_t point_group) {
 
 }  // namespace
 
-void show_detailed_statistics(Console& console, const Reflection_list* head, int32_t point_group) {
-  const Detailed_statistics statistics = compute_detailed_statistics(head);
+std::string detailed_statistics_text(const Detailed_statistics& statistics, int32_t point_group) {
+  std::string text;
+  const auto line = [&text](const std::string& content) {
+    text += content;
+    text += '\n';
+  };
   // Indices outside 1 to 37 act as point group 1: no lines for a second group then.
   const bool other_group = point_group >= 2 && point_group <= point_group_count;
   const std::string symbol = trimmed_symbol(point_group);
 
-  console.clear_screen();
-  console.empty_line();
   for (std::size_t c = 0; c < statistics.components.size(); ++c) {
     const Component_statistics& component = statistics.components[c];
     if (component.label == 0) continue;  // the running number is not reused
-    console.line(" TWIN COMPONENT " + format_int(static_cast<int32_t>(c + 1)));
-    console.line(" Label in the dataset: " + format_int(component.label));
-    console.line(" N non-overlapping reflections: " + format_int(component.non_overlapping_count));
-    console.line(" N overlapping reflections: " + format_int(component.overlapping_count));
-    console.line(" I average (non-overlapping reflections): " +
-                 mean_text(component.mean_intensity));
-    console.line(" I/sigma average (non-overlapping reflections): " +
-                 mean_text(component.mean_i_over_sigma));
+    line(" TWIN COMPONENT " + format_int(static_cast<int32_t>(c + 1)));
+    line(" Label in the dataset: " + format_int(component.label));
+    line(" N non-overlapping reflections: " + format_int(component.non_overlapping_count));
+    line(" N overlapping reflections: " + format_int(component.overlapping_count));
+    line(" I average (non-overlapping reflections): " + mean_text(component.mean_intensity));
+    line(" I/sigma average (non-overlapping reflections): " +
+         mean_text(component.mean_i_over_sigma));
     if (other_group) {
-      console.line(" Rmerge (non-overlapping reflections in point group " + symbol + "): " +
-                   rmerge_field(component.current_group.rmerge));
+      line(" Rmerge (non-overlapping reflections in point group " + symbol +
+           "): " + rmerge_field(component.current_group.rmerge));
     }
-    console.line(" Rmerge (non-overlapping reflections in point group 1): " +
-                 rmerge_field(component.point_group_1.rmerge));
-    console.empty_line();
+    line(" Rmerge (non-overlapping reflections in point group 1): " +
+         rmerge_field(component.point_group_1.rmerge));
+    line({});
   }
 
   const Non_overlapping_totals& non_overlapping = statistics.non_overlapping;
-  console.line(" STATISTICS ON ALL NON-OVERLAPPING REFLECTIONS ");
-  console.line(" N non-overlapping reflections: " + format_int(non_overlapping.count));
-  console.line(" I average: " + mean_text(non_overlapping.mean_intensity));
-  console.line(" I/sigma average: " + mean_text(non_overlapping.mean_i_over_sigma));
+  line(" STATISTICS ON ALL NON-OVERLAPPING REFLECTIONS ");
+  line(" N non-overlapping reflections: " + format_int(non_overlapping.count));
+  line(" I average: " + mean_text(non_overlapping.mean_intensity));
+  line(" I/sigma average: " + mean_text(non_overlapping.mean_i_over_sigma));
   if (other_group) {
-    console.line(" Rmerge (point group " + symbol + "): " +
-                 rmerge_field(non_overlapping.current_group.rmerge));
+    line(" Rmerge (point group " + symbol +
+         "): " + rmerge_field(non_overlapping.current_group.rmerge));
   }
-  console.line(" Rmerge (point group 1): " + rmerge_field(non_overlapping.point_group_1.rmerge));
-  console.empty_line();
+  line(" Rmerge (point group 1): " + rmerge_field(non_overlapping.point_group_1.rmerge));
+  line({});
 
   const Overlapping_totals& overlapping = statistics.overlapping;
-  console.line(" STATISTICS ON ALL OVERLAPPING REFLECTIONS ");
-  console.line(" N overlapping reflections: " + format_int(overlapping.count) + " (in " +
-               format_int(overlapping.groups) + " groups)");
-  console.line(" I average: " + mean_text(overlapping.mean_intensity));
-  console.line(" I/sigma average: " + mean_text(overlapping.mean_i_over_sigma));
-  console.line(" Rmerge (point group 1): " + rmerge_field(overlapping.point_group_1.rmerge));
-  console.empty_line();
+  line(" STATISTICS ON ALL OVERLAPPING REFLECTIONS ");
+  line(" N overlapping reflections: " + format_int(overlapping.count) + " (in " +
+       format_int(overlapping.groups) + " groups)");
+  line(" I average: " + mean_text(overlapping.mean_intensity));
+  line(" I/sigma average: " + mean_text(overlapping.mean_i_over_sigma));
+  line(" Rmerge (point group 1): " + rmerge_field(overlapping.point_group_1.rmerge));
+  line({});
 
   const Overall_totals& overall = statistics.overall;
-  console.line(" OVERALL STATISTICS");
-  console.line(" N reflections: " + format_int(overall.lines) + " (" + format_int(overall.spots) +
-               " real diffraction spots)");
-  console.line(" I average (all reflections): " + mean_text(overall.mean_intensity));
-  console.line(" I/sigma average (all reflections): " + mean_text(overall.mean_i_over_sigma));
+  line(" OVERALL STATISTICS");
+  line(" N reflections: " + format_int(overall.lines) + " (" + format_int(overall.spots) +
+       " real diffraction spots)");
+  line(" I average (all reflections): " + mean_text(overall.mean_intensity));
+  line(" I/sigma average (all reflections): " + mean_text(overall.mean_i_over_sigma));
   if (other_group) {
-    console.line(" Rmerge (non-overlapping reflections in point group " + symbol +
-                 " and overlapping reflections in point group 1): " +
-                 rmerge_field(overall.rmerge_mixed));
+    line(" Rmerge (non-overlapping reflections in point group " + symbol +
+         " and overlapping reflections in point group 1): " + rmerge_field(overall.rmerge_mixed));
   }
-  console.line(" Rmerge (all reflections in point group 1): " +
-               rmerge_field(overall.rmerge_point_group_1));
+  line(" Rmerge (all reflections in point group 1): " + rmerge_field(overall.rmerge_point_group_1));
+  line({});
+  return text;
+}
+
+void show_detailed_statistics(Console& console, const Reflection_list* head, int32_t point_group) {
+  const std::string text = detailed_statistics_text(compute_detailed_statistics(head), point_group);
+  console.clear_screen();
   console.empty_line();
+  console.out() << text;
   console.wait_for_key();
   console.clear_screen();
 }

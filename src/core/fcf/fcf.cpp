@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "files/file_replacement.h"
 #include "files/input_file.h"
@@ -121,7 +123,11 @@ Fcf_text read_fcf_text(std::string_view text) {
   return result;
 }
 
-Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl_name) {
+namespace {
+
+// Both passes; the output is prepared by open_output once the first pass has succeeded.
+Fcf_outcome convert_with(const std::string& fcf_name, const std::string& hkl_name,
+                         const std::function<File_replacement&()>& open_output) {
   Fcf_outcome outcome;
   const auto failed = [&](const std::string& file, const std::string& reason) {
     outcome.error_file = file;
@@ -144,9 +150,9 @@ Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl
   if (!outcome.marker_found || rows_found == 0) return outcome;
   const float coefficient = fitting_coefficient(scaling_coefficient(largest_intensity), values);
   outcome.coefficient = coefficient;
+  File_replacement& file = open_output();
 
   // Second pass: the same rows, scaled, into the HKL file.
-  File_replacement file(hkl_name);
   if (!file.ok()) return failed(hkl_name, file.error());
   std::string& out = file.buffer();
   bool marker_again = false;
@@ -163,4 +169,20 @@ Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl
   if (!error.empty()) return failed(fcf_name, error);
   if (!file.commit()) return failed(hkl_name, file.error());
   return outcome;
+}
+
+}  // namespace
+
+Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl_name) {
+  // Prepared only once the first pass has found the rows: a file that cannot be read leaves
+  // nothing behind.
+  std::optional<File_replacement> file;
+  return convert_with(fcf_name, hkl_name, [&]() -> File_replacement& {
+    return file.emplace(hkl_name);
+  });
+}
+
+Fcf_outcome convert_fcf(const std::string& fcf_name, File_replacement& hkl_file,
+                        const std::string& hkl_name) {
+  return convert_with(fcf_name, hkl_name, [&]() -> File_replacement& { return hkl_file; });
 }

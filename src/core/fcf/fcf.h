@@ -69,3 +69,8 @@ struct Fcf_outcome {
 // file. Without a marker line, or without a row after it, nothing is written. On failure the
 // HKL file is left as it was.
 Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl_name);
+
+class File_replacement;
+// The same into a file prepared by the caller (or standard output), named hkl_name in errors.
+Fcf_outcome convert_fcf(const std::string& fcf_name, File_replacement& hkl_file,
+                        const std::string& hkl_name);

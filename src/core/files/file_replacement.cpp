@@ -76,6 +76,13 @@ File_replacement::File_replacement(const std::string& target_name) : target_(tar
   (void)owner_set;
 }
 
+File_replacement::File_replacement(Standard_output)
+    : target_("standard output"), descriptor_(STDOUT_FILENO), standard_output_(true) {
+  buffer_.reserve(block_size + 256);
+}
+
+File_replacement File_replacement::standard_output() { return File_replacement(Standard_output{}); }
+
 File_replacement::~File_replacement() { discard(); }
 
 void File_replacement::fail(int error_number) {
@@ -83,6 +90,7 @@ void File_replacement::fail(int error_number) {
 }
 
 void File_replacement::discard() {
+  if (standard_output_) return;  // what went out stays out; the descriptor is not ours
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
   if (!temporary_.empty()) {
@@ -107,6 +115,7 @@ void File_replacement::flush() {
 
 bool File_replacement::commit() {
   if (ok()) flush();
+  if (standard_output_) return ok();
   if (ok() && ::fsync(descriptor_) != 0) fail(errno);
   if (ok()) {
     const int closed = ::close(descriptor_);

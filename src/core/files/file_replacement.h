@@ -1,5 +1,6 @@
 // Writing a file without risking the one it replaces: the data go to a temporary file in the
-// same directory, which is renamed over the target only once every byte is on disk.
+// same directory, which is renamed over the target only once every byte is on disk. The same
+// object can write to standard output instead, for pipelines.
 #pragma once
 
 #include <string>
@@ -12,6 +13,8 @@ class File_replacement {
   // a place where no new file can be made. A symbolic link is kept: the file it points to is
   // replaced.
   explicit File_replacement(const std::string& target_name);
+  // Writes to standard output: no temporary file; commit writes what is left and flushes.
+  static File_replacement standard_output();
   File_replacement(const File_replacement&) = delete;
   File_replacement& operator=(const File_replacement&) = delete;
   // Removes the temporary file unless it has been committed.
@@ -38,9 +41,13 @@ class File_replacement {
   void fail(int error_number);
   void discard();
 
+  struct Standard_output {};
+  explicit File_replacement(Standard_output);
+
   std::string target_;
   std::string temporary_;
   std::string buffer_;
   std::string error_;
   int descriptor_ = -1;
+  bool standard_output_ = false;
 };

@@ -82,6 +82,12 @@ bool fits_index_columns(int32_t value) { return value >= -999 && value <= 9999; 
 
 Save_outcome save_hklf5_file(const std::string& file_name, const Reflection_list* head,
                              float max_intensity) {
+  File_replacement file(file_name);
+  return save_hklf5(file, head, max_intensity);
+}
+
+Save_outcome save_hklf5(File_replacement& file, const Reflection_list* head,
+                        float max_intensity) {
   Save_outcome outcome;
   Written_values values;
   for_each_in_file_order(head, [&](const Reflection_list* node) {
@@ -91,7 +97,6 @@ Save_outcome save_hklf5_file(const std::string& file_name, const Reflection_list
   const float coefficient = fitting_coefficient(scaling_coefficient(max_intensity), values);
   outcome.coefficient = coefficient;
 
-  File_replacement file(file_name);
   if (!file.ok()) {
     outcome.error = file.error();
     return outcome;

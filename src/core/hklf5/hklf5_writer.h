@@ -43,3 +43,8 @@ struct Save_outcome {
 // fits). On failure the named file is left as it was.
 Save_outcome save_hklf5_file(const std::string& file_name, const Reflection_list* head,
                              float max_intensity);
+
+class File_replacement;
+// The same into a file prepared by the caller (or standard output), committed at the end.
+Save_outcome save_hklf5(File_replacement& file, const Reflection_list* head,
+                        float max_intensity);

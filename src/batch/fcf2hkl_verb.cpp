@@ -1,0 +1,47 @@
+// dravelkorn fcf2hkl FILE.fcf [-o OUT]: the conversion of command F, from an FCF file written
+// with LIST 8 to an HKL file (h, k, l, I, sigma; no component column), NAME.hkl by default.
+#include <filesystem>
+#include <iostream>
+
+#include "batch/batch.h"
+#include "fcf/fcf.h"
+#include "files/file_replacement.h"
+
+namespace {
+
+struct Fcf2hkl_options {
+  std::string file_name;
+  std::string output;
+};
+
+int run_fcf2hkl(const Fcf2hkl_options& options) {
+  const std::string& name = options.file_name;
+  // F leaves at once when the file is not there; here that is a file that cannot be read.
+  std::error_code error;
+  if (!std::filesystem::exists(name, error)) fail_file(name + ": No such file or directory");
+  const std::string output = options.output.empty() ? name + ".hkl" : options.output;
+  Fcf_outcome outcome;
+  if (output == "-") {
+    File_replacement out = File_replacement::standard_output();
+    std::cout.flush();
+    outcome = convert_fcf(name, out, "standard output");
+  } else {
+    outcome = convert_fcf_file(name, output);
+  }
+  if (!outcome.error.empty()) fail_file(outcome.error_file + ": " + outcome.error);
+  if (!outcome.marker_found) {
+    fail_file(name + ": no reflections found: the file has no _shelx_refinement_sigma line");
+  }
+  report_written(output, outcome.coefficient, outcome.lines_out_of_columns, 0);
+  return exit_success;
+}
+
+}  // namespace
+
+Verb_action define_fcf2hkl_verb(CLI::App& app) {
+  auto options = std::make_shared<Fcf2hkl_options>();
+  app.add_option("FILE", options->file_name, "FCF file written with LIST 8")->required();
+  add_output_option(app, options->output)
+      ->description("HKL file to write (default FILE.hkl, as command F; - for standard output)");
+  return [options] { return run_fcf2hkl(*options); };
+}

@@ -1,0 +1,108 @@
+// dravelkorn stats FILE [-p PG]: the figures of command T, per component and the three totals,
+// as the T screen shows them or as JSON with the computed values.
+#include <iostream>
+
+#include "batch/batch.h"
+#include "console/statistics_command.h"
+#include "list/sort.h"
+#include "stats/statistics.h"
+#include "symmetry/canonical.h"
+#include "symmetry/point_group_table.h"
+
+namespace {
+
+struct Stats_options {
+  std::string file_name;
+  std::string point_group;
+  bool json = false;
+  bool strict = false;
+};
+
+using Json = nlohmann::ordered_json;
+
+// The four figures that every section has, under the same names everywhere.
+void put_means(Json& object, float mean_intensity, float mean_i_over_sigma) {
+  put_real(object, "mean_intensity", mean_intensity);
+  put_real(object, "mean_i_over_sigma", mean_i_over_sigma);
+}
+
+Json statistics_json(const std::string& file_name, const Detailed_statistics& statistics,
+                     int32_t point_group) {
+  // As on the T screen, the figures in a second point group appear only when one is chosen.
+  const bool other_group = point_group >= 2;
+  Json document = json_document("stats");
+  document["file"] = file_name;
+  document["point_group"] = {{"number", point_group},
+                             {"symbol", point_group_symbol(point_group)}};
+
+  Json components = Json::array();
+  for (std::size_t c = 0; c < statistics.components.size(); ++c) {
+    const Component_statistics& component = statistics.components[c];
+    if (component.label == 0) continue;  // T shows no block for component 0
+    Json block;
+    block["number"] = c + 1;
+    block["label"] = component.label;
+    block["non_overlapping"] = component.non_overlapping_count;
+    block["overlapping"] = component.overlapping_count;
+    put_means(block, component.mean_intensity, component.mean_i_over_sigma);
+    if (other_group) put_real(block, "rmerge", component.current_group.rmerge);
+    put_real(block, "rmerge_point_group_1", component.point_group_1.rmerge);
+    components.push_back(block);
+  }
+  document["components"] = components;
+
+  const Non_overlapping_totals& non_overlapping = statistics.non_overlapping;
+  Json single;
+  single["count"] = non_overlapping.count;
+  put_means(single, non_overlapping.mean_intensity, non_overlapping.mean_i_over_sigma);
+  if (other_group) put_real(single, "rmerge", non_overlapping.current_group.rmerge);
+  put_real(single, "rmerge_point_group_1", non_overlapping.point_group_1.rmerge);
+  document["non_overlapping"] = single;
+
+  const Overlapping_totals& overlapping = statistics.overlapping;
+  Json groups;
+  groups["count"] = overlapping.count;
+  groups["groups"] = overlapping.groups;
+  put_means(groups, overlapping.mean_intensity, overlapping.mean_i_over_sigma);
+  put_real(groups, "rmerge_point_group_1", overlapping.point_group_1.rmerge);
+  document["overlapping"] = groups;
+
+  const Overall_totals& overall = statistics.overall;
+  Json all;
+  all["count"] = overall.lines;
+  all["spots"] = overall.spots;
+  put_means(all, overall.mean_intensity, overall.mean_i_over_sigma);
+  if (other_group) put_real(all, "rmerge", overall.rmerge_mixed);
+  put_real(all, "rmerge_point_group_1", overall.rmerge_point_group_1);
+  document["overall"] = all;
+  return document;
+}
+
+int run_stats(const Stats_options& options) {
+  const int32_t point_group =
+      options.point_group.empty() ? 1 : parse_point_group(options.point_group);
+  Loaded_data data = load_reflections(options.file_name, options.strict);
+  if (!options.point_group.empty()) choose_point_group(data.head, point_group);
+  const Detailed_statistics statistics = compute_detailed_statistics(data.head);
+  if (options.json) {
+    print_json(statistics_json(options.file_name, statistics, point_group));
+  } else {
+    std::cout << detailed_statistics_text(statistics, point_group);
+  }
+  return exit_success;
+}
+
+}  // namespace
+
+Verb_action define_stats_verb(CLI::App& app) {
+  auto options = std::make_shared<Stats_options>();
+  add_input_argument(app, options->file_name, "HKLF 5 or HKLF 4 reflection file");
+  add_point_group_option(app, options->point_group);
+  add_json_flag(app, options->json);
+  add_strict_flag(app, options->strict);
+  app.footer(
+      "Without -p the statistics are those of point group 1, as after reading the file in the\n"
+      "menu; -p does what command C does first. JSON fields that T does not show for point\n"
+      "group 1 (rmerge) are left out then.");
+  return [options] { return run_stats(*options); };
+}
