@@ -183,12 +183,12 @@ Loaded_data::Loaded_data(Loaded_data&& other) noexcept
     : file_name(std::move(other.file_name)),
       head(std::exchange(other.head, nullptr)),
       reflection_count(other.reflection_count),
-      max_intensity(other.max_intensity) {}
+      max_intensity(other.max_intensity),
+      end(other.end) {}
 
 Loaded_data::~Loaded_data() { free_list(head); }
 
 Loaded_data load_reflections(const std::string& file_name, bool strict, List_order order) {
-  (void)strict;
   Read_result result;
   if (file_name == "-") {
     const std::string text{std::istreambuf_iterator<char>(std::cin),
@@ -198,11 +198,23 @@ Loaded_data load_reflections(const std::string& file_name, bool strict, List_ord
   } else {
     result = read_hklf5_file(file_name);
   }
+  const Read_end& end = result.end;
+  const std::string report = read_end_report(end);
+  if (!report.empty()) {
+    if (strict) fail_file(file_name + ": " + report + " (--strict)");
+    warn(file_name + ": " + report);
+  } else if (end.kind == Read_end::Kind::zero_indices && end.data_lines_after > 0) {
+    // The usual last line, but data follow it: worth a word, not a failure.
+    warn(file_name + ": reading ended at line " + std::to_string(end.line) +
+         " (h = k = l = 0); " + std::to_string(end.data_lines_after) +
+         " lines with data after it were not read.");
+  }
   if (!result.ok()) fail_file(file_name + ": " + result.error);
   Loaded_data data;
   data.file_name = file_name;
   data.reflection_count = result.reflection_count;
   data.max_intensity = result.max_intensity;
+  data.end = result.end;
   data.head = result.release();
   if (order == List_order::sorted) sort_reflections(data.head);
   return data;

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "components/component_edit.h"
+#include "hklf5/read_end.h"
 #include "list/reflection_list.h"
 
 // Exit statuses of a verb.
@@ -89,6 +90,7 @@ struct Loaded_data {
   Reflection_list* head = nullptr;
   int32_t reflection_count = 0;
   float max_intensity = 0.0f;  // what the save coefficient is formed from
+  Read_end end;                // how reading ended
 
   Loaded_data() = default;
   Loaded_data(Loaded_data&& other) noexcept;
@@ -106,9 +108,9 @@ void choose_point_group(Reflection_list*& head, int32_t point_group);
 enum class List_order { sorted, file };
 
 // Reads the file ("-" for standard input) and sorts the list (unless asked for file order).
-// A file that cannot be read, or
-// holds no reflection, is fail_file. Warnings about the reading go to standard error; with
-// strict, reading that stopped early is an error too.
+// A file that cannot be read, or holds no reflection, is fail_file. Where reading stopped
+// early, or ended at a 0 0 0 line with data after it, is a warning on standard error; with
+// strict, reading that stopped early (as the menu reports it) is fail_file.
 Loaded_data load_reflections(const std::string& file_name, bool strict,
                               List_order order = List_order::sorted);
 

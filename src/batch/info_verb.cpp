@@ -24,6 +24,62 @@ std::string label_list(const std::vector<uint32_t>& labels) {
   return text;
 }
 
+const char* end_kind_name(Read_end::Kind kind) {
+  switch (kind) {
+    case Read_end::Kind::zero_indices:
+      return "zero_indices";
+    case Read_end::Kind::stopped:
+      return "stopped";
+    case Read_end::Kind::end_of_file:
+      break;
+  }
+  return "end_of_file";
+}
+
+nlohmann::ordered_json reading_json(const Read_end& end) {
+  nlohmann::ordered_json reading;
+  reading["ended"] = end_kind_name(end.kind);
+  reading["line"] = end.line;
+  reading["reason"] = end.kind == Read_end::Kind::stopped
+                          ? nlohmann::ordered_json(read_stop_reason_text(end.reason))
+                          : nlohmann::ordered_json(nullptr);
+  reading["lines_after"] = end.lines_after;
+  reading["data_lines_after"] = end.data_lines_after;
+  reading["dropped_group_line"] = end.dropped_group_line;
+  reading["dropped_group_lines"] = end.dropped_group_lines;
+  reading["loses_data"] = read_end_loses_data(end);
+  return reading;
+}
+
+std::string lines_text(int64_t count) {
+  return std::to_string(count) + (count == 1 ? " line" : " lines");
+}
+
+std::string reading_text(const Read_end& end) {
+  std::string text;
+  switch (end.kind) {
+    case Read_end::Kind::end_of_file:
+      text = "to the end of the file";
+      break;
+    case Read_end::Kind::zero_indices:
+      text = "ended at line " + std::to_string(end.line) + " (h = k = l = 0), " +
+             lines_text(end.lines_after) + " after it (" +
+             std::to_string(end.data_lines_after) + " with data)";
+      break;
+    case Read_end::Kind::stopped:
+      text = "stopped at line " + std::to_string(end.line) + " (" +
+             read_stop_reason_text(end.reason) + "), " + lines_text(end.lines_after) +
+             " after it not read (" + std::to_string(end.data_lines_after) +
+             " with data)";
+      break;
+  }
+  if (end.dropped_group_lines > 0) {
+    text += "; the overlap group from line " + std::to_string(end.dropped_group_line) +
+            " had no closing line: " + lines_text(end.dropped_group_lines) + " dropped";
+  }
+  return text;
+}
+
 int run_info(const Info_options& options) {
   const Loaded_data data = load_reflections(options.file_name, options.strict);
   const Dataset_summary summary = summarize_dataset(data.head);
@@ -47,6 +103,7 @@ int run_info(const Info_options& options) {
     document["index_range"] = {{"h", {summary.h.low, summary.h.high}},
                                {"k", {summary.k.low, summary.k.high}},
                                {"l", {summary.l.low, summary.l.high}}};
+    document["reading"] = reading_json(data.end);
     print_json(document);
     return exit_success;
   }
@@ -72,6 +129,7 @@ int run_info(const Info_options& options) {
   text += "h range: " + range_text(summary.h);
   text += "k range: " + range_text(summary.k);
   text += "l range: " + range_text(summary.l);
+  text += "Reading: " + reading_text(data.end) + '\n';
   std::cout << text;
   return exit_success;
 }

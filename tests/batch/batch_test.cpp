@@ -119,4 +119,73 @@ TEST(BatchCommandLine, VerbNamesFilesAndStandardInput) {
             from_file.out.substr(from_file.out.find('\n')));
 }
 
+// Each verb has its help; the program's help lists the verbs beside the menu letters.
+TEST(BatchCommandLine, HelpOfTheProgramAndOfEachVerb) {
+  Temp_dir dir;
+  const std::string program_help = run_binary({"--help"}, "", dir.path()).out;
+  EXPECT_NE(program_help.find("  C  choose the point group"), std::string::npos);
+  for (const char* verb : {"info", "stats", "edit", "fcf2hkl"}) {
+    SCOPED_TRACE(verb);
+    const Run_result run = run_binary({verb, "--help"}, "", dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find(std::string("Usage: dravelkorn ") + verb + " [OPTIONS]"),
+              std::string::npos) << run.out;
+    EXPECT_NE(program_help.find(std::string("\n  ") + verb + " "), std::string::npos);
+  }
+  const std::string edit_help = run_binary({"edit", "-h"}, "", dir.path()).out;
+  for (const char* option : {"-p,--point-group", "-o,--output", "--delete", "--rename",
+                             "--transform", "--add-twin", "--merge", "--strict"}) {
+    EXPECT_NE(edit_help.find(option), std::string::npos) << option;
+  }
+}
+
+// How reading ended: info says it, the other verbs warn, --strict refuses a file that stopped
+// early.
+TEST(BatchCommandLine, ReadingThatStoppedEarly) {
+  Temp_dir dir;
+  const std::string two = "   1   2   3  100.00   10.00   1\n   2   2   3  200.00   10.00   1\n";
+  dir.write("whole.hkl", two);
+  const std::string three = "   3   2   3  300.00   10.00   1\n";
+  dir.write("stopped.hkl", two + "   x   2   3  300.00   10.00   1\n" + three);
+  dir.write("ended.hkl", two + "   0   0   0    0.00    0.00   0\n" + three);
+
+  const Run_result whole = run_binary({"info", "whole.hkl"}, "", dir.path());
+  EXPECT_NE(whole.out.find("Reading: to the end of the file\n"), std::string::npos) << whole.out;
+  EXPECT_EQ(whole.err, "");
+
+  const Run_result stopped = run_binary({"info", "stopped.hkl", "--json"}, "", dir.path());
+  EXPECT_EQ(stopped.status, 0);
+  const nlohmann::json reading = nlohmann::json::parse(stopped.out).at("reading");
+  EXPECT_EQ(reading.at("ended"), "stopped");
+  EXPECT_EQ(reading.at("line"), 3);
+  EXPECT_EQ(reading.at("reason"), "unreadable line");
+  EXPECT_EQ(reading.at("lines_after"), 1);
+  EXPECT_EQ(reading.at("loses_data"), true);
+  EXPECT_EQ(stopped.err,
+            "dravelkorn: info: stopped.hkl: reading stopped at line 3 (unreadable line); 1 line "
+            "after it was not read.\n");
+
+  for (const char* verb : {"info", "stats"}) {
+    const Run_result strict = run_binary({verb, "stopped.hkl", "--strict"}, "", dir.path());
+    EXPECT_EQ(strict.status, 2) << verb;
+    EXPECT_EQ(strict.out, "") << verb;
+    EXPECT_NE(strict.err.find("reading stopped at line 3"), std::string::npos) << strict.err;
+  }
+  const Run_result strict_edit =
+      run_binary({"edit", "stopped.hkl", "--strict", "-o", "out.hkl"}, "", dir.path());
+  EXPECT_EQ(strict_edit.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.hkl"));
+
+  // The usual last line, with data after it: a warning, and not refused by --strict.
+  const Run_result ended = run_binary({"info", "ended.hkl", "--strict"}, "", dir.path());
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_NE(
+      ended.out.find("Reading: ended at line 3 (h = k = l = 0), 1 line after it (1 with data)"),
+      std::string::npos)
+      << ended.out;
+  EXPECT_NE(ended.err.find("ended.hkl: reading ended at line 3 (h = k = l = 0)"),
+            std::string::npos) << ended.err;
+}
+
 }  // namespace

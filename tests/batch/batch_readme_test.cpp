@@ -1,0 +1,94 @@
+// The README's "Batch use": its pipeline runs as written, does what the text says, and its JSON
+// example is what the program prints for the shipped example file.
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "test_support.h"
+
+namespace {
+
+const std::filesystem::path source_dir(DRAVELKORN_SOURCE_DIR);
+
+// The lines of the fenced block that follows the line <!-- marker --> in the README.
+std::vector<std::string> readme_block(const std::string& marker) {
+  const std::vector<std::string> lines = split_lines(read_file(source_dir / "README.md"));
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i] != "<!-- " + marker + " -->" || lines[i + 1].rfind("```", 0) != 0) continue;
+    std::vector<std::string> block;
+    for (std::size_t j = i + 2; j < lines.size() && lines[j] != "```"; ++j) {
+      block.push_back(lines[j]);
+    }
+    return block;
+  }
+  ADD_FAILURE() << "no block after <!-- " << marker << " -->";
+  return {};
+}
+
+// A README line run by the shell in dir, with the program first on PATH.
+Run_result run_line(const std::string& line, const Temp_dir& dir) {
+  const std::filesystem::path program_dir = std::filesystem::path(DRAVELKORN_BINARY).parent_path();
+  dir.write("line.sh", "cd '" + dir.path().string() + "' && PATH='" + program_dir.string() +
+                           "':\"$PATH\" && " + line + "\n");
+  const std::string command = "sh '" + (dir.path() / "line.sh").string() + "' >'" +
+                              (dir.path() / "line.out").string() + "' 2>'" +
+                              (dir.path() / "line.err").string() + "' </dev/null";
+  const int status = std::system(command.c_str());
+  Run_result result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = read_file(dir.path() / "line.out");
+  result.err = read_file(dir.path() / "line.err");
+  return result;
+}
+
+TEST(BatchReadme, PipelineRunsAndDoesWhatTheTextSays) {
+  Temp_dir dir;
+  std::filesystem::create_directory(dir.path() / "examples");
+  std::filesystem::copy_file(source_dir / "examples" / "twin_2fold.hkl",
+                             dir.path() / "examples" / "twin_2fold.hkl");
+  const std::vector<std::string> commands = readme_block("batch: commands");
+  ASSERT_FALSE(commands.empty());
+  std::string single_info;
+  std::string twinned_info;
+  for (const std::string& line : commands) {
+    SCOPED_TRACE(line);
+    const Run_result run = run_line(line, dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    if (line == "dravelkorn info single.hkl") single_info = run.out;
+    if (line == "dravelkorn info twinned.hkl --json") twinned_info = run.out;
+  }
+  // An HKLF 4 file, said to be one; made HKLF 5 of components 1 and 2, every line in a group.
+  EXPECT_NE(single_info.find("Form: HKLF 4"), std::string::npos) << single_info;
+  for (const std::string& line : split_lines(read_file(dir.path() / "single.hkl"))) {
+    EXPECT_EQ(line.size(), 28u) << line;
+  }
+  ASSERT_NE(twinned_info, "");
+  const nlohmann::json twinned = nlohmann::json::parse(twinned_info);
+  EXPECT_EQ(twinned.at("hklf"), 5);
+  EXPECT_EQ(twinned.at("component_labels"), nlohmann::json({1, 2}));
+  EXPECT_EQ(twinned.at("non_overlapping"), 0);
+  EXPECT_EQ(twinned.at("overlap_groups").get<int>() * 2, twinned.at("reflections").get<int>());
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "merged.hkl"));
+  EXPECT_EQ(nlohmann::json::parse(read_file(dir.path() / "stats.json")).at("command"), "stats");
+}
+
+TEST(BatchReadme, JsonExampleIsTheProgramsOutput) {
+  Temp_dir dir;
+  std::filesystem::create_directory(dir.path() / "examples");
+  std::filesystem::copy_file(source_dir / "examples" / "twin_2fold.hkl",
+                             dir.path() / "examples" / "twin_2fold.hkl");
+  std::string example;
+  for (const std::string& line : readme_block("batch: stats json")) example += line + '\n';
+  const Run_result run =
+      run_binary({"stats", "examples/twin_2fold.hkl", "-p", "2/m", "--json"}, "", dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(nlohmann::json::parse(example), nlohmann::json::parse(run.out));
+  EXPECT_EQ(example, run.out);  // also as printed
+}
+
+}  // namespace
