@@ -4,7 +4,7 @@
 
 #include "batch/batch.h"
 #include "components/component_edit.h"
-#include "console/summary.h"
+#include "stats/dataset_summary.h"
 #include "text/number_forms.h"
 
 namespace {
