@@ -1,17 +1,18 @@
 #!/bin/sh
-# Builds and runs every test, stage by stage: the tests as released, then the same tests under
+# Builds and runs every test, stage by stage: the tests as released, the same tests against the
+# Windows build under wine (scripts/windows.sh installs the cross compiler and wine), then under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets for a bounded time
 # (FUZZ_SECONDS each, 60 by default). Fuzzing needs clang: without it the stage is skipped,
 # except in CI (CI=true), where it must run. Warnings are errors in every build.
-# Usage: scripts/test.sh [stage ...]   (stages: release sanitize fuzz; all three by default)
+# Usage: scripts/test.sh [stage ...]   (stages: release windows sanitize fuzz; all by default)
 set -eu
 cd "$(dirname "$0")/.."
-stages="${*:-release sanitize fuzz}"
+stages="${*:-release windows sanitize fuzz}"
 for stage in $stages; do
   case "$stage" in
-    release | sanitize | fuzz) ;;
+    release | windows | sanitize | fuzz) ;;
     *)
-      echo "test.sh: unknown stage '$stage' (release, sanitize, fuzz)" >&2
+      echo "test.sh: unknown stage '$stage' (release, windows, sanitize, fuzz)" >&2
       exit 1
       ;;
   esac
@@ -25,6 +26,10 @@ release() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_WERROR=ON -DDRAVELKORN_TESTS=ON
   cmake --build build -j"$jobs"
   ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
+}
+
+windows() {
+  scripts/windows.sh --test
 }
 
 sanitize() {

@@ -9,10 +9,13 @@
 #include "batch/batch.h"
 #include "console/console.h"
 #include "console/menu.h"
+#include "console/terminal.h"
 #include "list/node_pool.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  use_utf8_arguments(argc, argv);
+  use_utf8_console();
   const std::string input_file_name = argc > 1 ? argv[1] : "";
   // Only these exact words are options or verbs; every other first argument names the file to
   // open (./info opens a file named info).

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "console/terminal.h"
 #include "text/number_reading.h"
 
 namespace {
@@ -38,11 +39,7 @@ Console::Console(std::istream& in, std::ostream& out, std::function<void()> clea
     : in_(in), out_(out), clear_action_(std::move(clear_action)), err_(err) {}
 
 Console Console::standard() {
-  return Console(std::cin, std::cout, [] {
-    // The terminal's own clear command; whether it ran is of no consequence.
-    const int ignored = std::system("clear");
-    (void)ignored;
-  });
+  return Console(std::cin, std::cout, clear_terminal);
 }
 
 void Console::line(std::string_view text) {

@@ -34,7 +34,7 @@ class Console {
   Console(std::istream& in, std::ostream& out, std::function<void()> clear_action,
           std::ostream& err = std::cerr);
 
-  // Standard streams and the shell command "clear".
+  // Standard streams and the system's command that clears the terminal (clear, or cls).
   static Console standard();
 
   // One complete output line (a line feed is added); empty_line writes a line feed alone.

@@ -1,8 +1,7 @@
 // Menu command F: convert an FCF (LIST 8) file into NAME.hkl and report the coefficient.
 #include "console/fcf_command.h"
 
-#include <filesystem>
-
+#include "files/file_names.h"
 #include "text/number_forms.h"
 #include "fcf/fcf.h"
 #include "console/console.h"
@@ -13,8 +12,7 @@ void fcf_to_hkl(Console& console) {
   console.line(" Enter the file name (SHELXL FCF LIST 8):");
   const std::string name = file_name_of(console.get_line());
   if (name.empty()) return;
-  std::error_code ignored;
-  if (!std::filesystem::exists(name, ignored)) return;
+  if (!file_exists(name)) return;
 
   const Fcf_outcome outcome = convert_fcf_file(name, name + ".hkl");
   if (!outcome.error.empty()) {

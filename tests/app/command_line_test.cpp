@@ -1,6 +1,8 @@
 // --help, --version and the first argument as a file name; the manual page renders without
 // warnings; cmake --install puts the program and the manual page in their places.
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,7 +36,11 @@ int run_shell(const std::string& command, const Temp_dir& dir, std::string& out,
   const int status = std::system(line.c_str());
   out = read_file(out_file);
   err = read_file(err_file);
+#ifdef _WIN32
+  return status;
+#else
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 bool on_path(const std::string& program) {
@@ -116,6 +122,9 @@ TEST(CommandLine, OneVersionEverywhere) {
 }
 
 TEST(ManPage, RendersWithoutWarnings) {
+#ifdef _WIN32
+  GTEST_SKIP() << "groff runs on the build machine, where the Linux build checks the page";
+#endif
   Temp_dir dir;
   std::string command;
   if (on_path("groff")) {
@@ -132,6 +141,9 @@ TEST(ManPage, RendersWithoutWarnings) {
 }
 
 TEST(Install, PutsTheProgramAndTheManualPageBelowThePrefix) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows build is installed from its ZIP, which cpack makes";
+#endif
   Temp_dir dir;
   const std::filesystem::path prefix = dir.path() / "prefix";
   std::string out;

@@ -1,6 +1,5 @@
 // The shipped example data set: it is what its generator writes, and it is the twinned data
 // set the quick start promises (groups of two and three lines, three components).
-#include <cstdlib>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -17,9 +16,8 @@ const std::filesystem::path example_file =
 TEST(Example, GeneratorWritesTheCommittedFile) {
   Temp_dir dir;
   const std::filesystem::path written = dir.path() / "twin_2fold.hkl";
-  const std::string command =
-      std::string("'") + MAKE_EXAMPLE_BINARY + "' '" + written.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const Run_result run = run_executable(MAKE_EXAMPLE_BINARY, {written.string()}, "", dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
   const std::string committed = read_file(example_file);
   ASSERT_FALSE(committed.empty());
   EXPECT_TRUE(read_file(written) == committed)

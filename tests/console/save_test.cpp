@@ -1,10 +1,14 @@
 // Saving as HKLF 5: the coefficient, the written lines, reading back, failures that leave
 // everything as it was, and the save dialogue run through the real binary.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -170,16 +174,22 @@ TEST(SaveFile, FailuresLeaveEverythingAsItWas) {
   Temp_dir dir;
   dir.write("plain", "kept\n");
   fs::create_directory(dir.path() / "sub");
-  ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
   struct Case {
     const char* name;
     const char* error;
   };
+#ifdef _WIN32
+  // A device: NUL is in every folder.
+  const char* device = "NUL";
+#else
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
+  const char* device = "pipe";
+#endif
   const Case cases[] = {
       {"missing/out.hkl", "No such file or directory"},
       {"sub", "Is a directory"},
       {"plain/out.hkl", "Not a directory"},
-      {"pipe", "Operation not supported"},
+      {device, "Operation not supported"},
   };
   const std::vector<std::string> before = entries_of(dir.path());
   for (const Case& c : cases) {
@@ -192,6 +202,29 @@ TEST(SaveFile, FailuresLeaveEverythingAsItWas) {
   EXPECT_EQ(read_file(dir.path() / "plain"), "kept\n");
 }
 
+#ifdef _WIN32
+// A read-only file is refused, and a file that another program holds open without leave to
+// replace it stays as it was; neither leaves a temporary file.
+TEST(SaveFile, ReadOnlyOrLockedTargetIsKept) {
+  Test_list list("   1   0   0  100.00    1.00   1\n");
+  Temp_dir dir;
+  const fs::path read_only = dir.write("read_only.hkl", "kept\n");
+  ASSERT_TRUE(::SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY));
+  const fs::path locked = dir.write("locked.hkl", "kept\n");
+  const HANDLE holder = ::CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  for (const fs::path& target : {read_only, locked}) {
+    const Save_outcome outcome = save_hklf5_file(target.string(), list.head, list.max_intensity);
+    EXPECT_EQ(outcome.error, "Permission denied") << target;
+  }
+  ::CloseHandle(holder);
+  EXPECT_EQ(read_file(read_only), "kept\n");
+  EXPECT_EQ(read_file(locked), "kept\n");
+  EXPECT_EQ(entries_of(dir.path()), (std::vector<std::string>{"locked.hkl", "read_only.hkl"}));
+  ::SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#else
 TEST(SaveFile, NotWritableTargetIsRefused) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes regardless of permissions";
   Test_list list("   1   0   0  100.00    1.00   1\n");
@@ -207,9 +240,11 @@ TEST(SaveFile, NotWritableTargetIsRefused) {
   EXPECT_EQ(read_file(read_only), "kept\n");
   EXPECT_TRUE(fs::is_empty(dir.path() / "locked"));
 }
+#endif
 
+#ifndef _WIN32
 // A write that fails part-way (here the file size limit, as a full disk would) keeps the
-// old file whole and leaves no temporary file behind.
+// old file whole and leaves no temporary file behind. (Windows has no such limit to set.)
 TEST(SaveFile, WriteFailureKeepsTheOldFile) {
   Test_list list(
       "   1   0   0  100.00    1.00   1\n   2   0   0  100.00    1.00   1\n"
@@ -251,6 +286,7 @@ TEST(SaveFile, ReplacingKeepsPermissionsAndLinks) {
   EXPECT_EQ(entries_of(dir.path()),
             (std::vector<std::string>{"kept_mode.hkl", "link.hkl", "real.hkl"}));
 }
+#endif
 
 TEST(SaveDialogue, IndicesOutOfColumnsAreWrittenAndCounted) {
   Test_list list(

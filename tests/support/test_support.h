@@ -1,5 +1,6 @@
 // Helpers for the tests: lists from literal lines, scripted consoles, whole dialogues
-// in-process, and runs of the real binary with a stub "clear" first on PATH.
+// in-process, and runs of the real binary with a stub "clear" first on PATH (a stub shell for
+// "cls" on Windows).
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "clear_marker.h"
 #include "console/console.h"
 #include "list/reflection_list.h"
-
-// What the stub clear command and the in-process clear action both write.
-inline constexpr const char* clear_marker = "<<clear>>";
 
 // A list read from literal HKLF 5 lines (fails the test when nothing could be read).
 struct Test_list {
@@ -58,7 +57,13 @@ struct Run_result {
 // standard error, then the message of the stop.
 Run_result run_in_process(const std::string& input_file_name, const std::string& answers);
 
-// The real binary, started in work_dir with a stub clear first on PATH.
+// A program started in work_dir with the answers on its standard input and a stub clear first
+// on PATH (on Windows: a stub shell for cls); on Windows the output's CR LF line ends are
+// given back as LF.
+Run_result run_executable(const std::filesystem::path& program,
+                          const std::vector<std::string>& arguments, const std::string& answers,
+                          const std::filesystem::path& work_dir);
+// The real binary, run so.
 Run_result run_binary(const std::vector<std::string>& arguments, const std::string& answers,
                       const std::filesystem::path& work_dir);
 

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/file_names.h"
+
 std::FILE* open_input_file(const std::string& name, std::string& error) {
   errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+  std::FILE* file = open_file(name, "rb");
   if (file == nullptr) {
     error = std::strerror(errno != 0 ? errno : ENOENT);
     return nullptr;

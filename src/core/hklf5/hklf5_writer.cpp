@@ -3,8 +3,7 @@
 #include "hklf5/hklf5_writer.h"
 
 #include <cmath>
-#include <filesystem>
-
+#include "files/file_names.h"
 #include "files/file_replacement.h"
 #include "hklf5/hklf5_format.h"
 
@@ -37,9 +36,8 @@ double rounded_hundredths(float value) {
 std::string default_save_name() {
   for (int64_t number = 1;; ++number) {
     std::string name = "result" + std::to_string(number) + ".hkl";
-    std::error_code ignored;
     // Anything of that name counts, a directory or a dangling link included.
-    if (!std::filesystem::exists(std::filesystem::symlink_status(name, ignored))) return name;
+    if (!file_exists(name, false)) return name;
   }
 }
 

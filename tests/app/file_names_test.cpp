@@ -1,0 +1,44 @@
+// File names with letters beyond ASCII: opened from the command line, reloaded, saved to and
+// converted from names typed as answers, just as plain names are.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "files/file_names.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string fcf_text =
+    "data_twin\n_shelx_refln_list_code 8\nloop_\n _refln_index_h\n _shelx_refinement_sigma\n"
+    "1 -2 3 1234.5 12.25 1 2 3 4\n2 0 0 5 1 0 0 0 0\n";
+
+TEST(FileNames, NonAsciiNamesOpenReloadSaveAndConvert) {
+  Temp_dir dir;
+  const auto write = [&](const std::string& name, const std::string& content) {
+    std::ofstream(dir.path() / path_from_utf8(name), std::ios::binary) << content;
+  };
+  const auto read = [&](const std::string& name) {
+    return read_file(dir.path() / path_from_utf8(name));
+  };
+  write("données.hkl", read_file(std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "examples" /
+                                 "twin_2fold.hkl"));
+  write("mesures_é.fcf", fcf_text);
+  write("plain.fcf", fcf_text);
+  const Run_result run = run_binary(
+      {"données.hkl"},
+      "X\ny\nS\n结构.hkl\n\nS\nplain.hkl\n\nF\nmesures_é.fcf\n\nF\nplain.fcf\n\nE\ny\n",
+      dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find(" Dataset: données.hkl "), std::string::npos);
+  EXPECT_EQ(run.out.find("failed"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("could not"), std::string::npos) << run.out;
+  EXPECT_FALSE(read("plain.hkl").empty());
+  EXPECT_EQ(read("结构.hkl"), read("plain.hkl"));
+  EXPECT_EQ(read("mesures_é.fcf.hkl"),
+            "   1  -2   3 1234.50   12.25   1\n   2   0   0    5.00    1.00   1\n");
+  EXPECT_EQ(read("mesures_é.fcf.hkl"), read("plain.fcf.hkl"));
+}
+
+}  // namespace
