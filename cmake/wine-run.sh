@@ -17,8 +17,16 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$1" wineboot -i >/dev/null 2>&1 || true
     "$2" -w' sh "$wine64" "$wineserver"
 fi
-# The server outlives the program; started here, it holds none of the program's output
-# streams open (which would keep ctest waiting for it), and it stays a minute for the next
-# test. A second server for the same prefix just leaves again.
-"$wineserver" -p60 </dev/null >/dev/null 2>&1 || true
-exec "$wine64" "$@"
+# The server and wine's own helper processes (services, devices) outlive the program and keep
+# the output streams they were started with: the server gets none, and the program writes to
+# files that are passed on once it has ended, so that no caller waits on a stream that a
+# helper still holds open.
+"$wineserver" -p10 </dev/null >/dev/null 2>&1 || true
+output="$(mktemp)"
+errors="$(mktemp)"
+status=0
+"$wine64" "$@" >"$output" 2>"$errors" || status=$?
+cat "$output"
+cat "$errors" >&2
+rm -f "$output" "$errors"
+exit $status

@@ -14,5 +14,9 @@ cmake --build build-windows -j"$jobs"
 (cd build-windows && cpack -G ZIP >/dev/null)
 ls build-windows/dravelkorn-*-windows-x86_64.zip
 if [ $tests = ON ]; then
-  ctest --test-dir build-windows --output-on-failure --no-tests=error -j"$jobs"
+  status=0
+  ctest --test-dir build-windows --output-on-failure --no-tests=error -j"$jobs" || status=$?
+  # Stop wine's server and helper processes of the test prefix.
+  WINEPREFIX="$PWD/build-windows/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  exit $status
 fi

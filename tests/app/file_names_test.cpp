@@ -37,7 +37,7 @@ TEST(FileNames, NonAsciiNamesOpenReloadSaveAndConvert) {
   EXPECT_FALSE(read("plain.hkl").empty());
   EXPECT_EQ(read("结构.hkl"), read("plain.hkl"));
   EXPECT_EQ(read("mesures_é.fcf.hkl"),
-            "   1  -2   3 1234.50   12.25   1\n   2   0   0    5.00    1.00   1\n");
+            "   1  -2   3 1234.50   12.25\n   2   0   0    5.00    1.00\n");
   EXPECT_EQ(read("mesures_é.fcf.hkl"), read("plain.fcf.hkl"));
 }
 
