@@ -12,9 +12,9 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <mutex>
 
 #include "files/file_names.h"
+#include "files/interrupt_cleanup.h"
 
 namespace {
 
@@ -57,28 +57,6 @@ int errno_of(DWORD error) {
     default:
       return EIO;
   }
-}
-
-// The temporary file of the save under way, for the console's Ctrl+C handler, which Windows
-// runs on a thread of its own. The file was opened with FILE_SHARE_DELETE, so the handler can
-// delete it while it is still open; it goes when the process ends.
-std::mutex pending_mutex;
-std::wstring pending_temporary;
-
-BOOL WINAPI remove_pending_temporary(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    const std::lock_guard lock(pending_mutex);
-    if (!pending_temporary.empty()) ::DeleteFileW(pending_temporary.c_str());
-  }
-  return FALSE;  // then the default handler ends the program
-}
-
-void set_pending(const std::wstring& name) {
-  static std::once_flag handler_installed;
-  std::call_once(handler_installed,
-                 [] { ::SetConsoleCtrlHandler(remove_pending_temporary, TRUE); });
-  const std::lock_guard lock(pending_mutex);
-  pending_temporary = name;
 }
 
 // A name no other save in this or another process is likely to take; CREATE_NEW makes sure.
@@ -143,7 +121,11 @@ File_replacement::File_replacement(const std::string& target_name) : target_(tar
   }
   const std::filesystem::path directory =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(L".");
-  const std::wstring stem = L"." + target.filename().wstring() + L".";
+  // A name beside the target that says what it is, should a hard kill leave it; long target
+  // names are shortened in it.
+  const std::wstring stem =
+      L"." + target.filename().wstring().substr(0, 180) + L".dravelkorn-unfinished-save.";
+  install_interrupt_cleanup();
   for (int attempt = 0; attempt < 100; ++attempt) {
     // Appended piecewise: GCC 12 warns wrongly about stem + a temporary string.
     std::wstring name = stem;
@@ -167,7 +149,7 @@ File_replacement::File_replacement(const std::string& target_name) : target_(tar
     }
     const std::u8string utf8_name = temporary.u8string();
     temporary_.assign(utf8_name.begin(), utf8_name.end());
-    set_pending(temporary.wstring());
+    register_interrupt_cleanup(temporary_);
     return;
   }
   fail(EIO);
@@ -184,7 +166,7 @@ void File_replacement::discard() {
   descriptor_ = -1;
   if (!temporary_.empty()) {
     ::DeleteFileW(path_from_utf8(temporary_).c_str());
-    set_pending(L"");
+    clear_interrupt_cleanup();
   }
   temporary_.clear();
 }
@@ -217,7 +199,8 @@ bool File_replacement::commit() {
     fail(errno_of(::GetLastError()));
   }
   if (ok()) {
-    set_pending(L"");
+    // Moved into place: an interruption from now on must not remove anything.
+    clear_interrupt_cleanup();
     temporary_.clear();
     return true;
   }

@@ -6,14 +6,21 @@
 #include <cstdio>
 #include <cstring>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
 namespace {
 
 constexpr std::size_t path_room = 4096;
+#ifdef _WIN32
+// Windows names files in UTF-16: the path is turned into it when it is registered.
+wchar_t cleanup_path[path_room];
+#else
 char cleanup_path[path_room];
+#endif
 // Set only while cleanup_path holds a whole path; cleared before the path is changed.
 volatile std::sig_atomic_t cleanup_armed = 0;
 
@@ -22,13 +29,23 @@ void remove_registered_file() {
 #ifndef _WIN32
     ::unlink(cleanup_path);
 #else
-    std::remove(cleanup_path);
+    ::DeleteFileW(cleanup_path);
 #endif
     cleanup_armed = 0;
   }
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Ctrl+C, Ctrl+Break and closing the console window. Windows runs the handler on a thread of
+// its own; the temporary file was opened with leave to delete it, so it goes even while the
+// main thread still writes to it. Returning FALSE lets the default handler end the program.
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    remove_registered_file();
+  }
+  return FALSE;
+}
+#else
 constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void on_interrupt(int signal_number) {
@@ -48,7 +65,9 @@ void install_interrupt_cleanup() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-#ifndef _WIN32
+#ifdef _WIN32
+  ::SetConsoleCtrlHandler(on_console_event, TRUE);
+#else
   for (const int signal_number : cleanup_signals) {
     struct sigaction current {};
     if (sigaction(signal_number, nullptr, &current) != 0) continue;
@@ -65,7 +84,13 @@ void install_interrupt_cleanup() {
 void register_interrupt_cleanup(const std::string& path) {
   cleanup_armed = 0;
   if (path.size() >= path_room) return;
+#ifdef _WIN32
+  // The closing NUL is converted too (length -1); a UTF-16 path never needs more units than
+  // the UTF-8 one has bytes.
+  if (::MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, cleanup_path, path_room) == 0) return;
+#else
   std::memcpy(cleanup_path, path.c_str(), path.size() + 1);
+#endif
   cleanup_armed = 1;
 }
 

@@ -29,6 +29,9 @@ TEST(FileReplacement, TheTemporaryFileSaysWhatItIs) {
   EXPECT_EQ(names[0].rfind(".result1.hkl.dravelkorn-unfinished-save.", 0), 0u) << names[0];
 }
 
+// Signals and KilledBySignal are POSIX. On Windows the console's Ctrl+C handler does the same
+// work; wine runs the tests without a console, so no console event can be raised there.
+#ifndef _WIN32
 TEST(FileReplacementDeathTest, AnInterruptionRemovesTheTemporaryFile) {
   // Forked without a new start, so that the child writes in this test's folder.
   GTEST_FLAG_SET(death_test_style, "fast");
@@ -71,5 +74,6 @@ TEST(FileReplacementDeathTest, AnInterruptionAfterTheRenameKeepsTheNewFile) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"data.hkl"});
   EXPECT_EQ(read_file(target), "the new file\n");
 }
+#endif
 
 }  // namespace
