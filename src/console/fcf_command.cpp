@@ -5,6 +5,7 @@
 #include "text/number_forms.h"
 #include "fcf/fcf.h"
 #include "console/console.h"
+#include "console/save_command.h"
 
 void fcf_to_hkl(Console& console) {
   console.clear_screen();
@@ -25,14 +26,8 @@ void fcf_to_hkl(Console& console) {
     console.line(" No reflections found after the _shelx_refinement_sigma line.");
   } else {
     console.line(" Done. Scaling coefficient: " + format_real_field(outcome.coefficient, 7, 5));
-    if (outcome.lines_out_of_columns > 0) {
-      console.line(" Warning: " + format_int(outcome.lines_out_of_columns) +
-                   " lines hold indices that do not fit their columns.");
-    }
-    if (outcome.lines_with_zero_indices > 0) {
-      console.line(" Warning: " + format_int(outcome.lines_with_zero_indices) +
-                   " lines hold the indices 0 0 0, at which reading the file stops.");
-    }
+    warn_about_written_lines(console, outcome.lines_out_of_columns,
+                             outcome.lines_with_zero_indices);
   }
   console.wait_for_key();
   console.clear_screen();

@@ -7,6 +7,18 @@
 #include "console/console.h"
 #include "list/shared_data.h"
 
+void warn_about_written_lines(Console& console, int32_t lines_out_of_columns,
+                              int32_t lines_with_zero_indices) {
+  if (lines_out_of_columns > 0) {
+    console.line(" Warning: " + format_int(lines_out_of_columns) +
+                 " lines hold indices that do not fit their columns.");
+  }
+  if (lines_with_zero_indices > 0) {
+    console.line(" Warning: " + format_int(lines_with_zero_indices) +
+                 " lines hold the indices 0 0 0, at which reading the file stops.");
+  }
+}
+
 void save_file(Console& console, const Reflection_list* head) {
   const std::string default_name = default_save_name();
   console.clear_screen();
@@ -20,14 +32,8 @@ void save_file(Console& console, const Reflection_list* head) {
   if (outcome.error.empty()) {
     console.line(" File saved. Scaling coefficient: " +
                  format_real_field(outcome.coefficient, 7, 5));
-    if (outcome.lines_out_of_columns > 0) {
-      console.line(" Warning: " + format_int(outcome.lines_out_of_columns) +
-                   " lines hold indices that do not fit their columns.");
-    }
-    if (outcome.lines_with_zero_indices > 0) {
-      console.line(" Warning: " + format_int(outcome.lines_with_zero_indices) +
-                   " lines hold the indices 0 0 0, at which reading the file stops.");
-    }
+    warn_about_written_lines(console, outcome.lines_out_of_columns,
+                             outcome.lines_with_zero_indices);
   } else {
     console.line(" The file could not be saved: " + name + ": " + outcome.error);
   }
