@@ -155,6 +155,13 @@ File_replacement::File_replacement(const std::string& target_name) : target_(tar
   fail(EIO);
 }
 
+File_replacement::File_replacement(Standard_output)
+    : target_("standard output"), descriptor_(1), standard_output_(true) {
+  buffer_.reserve(block_size + 256);
+}
+
+File_replacement File_replacement::standard_output() { return File_replacement(Standard_output{}); }
+
 File_replacement::~File_replacement() { discard(); }
 
 void File_replacement::fail(int error_number) {
@@ -162,6 +169,7 @@ void File_replacement::fail(int error_number) {
 }
 
 void File_replacement::discard() {
+  if (standard_output_) return;  // what went out stays out; the handle is not ours
   if (descriptor_ >= 0) ::_close(descriptor_);
   descriptor_ = -1;
   if (!temporary_.empty()) {
@@ -188,6 +196,8 @@ void File_replacement::flush() {
 
 bool File_replacement::commit() {
   if (ok()) flush();
+  // WriteFile on the standard output's handle: the bytes as on Linux, no CR added.
+  if (standard_output_) return ok();
   if (ok() && !::FlushFileBuffers(handle_of(descriptor_))) fail(errno_of(::GetLastError()));
   if (ok()) {
     const int closed = ::_close(descriptor_);
