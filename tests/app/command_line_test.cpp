@@ -90,6 +90,9 @@ TEST(CommandLine, EveryOtherFirstArgumentIsTheFileToOpen) {
 
 // A device as the input file is refused at start; a pipe, as a shell's <(...) gives it, reads.
 TEST(CommandLine, DevicesAreRefusedPipesRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "/dev/zero and bash's <(...) are POSIX";
+#endif
   Temp_dir dir;
   const Run_result device = run_binary({"/dev/zero"}, "", dir.path());
   EXPECT_EQ(device.status, 2);

@@ -1,6 +1,8 @@
 // The README's "Batch use": its pipeline runs as written, does what the text says, and its JSON
 // example is what the program prints for the shipped example file.
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 
@@ -39,13 +41,20 @@ Run_result run_line(const std::string& line, const Temp_dir& dir) {
                               (dir.path() / "line.err").string() + "' </dev/null";
   const int status = std::system(command.c_str());
   Run_result result;
+#ifdef _WIN32
+  result.status = status;
+#else
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
   result.out = read_file(dir.path() / "line.out");
   result.err = read_file(dir.path() / "line.err");
   return result;
 }
 
 TEST(BatchReadme, PipelineRunsAndDoesWhatTheTextSays) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the README's lines are POSIX shell lines";
+#endif
   Temp_dir dir;
   std::filesystem::create_directory(dir.path() / "examples");
   std::filesystem::copy_file(source_dir / "examples" / "twin_2fold.hkl",
@@ -78,6 +87,9 @@ TEST(BatchReadme, PipelineRunsAndDoesWhatTheTextSays) {
 }
 
 TEST(BatchReadme, JsonExampleIsTheProgramsOutput) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the README's lines are POSIX shell lines";
+#endif
   Temp_dir dir;
   std::filesystem::create_directory(dir.path() / "examples");
   std::filesystem::copy_file(source_dir / "examples" / "twin_2fold.hkl",

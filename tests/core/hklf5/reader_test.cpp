@@ -299,6 +299,9 @@ TEST(Reader, ByteOrderMarkBeforeTheFirstLine) {
 
 // A device is refused (its bytes need not end); a pipe reads like a file.
 TEST(Reader, DevicesAreRefusedPipesRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "/dev/zero and named pipes in the file system are POSIX";
+#else
   const Read_result device = read_hklf5_file("/dev/zero");
   EXPECT_EQ(device.error, "not a regular file");
   Temp_dir dir;
@@ -311,6 +314,7 @@ TEST(Reader, DevicesAreRefusedPipesRead) {
   writer.join();
   EXPECT_TRUE(piped.ok()) << piped.error;
   EXPECT_EQ(piped.reflection_count, 2);
+#endif
 }
 
 TEST(Reader, GroupOfThreeLines) {
