@@ -83,6 +83,9 @@ int run_verb(int argc, char** argv) {
   current_verb = verb.name;
   CLI::App app{verb.summary, std::string("dravelkorn ") + verb.name};
   app.set_help_flag("-h,--help", "print this help and exit");
+  // Options are -x and --name on every system: a file name that starts with a slash is a file
+  // name, never a Windows-style /option.
+  app.allow_windows_style_options(false);
   app.get_formatter()->column_width(28);
   try {
     const Verb_action action = verb.define(app);

@@ -198,8 +198,10 @@ TEST(FcfDialogue, SilentReturnsAndFailures) {
       {"missing.fcf", ""},
       {"twin.fcf", " The file could not be saved: twin.fcf.hkl: Is a directory\n"},
       {"folder", " The file could not be read: folder: Is a directory\n"},
-      // A device is refused before a byte is read (/dev/zero would never end).
+#ifndef _WIN32
+      // A device is refused before a byte is read (/dev/zero would never end); a POSIX device.
       {"/dev/zero", " The file could not be read: /dev/zero: not a regular file\n"},
+#endif
   };
   for (const Case& c : cases) {
     Temp_dir dir;
