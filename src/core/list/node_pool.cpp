@@ -1,6 +1,6 @@
-// The node pool (blocks of 2 MiB, a free list of single nodes, poisoned free slots in builds
-// with AddressSanitizer) and the reordering of the main chain that lays the nodes out in walk
-// order.
+// The node pool (one reserved range committed a huge page at a time, a free list of single
+// nodes, poisoned free slots in builds with AddressSanitizer) and the reordering of the main
+// chain that lays the nodes out in walk order.
 #include "list/node_pool.h"
 
 #include <bit>
@@ -15,18 +15,11 @@
 #include "list/radix_sort.h"
 #include "list/reflection_list.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DRAVELKORN_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define DRAVELKORN_ASAN 1
-#endif
-
 #ifdef DRAVELKORN_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
+
+char* node_pool_base = nullptr;
 
 namespace {
 
@@ -49,108 +42,93 @@ void unpoison(const void* memory, std::size_t bytes) {
 #endif
 }
 
-// Nodes are carved from blocks of 2 MiB aligned to their size; the first slot of a block holds
-// its number, so a node's slot number follows from its address alone. Freed nodes go on a free
-// list and are handed out again first.
-constexpr std::size_t block_bytes = std::size_t{1} << 21;
-constexpr std::size_t slots_per_block = block_bytes / sizeof(Reflection_list);
+// Room for every slot number a link can hold; a system that grants less address space gets a
+// smaller range (halved until it fits).
+constexpr std::size_t largest_range = (std::size_t{1} << 32) * node_bytes;
+constexpr std::size_t smallest_range = std::size_t{1} << 30;
 
-struct Block_header {
-  uint32_t number;
+// The range is committed from its start a step at a time. Slots below next_fresh have been
+// handed out at least once; freed ones wait on a free list linked through their next link.
+struct Pool_state {
+  std::size_t reserved_bytes = 0;
+  std::size_t committed_bytes = 0;
+  std::size_t committed_slots = 0;  // slots wholly inside committed memory
+  std::size_t next_fresh = 1;       // slot 0 stands for no node
+  Reflection_list* free_nodes = nullptr;
+  std::size_t live = 0;
 };
-
-class Node_pool {
- public:
-  Reflection_list* take() {
-    if (free_ != nullptr) {
-      Reflection_list* node = free_;
-      unpoison(node, sizeof *node);
-      free_ = node->next;
-      return node;
-    }
-    if (used_ == slots_per_block) add_block();
-    Reflection_list* node = blocks_.back() + used_++;
-    unpoison(node, sizeof *node);
-    return node;
-  }
-  void give_back(Reflection_list* node) {
-    node->next = free_;
-    free_ = node;
-    poison(node, sizeof *node);
-  }
-
-  uint32_t slot_of(const Reflection_list* node) const {
-    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(node);
-    const std::uintptr_t base = address & ~std::uintptr_t{block_bytes - 1};
-    const uint32_t number = reinterpret_cast<const Block_header*>(base)->number;
-    return static_cast<uint32_t>(number * slots_per_block +
-                                 (address - base) / sizeof(Reflection_list));
-  }
-
- private:
-  void add_block() {
-    void* memory = ::operator new(block_bytes, std::align_val_t{block_bytes});
-    new (memory) Block_header{static_cast<uint32_t>(blocks_.size())};
-    blocks_.push_back(static_cast<Reflection_list*>(memory));
-    poison(blocks_.back() + 1, (slots_per_block - 1) * sizeof(Reflection_list));
-    used_ = 1;  // slot 0 holds the header
-  }
-
-  std::vector<Reflection_list*> blocks_;
-  std::size_t used_ = slots_per_block;
-  Reflection_list* free_ = nullptr;
-};
-
-std::size_t live_nodes = 0;
+Pool_state pool;
 
 #ifdef DRAVELKORN_ASAN
-// Nodes live inside blocks that stay reachable, so the leak check at exit cannot see a list
-// that was never freed: the pool counts them instead.
+// The pool's range is not heap memory, so the leak check at exit cannot see a list that was
+// never freed: the pool counts its nodes instead.
 void report_live_nodes() {
-  if (live_nodes == 0) return;
-  std::fprintf(stderr, "node pool: %zu nodes were never freed\n", live_nodes);
+  if (pool.live == 0) return;
+  std::fprintf(stderr, "node pool: %zu nodes were never freed\n", pool.live);
   std::abort();
 }
 #endif
 
-Node_pool& pool() {
-  // Never destroyed: its blocks go with the process and stay reachable until then.
-  static Node_pool* const the_pool = [] {
+void reserve_range() {
+  for (std::size_t bytes = largest_range; bytes >= smallest_range; bytes /= 2) {
+    void* range = reserve_address_range(bytes);
+    if (range != nullptr) {
+      node_pool_base = static_cast<char*>(range);
+      pool.reserved_bytes = bytes;
 #ifdef DRAVELKORN_ASAN
-    std::atexit(report_live_nodes);
+      std::atexit(report_live_nodes);
 #endif
-    return new Node_pool;
-  }();
-  return *the_pool;
+      return;
+    }
+  }
+  throw std::bad_alloc();
 }
 
-// The fields of a node that are not links, and whether it is a member of an overlap group.
-struct Node_data {
-  int32_t h, k, l;
-  int32_t min_h, min_k, min_l;
+void commit_next_step() {
+  if (node_pool_base == nullptr) reserve_range();
+  if (pool.committed_bytes + page_step_bytes > pool.reserved_bytes) throw std::bad_alloc();
+  char* start = node_pool_base + pool.committed_bytes;
+  if (!commit_address_range(start, page_step_bytes)) throw std::bad_alloc();
+  poison(start, page_step_bytes);
+  pool.committed_bytes += page_step_bytes;
+  pool.committed_slots = pool.committed_bytes / node_bytes;
+}
+
+Reflection_list* take_slot() {
+  if (pool.free_nodes != nullptr) {
+    Reflection_list* node = pool.free_nodes;
+    unpoison(node, node_bytes);
+    pool.free_nodes = node->next;
+    return node;
+  }
+  while (pool.next_fresh >= pool.committed_slots) commit_next_step();
+  Reflection_list* node = node_in_slot(static_cast<uint32_t>(pool.next_fresh++));
+  unpoison(node, node_bytes);
+  return node;
+}
+
+// A node's fields, apart from its links, split in two while nodes move: five go into the
+// node's own link space (which is written anew afterwards), four into an array beside the list.
+struct Link_space_part {
+  int32_t h, k, l, min_h, min_k;
+};
+struct Spare_part {
+  int32_t min_l;
   float intensity;
   float sigma;
   int32_t component;
-  bool member;
 };
 
-static_assert(sizeof(Node_data) <= sizeof(Reflection_list) - offsetof(Reflection_list, next));
+static_assert(sizeof(Link_space_part) == node_bytes - offsetof(Reflection_list, next));
 
-// The five links of a node as raw storage (for a copy of its data while nodes move).
-void* link_space(Reflection_list& node) {
-  return reinterpret_cast<char*>(&node) + offsetof(Reflection_list, next);
+void* link_space(Reflection_list* node) {
+  return reinterpret_cast<char*>(node) + offsetof(Reflection_list, next);
 }
 
-// The link space may straddle two cache lines: ask for both.
-inline void prefetch_link_space(Reflection_list* node) {
-  __builtin_prefetch(link_space(*node));
-  __builtin_prefetch(reinterpret_cast<char*>(node) + sizeof(Reflection_list) - 1);
-}
-
-// The same for a whole node.
-inline void prefetch_whole_node(Reflection_list* node) {
+// A node may straddle two cache lines: ask for both.
+inline void prefetch_node(const Reflection_list* node) {
   __builtin_prefetch(node);
-  __builtin_prefetch(reinterpret_cast<char*>(node) + sizeof(Reflection_list) - 1);
+  __builtin_prefetch(reinterpret_cast<const char*>(node) + node_bytes - 1);
 }
 
 // A slot the list occupies, and the walk position of the node now in it.
@@ -161,17 +139,31 @@ struct Placed_node {
 
 }  // namespace
 
-Reflection_list* new_node() {
-  Reflection_list* node = new (pool().take()) Reflection_list{};
-  ++live_nodes;
-  return node;
-}
-void free_node(Reflection_list* node) {
-  pool().give_back(node);
-  --live_nodes;
+void check_pool_address(const Reflection_list* node) {
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(node);
+  const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(node_pool_base);
+  if (node_pool_base == nullptr || address < base + node_bytes ||
+      address >= base + pool.next_fresh * node_bytes || (address - base) % node_bytes != 0) {
+    std::fprintf(stderr, "node pool: %p is not a node of the pool\n",
+                 static_cast<const void*>(node));
+    std::abort();
+  }
 }
 
-std::size_t live_node_count() { return live_nodes; }
+Reflection_list* new_node() {
+  Reflection_list* node = new (take_slot()) Reflection_list{};
+  ++pool.live;
+  return node;
+}
+
+void free_node(Reflection_list* node) {
+  node->next = pool.free_nodes;
+  pool.free_nodes = node;
+  poison(node, node_bytes);
+  --pool.live;
+}
+
+std::size_t live_node_count() { return pool.live; }
 
 bool pool_checks_leaks() {
 #ifdef DRAVELKORN_ASAN
@@ -183,56 +175,59 @@ bool pool_checks_leaks() {
 
 Walk_layout walk_layout(Reflection_list* head) {
   Walk_layout layout;
+  layout.slots.reserve(live_node_count());
   for (Reflection_list* main = head; main != nullptr; main = main->next) {
-    layout.main_start.push_back(static_cast<uint32_t>(layout.nodes.size()));
-    for (Reflection_list* x = main; x != nullptr; x = x->next_overlap) layout.nodes.push_back(x);
+    layout.main_start.push_back(static_cast<uint32_t>(layout.slots.size()));
+    for (Reflection_list* x = main; x != nullptr; x = x->next_overlap) {
+      layout.slots.push_back(slot_of(x));
+    }
   }
-  layout.main_start.push_back(static_cast<uint32_t>(layout.nodes.size()));
+  layout.main_start.push_back(static_cast<uint32_t>(layout.slots.size()));
   return layout;
 }
 
 // The list's nodes keep the set of slots they occupy, but their contents are permuted within it
-// so that the k-th node of the new walk lands in the k-th of those slots in slot order: the data
-// fields (40 bytes a node, half a node) are gathered in the new order and written back in slot
-// order, and all five links are written anew from the layout (each main node followed by its
-// members). When the walk as it stands already runs up through the slots, as it does after
+// so that the k-th node of the new walk lands in the k-th of those slots in slot order: each
+// node's fields are first set aside (in its own link space and a spare array), then gathered in
+// the new order, and all five links are written anew from the layout (each main node followed by
+// its members). When the walk as it stands already runs up through the slots, as it does after
 // reading and after every sort, the positions need no sorting.
-Reflection_list* reorder_main_chain(Walk_layout& layout, const std::vector<uint32_t>& order) {
+Reflection_list* reorder_main_chain(Walk_layout& layout, const List_array<uint32_t>& order) {
   if (order.empty()) return nullptr;
-  Node_pool& nodes = pool();
-  const std::size_t n = layout.nodes.size();
+  const std::size_t n = layout.slots.size();
   bool ascending = true;
   uint32_t largest_slot = 0;
   for (std::size_t w = 0; w < n; ++w) {
-    const uint32_t slot = nodes.slot_of(layout.nodes[w]);
+    const uint32_t slot = layout.slots[w];
     if (w > 0 && slot <= largest_slot) ascending = false;
     if (slot > largest_slot) largest_slot = slot;
   }
 
-  // The nodes in slot order (the positions), and the position of each walk position.
-  std::vector<Reflection_list*> by_position;
-  std::vector<uint32_t> position_of_walk;
+  // The list's slots in ascending order (the positions), and the position of each walk
+  // position (the same number when the walk is ascending).
+  List_array<uint32_t> slot_at;
+  List_array<uint32_t> position_of_walk;
   if (ascending) {
-    by_position = std::move(layout.nodes);
+    slot_at = std::move(layout.slots);
   } else {
-    auto placed = std::make_unique_for_overwrite<Placed_node[]>(n);
+    List_array<Placed_node> placed(n);
     for (std::size_t w = 0; w < n; ++w) {
-      placed[w] = Placed_node{nodes.slot_of(layout.nodes[w]), static_cast<uint32_t>(w)};
+      placed[w] = Placed_node{layout.slots[w], static_cast<uint32_t>(w)};
     }
-    auto scratch = std::make_unique_for_overwrite<Placed_node[]>(n);
+    List_array<Placed_node> scratch(n);
     const Placed_node* sorted =
-        radix_sort(placed.get(), scratch.get(), n, std::bit_width(largest_slot),
+        radix_sort(placed.data(), scratch.data(), n, std::bit_width(largest_slot),
                    [](const Placed_node& p) { return uint64_t{p.slot}; });
-    by_position.resize(n);
+    slot_at.resize(n);
     position_of_walk.resize(n);
     for (std::size_t a = 0; a < n; ++a) {
-      by_position[a] = layout.nodes[sorted[a].walk_position];
+      slot_at[a] = sorted[a].slot;
       position_of_walk[sorted[a].walk_position] = static_cast<uint32_t>(a);
     }
-    layout.nodes = std::vector<Reflection_list*>();
+    layout.slots = List_array<uint32_t>();
   }
   // source[q]: the position of the node that belongs at position q.
-  std::vector<uint32_t> source(n);
+  List_array<uint32_t> source(n);
   std::size_t q = 0;
   for (const uint32_t main : order) {
     for (uint32_t w = layout.main_start[main]; w < layout.main_start[main + 1]; ++w) {
@@ -240,50 +235,56 @@ Reflection_list* reorder_main_chain(Walk_layout& layout, const std::vector<uint3
     }
   }
   layout = Walk_layout();
-  position_of_walk = std::vector<uint32_t>();
-  const auto node_at = [&](std::size_t position) { return by_position[position]; };
+  position_of_walk = List_array<uint32_t>();
+  const auto node_at = [&](std::size_t position) { return node_in_slot(slot_at[position]); };
 
-  // The links are written anew below, so while the data move, each node's link space holds a
-  // copy of its own data fields: the gather then reads only link spaces and writes only data
-  // fields, and needs no second copy of the list. The scattered reads are independent, so they
-  // are asked for well ahead.
-  std::vector<bool> member(n);
+  // Every node's fields set aside, in slot order.
   constexpr std::size_t ahead = 16;
+  List_array<Spare_part> spare(n);
+  std::vector<bool> member(n);
   for (std::size_t p = 0; p < n; ++p) {
-    if (p + ahead < n) prefetch_whole_node(node_at(p + ahead));
-    Reflection_list& x = *node_at(p);
-    const Node_data data{x.h,     x.k,     x.l,         x.min_h, x.min_k,
-                         x.min_l, x.intensity, x.sigma, x.component, x.group_head != nullptr};
-    std::memcpy(link_space(x), &data, sizeof data);
+    if (p + ahead < n) prefetch_node(node_at(p + ahead));
+    Reflection_list* x = node_at(p);
+    member[p] = x->group_head != nullptr;
+    spare[p] = Spare_part{x->min_l, x->intensity, x->sigma, x->component};
+    const Link_space_part part{x->h, x->k, x->l, x->min_h, x->min_k};
+    std::memcpy(link_space(x), &part, sizeof part);
   }
-  constexpr std::size_t lookahead = 16;
+  // Gathered in the new order: the reads are scattered but independent, so they are asked for
+  // well ahead.
+  std::vector<bool> member_at(n);
   for (std::size_t q = 0; q < n; ++q) {
-    if (q + lookahead < n) prefetch_link_space(node_at(source[q + lookahead]));
-    Node_data data;
-    std::memcpy(&data, link_space(*node_at(source[q])), sizeof data);
-    Reflection_list& x = *node_at(q);
-    x.h = data.h;
-    x.k = data.k;
-    x.l = data.l;
-    x.min_h = data.min_h;
-    x.min_k = data.min_k;
-    x.min_l = data.min_l;
-    x.intensity = data.intensity;
-    x.sigma = data.sigma;
-    x.component = data.component;
-    member[q] = data.member;
+    if (q + ahead < n) {
+      __builtin_prefetch(link_space(node_at(source[q + ahead])));
+      __builtin_prefetch(&spare[source[q + ahead]]);
+    }
+    const std::size_t from = source[q];
+    Link_space_part part;
+    std::memcpy(&part, link_space(node_at(from)), sizeof part);
+    Reflection_list* x = node_at(q);
+    x->h = part.h;
+    x->k = part.k;
+    x->l = part.l;
+    x->min_h = part.min_h;
+    x->min_k = part.min_k;
+    x->min_l = spare[from].min_l;
+    x->intensity = spare[from].intensity;
+    x->sigma = spare[from].sigma;
+    x->component = spare[from].component;
+    member_at[q] = member[from];
   }
-  source = std::vector<uint32_t>();
+  source = List_array<uint32_t>();
+  spare = List_array<Spare_part>();
 
-  // Links from the layout.
+  // Links from the layout: a node that is no member is the next main node.
   Reflection_list* new_head = nullptr;
   Reflection_list* last_main = nullptr;
   Reflection_list* last = nullptr;
   for (std::size_t p = 0; p < n; ++p) {
-    if (p + ahead < n) prefetch_whole_node(node_at(p + ahead));
+    if (p + ahead < n) prefetch_node(node_at(p + ahead));
     Reflection_list* node = node_at(p);
     node->next_overlap = nullptr;
-    if (!member[p]) {
+    if (!member_at[p]) {
       node->prev = last_main;
       node->next = nullptr;
       node->prev_overlap = nullptr;
@@ -295,7 +296,8 @@ Reflection_list* reorder_main_chain(Walk_layout& layout, const std::vector<uint3
       }
       last_main = node;
     } else {
-      node->next = node->prev = nullptr;
+      node->next = nullptr;
+      node->prev = nullptr;
       node->group_head = last_main;
       node->prev_overlap = last == last_main ? nullptr : last;
       last->next_overlap = node;

@@ -1,12 +1,39 @@
-// Where the nodes of every list live: a pool of 2 MiB blocks that hands out and takes back
-// single nodes, and the reordering of a list that also lays its nodes out in walk order.
+// Where the nodes of every list live: a pool in one reserved address range, in which a node is
+// known by its slot number, that hands out and takes back single nodes; and the reordering of a
+// list that also lays its nodes out in walk order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "list/page_memory.h"
+
 struct Reflection_list;
+
+// The size of a node, and the start of the pool's range: the node in slot s lies at
+// node_pool_base + s * node_bytes. Slot 0 is never handed out; it stands for no node.
+inline constexpr std::size_t node_bytes = 56;
+extern char* node_pool_base;
+
+// Stops the program when an address is not that of a slot in use (builds with
+// AddressSanitizer: a node outside the pool cannot be linked).
+void check_pool_address(const Reflection_list* node);
+
+inline Reflection_list* node_in_slot(uint32_t slot) {
+  if (slot == 0) return nullptr;
+  return reinterpret_cast<Reflection_list*>(node_pool_base + std::size_t{slot} * node_bytes);
+}
+
+inline uint32_t slot_of(const Reflection_list* node) {
+  if (node == nullptr) return 0;
+#ifdef DRAVELKORN_ASAN
+  check_pool_address(node);
+#endif
+  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(node) -
+                                reinterpret_cast<std::uintptr_t>(node_pool_base);
+  return static_cast<uint32_t>(offset / node_bytes);
+}
 
 // A new node has every field zero and every link null.
 Reflection_list* new_node();
@@ -18,16 +45,20 @@ std::size_t live_node_count();
 
 // True in builds with AddressSanitizer. There free slots of the pool are poisoned, so that a
 // use after free of a node is reported, and the pool checks at exit that every node was freed
-// (the leak check cannot see single nodes inside a block): a program frees its lists before
-// it ends. Elsewhere the blocks are left to the end of the process.
+// (the leak check cannot see single nodes inside the pool): a program frees its lists before
+// it ends. Elsewhere the pool is left to the end of the process.
 bool pool_checks_leaks();
 
-// The nodes of a list in the order of the standard walk, and the walk position of each main
-// node, with the number of nodes as a last entry (so main node i and its members are
-// nodes[main_start[i]] up to, not including, nodes[main_start[i + 1]]).
+// An array over the nodes of a list.
+template <typename T>
+using List_array = std::vector<T, Page_allocator<T>>;
+
+// The slots of a list's nodes in the order of the standard walk, and the walk position of each
+// main node, with the number of nodes as a last entry (so main node i and its members are
+// slots[main_start[i]] up to, not including, slots[main_start[i + 1]]).
 struct Walk_layout {
-  std::vector<Reflection_list*> nodes;
-  std::vector<uint32_t> main_start;
+  List_array<uint32_t> slots;
+  List_array<uint32_t> main_start;
 };
 
 // The layout of the list that starts at head.
@@ -38,4 +69,4 @@ Walk_layout walk_layout(Reflection_list* head);
 // empty list). The nodes also change places within the pool, so that the order of the slots is
 // the order of the standard walk and later walks read memory in sequence: node addresses
 // change, and only the returned head is valid. The layout is used up.
-Reflection_list* reorder_main_chain(Walk_layout& layout, const std::vector<uint32_t>& order);
+Reflection_list* reorder_main_chain(Walk_layout& layout, const List_array<uint32_t>& order);

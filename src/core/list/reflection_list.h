@@ -7,6 +7,23 @@
 
 #include "list/node_pool.h"
 
+struct Reflection_list;
+
+// A link to a node of the pool, held as the node's slot number in the pool (0 for no node):
+// half the size of a pointer, so that a node takes 56 bytes rather than 80. It is read and
+// assigned as a pointer to the node.
+class Node_link {
+ public:
+  Node_link() = default;
+  Node_link(std::nullptr_t) {}
+  Node_link(Reflection_list* node) : slot_(slot_of(node)) {}
+  operator Reflection_list*() const { return node_in_slot(slot_); }
+  Reflection_list* operator->() const { return node_in_slot(slot_); }
+
+ private:
+  uint32_t slot_ = 0;
+};
+
 struct Reflection_list {
   int32_t h = 0;
   int32_t k = 0;
@@ -17,12 +34,14 @@ struct Reflection_list {
   float intensity = 0.0f;
   float sigma = 0.0f;
   int32_t component = 0;
-  Reflection_list* next = nullptr;
-  Reflection_list* prev = nullptr;
-  Reflection_list* next_overlap = nullptr;
-  Reflection_list* prev_overlap = nullptr;
-  Reflection_list* group_head = nullptr;
+  Node_link next;
+  Node_link prev;
+  Node_link next_overlap;
+  Node_link prev_overlap;
+  Node_link group_head;
 };
+
+static_assert(sizeof(Reflection_list) == 56);
 
 // Standard walk: a main node, then the members of its overlap chain, then the next main node.
 inline Reflection_list* walk_next(const Reflection_list* node) {

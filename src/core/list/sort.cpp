@@ -41,76 +41,82 @@ struct Field_range {
     return static_cast<uint32_t>(value) - static_cast<uint32_t>(low);
   }
   int bits() const { return std::bit_width(offset(high)); }
-  bool fits_16_bits() const { return low >= INT16_MIN && high <= INT16_MAX; }
 };
 
-struct Keyed_node {
-  uint64_t key;
-  uint32_t position;  // along the chain as it stands
+// A main node's key and its index in the layout; keys of at most 32 bits make 8-byte records.
+template <typename Key>
+struct Keyed_main {
+  Key key;
+  uint32_t main;
 };
 
-// A field as a 16-bit unsigned number: the value plus 32768 (only for values that fit).
-uint64_t biased_16(int32_t value) {
-  return static_cast<uint64_t>(static_cast<uint32_t>(value) + 32768u) & 0xffffu;
+// Where each key field sits in the packed key.
+struct Key_packing {
+  Field_range component, h, k, l;
+  int l_shift = 0, k_shift = 0, h_shift = 0, component_shift = 0, key_bits = 0;
+
+  void place_fields() {
+    k_shift = l_shift + l.bits();
+    h_shift = k_shift + k.bits();
+    component_shift = h_shift + h.bits();
+    key_bits = component_shift + component.bits();
+  }
+  uint64_t key_of(const Reflection_list& x) const {
+    const auto at = [](uint64_t offset, int shift) { return shift < 64 ? offset << shift : 0; };
+    return at(component.offset(x.component), component_shift) | at(h.offset(x.min_h), h_shift) |
+           at(k.offset(x.min_k), k_shift) | l.offset(x.min_l);
+  }
+};
+
+// The order of the main nodes by their packed keys. The nodes enter the stable radix sort in
+// the reverse of their chain order, so ties come out reversed.
+template <typename Key>
+void order_by_key(const Walk_layout& layout, const Key_packing& packing,
+                  List_array<uint32_t>& order) {
+  const std::size_t n = layout.main_start.size() - 1;
+  List_array<Keyed_main<Key>> keyed(n);
+  constexpr std::size_t ahead = 16;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n) __builtin_prefetch(node_in_slot(layout.slots[layout.main_start[i + ahead]]));
+    const Reflection_list& x = *node_in_slot(layout.slots[layout.main_start[i]]);
+    keyed[n - 1 - i] = Keyed_main<Key>{static_cast<Key>(packing.key_of(x)),
+                                       static_cast<uint32_t>(i)};
+  }
+  List_array<Keyed_main<Key>> scratch(n);
+  const Keyed_main<Key>* sorted =
+      radix_sort(keyed.data(), scratch.data(), n, packing.key_bits,
+                 [](const Keyed_main<Key>& item) { return uint64_t{item.key}; });
+  order.resize(n);
+  for (std::size_t j = 0; j < n; ++j) order[j] = sorted[j].main;
 }
 
 // The order of the main nodes (indices in the layout) by a key that packs the four fields'
 // distances from their smallest values into one unsigned number; false when that needs more
-// than 64 bits. Ties come out reversed, because the radix sort is stable and the nodes enter it
-// in the reverse of their chain order. The walk that gathers the keys also gives the layout.
-bool packed_key_order(Reflection_list* head, Walk_layout& layout, std::vector<uint32_t>& order) {
-  // A provisional key of four biased 16-bit fields, and the four ranges.
-  std::vector<Keyed_node> keyed;
+// than 64 bits. The walk that finds the ranges also gives the layout.
+bool packed_key_order(Reflection_list* head, Walk_layout& layout, List_array<uint32_t>& order) {
   const std::size_t room = live_node_count();
-  keyed.reserve(room);
-  layout.nodes.reserve(room);
+  layout.slots.reserve(room);
   layout.main_start.reserve(room + 1);
-  Field_range component, h, k, l;
+  Key_packing packing;
   for (Reflection_list* main = head; main != nullptr; main = main->next) {
     prefetch_further_on(main);
-    component.add(main->component);
-    h.add(main->min_h);
-    k.add(main->min_k);
-    l.add(main->min_l);
-    keyed.push_back(Keyed_node{biased_16(main->component) << 48 | biased_16(main->min_h) << 32 |
-                                   biased_16(main->min_k) << 16 | biased_16(main->min_l),
-                               static_cast<uint32_t>(keyed.size())});
-    layout.main_start.push_back(static_cast<uint32_t>(layout.nodes.size()));
-    for (Reflection_list* x = main; x != nullptr; x = x->next_overlap) layout.nodes.push_back(x);
-  }
-  layout.main_start.push_back(static_cast<uint32_t>(layout.nodes.size()));
-  const int l_shift = 0;
-  const int k_shift = l_shift + l.bits();
-  const int h_shift = k_shift + k.bits();
-  const int component_shift = h_shift + h.bits();
-  const int key_bits = component_shift + component.bits();
-  if (key_bits > 64) return false;
-  const auto at = [](uint64_t offset, int shift) { return shift < 64 ? offset << shift : 0; };
-  if (component.fits_16_bits() && h.fits_16_bits() && k.fits_16_bits() && l.fits_16_bits()) {
-    // Each biased field less its biased smallest value is the field's distance.
-    const auto distance = [](uint64_t key, int field_shift, const Field_range& range) {
-      return ((key >> field_shift) & 0xffffu) - biased_16(range.low);
-    };
-    for (Keyed_node& item : keyed) {
-      item.key = at(distance(item.key, 48, component), component_shift) |
-                 at(distance(item.key, 32, h), h_shift) | at(distance(item.key, 16, k), k_shift) |
-                 distance(item.key, 0, l);
+    packing.component.add(main->component);
+    packing.h.add(main->min_h);
+    packing.k.add(main->min_k);
+    packing.l.add(main->min_l);
+    layout.main_start.push_back(static_cast<uint32_t>(layout.slots.size()));
+    for (Reflection_list* x = main; x != nullptr; x = x->next_overlap) {
+      layout.slots.push_back(slot_of(x));
     }
+  }
+  layout.main_start.push_back(static_cast<uint32_t>(layout.slots.size()));
+  packing.place_fields();
+  if (packing.key_bits > 64) return false;
+  if (packing.key_bits <= 32) {
+    order_by_key<uint32_t>(layout, packing, order);
   } else {
-    for (Keyed_node& item : keyed) {
-      const Reflection_list* x = layout.nodes[layout.main_start[item.position]];
-      item.key = at(component.offset(x->component), component_shift) |
-                 at(h.offset(x->min_h), h_shift) | at(k.offset(x->min_k), k_shift) |
-                 l.offset(x->min_l);
-    }
+    order_by_key<uint64_t>(layout, packing, order);
   }
-  std::reverse(keyed.begin(), keyed.end());
-  const std::size_t n = keyed.size();
-  auto scratch = std::make_unique_for_overwrite<Keyed_node[]>(n);
-  const Keyed_node* sorted = radix_sort(keyed.data(), scratch.get(), n, key_bits,
-                                        [](const Keyed_node& item) { return item.key; });
-  order.resize(n);
-  for (std::size_t j = 0; j < n; ++j) order[j] = sorted[j].position;
   return true;
 }
 
@@ -163,7 +169,7 @@ void merge_sort_reflections(Reflection_list*& head) {
 void sort_reflections(Reflection_list*& head) {
   if (head == nullptr) return;
   Walk_layout layout;
-  std::vector<uint32_t> order;
+  List_array<uint32_t> order;
   if (!packed_key_order(head, layout, order)) {
     merge_sort_reflections(head);
     layout = walk_layout(head);

@@ -27,6 +27,25 @@ Reflection_list node_at(Index_triple hkl) {
   return node;
 }
 
+// A node of the pool, since links reach only pool nodes; freed at the end of its scope.
+class Pool_node {
+ public:
+  explicit Pool_node(Index_triple hkl = {0, 0, 0}) : node_(new_node()) {
+    node_->h = hkl.h;
+    node_->k = hkl.k;
+    node_->l = hkl.l;
+  }
+  Pool_node(const Pool_node&) = delete;
+  Pool_node& operator=(const Pool_node&) = delete;
+  ~Pool_node() { free_node(node_); }
+  Reflection_list& operator*() const { return *node_; }
+  Reflection_list* operator->() const { return node_; }
+  Reflection_list* get() const { return node_; }
+
+ private:
+  Reflection_list* node_;
+};
+
 Index_triple canonical(Reflection_list& node, int32_t point_group) {
   find_min_reflection(node, point_group);
   return {node.min_h, node.min_k, node.min_l};
@@ -96,34 +115,36 @@ TEST(Canonical, AllEquivalentsShareTheSmallestMember) {
 }
 
 TEST(Canonical, OverlapGroupsKeepTheirOwnIndices) {
-  Reflection_list group_main = node_at({1, 2, 3});
-  Reflection_list member = node_at({1, 2, 3});
-  group_main.next_overlap = &member;
-  member.group_head = &group_main;
+  Pool_node group_main({1, 2, 3});
+  Pool_node member({1, 2, 3});
+  group_main->next_overlap = member.get();
+  member->group_head = group_main.get();
   for (int32_t index = -1; index <= point_group_count + 1; ++index) {
-    EXPECT_EQ(canonical(group_main, index), (Index_triple{1, 2, 3})) << "point group " << index;
-    EXPECT_EQ(canonical(member, index), (Index_triple{1, 2, 3})) << "point group " << index;
+    EXPECT_EQ(canonical(*group_main, index), (Index_triple{1, 2, 3})) << "point group " << index;
+    EXPECT_EQ(canonical(*member, index), (Index_triple{1, 2, 3})) << "point group " << index;
   }
   // A group that has shrunk to its main node is reduced again at the next call.
-  group_main.next_overlap = nullptr;
-  EXPECT_EQ(canonical(group_main, 37), (Index_triple{-3, -2, -1}));
+  group_main->next_overlap = nullptr;
+  EXPECT_EQ(canonical(*group_main, 37), (Index_triple{-3, -2, -1}));
 }
 
 TEST(Canonical, OnlyTheCanonicalTripleChanges) {
-  Reflection_list other;
-  Reflection_list node = node_at({1, 2, 3});
-  node.min_h = 9;
-  node.intensity = 12.5f;
-  node.sigma = 1.5f;
-  node.component = 3;
-  node.next = &other;
-  node.prev = &other;
-  node.prev_overlap = &other;
-  EXPECT_EQ(canonical(node, 37), (Index_triple{-3, -2, -1}));
-  EXPECT_EQ(std::tie(node.h, node.k, node.l, node.intensity, node.sigma, node.component),
+  Pool_node other;
+  Pool_node node({1, 2, 3});
+  node->min_h = 9;
+  node->intensity = 12.5f;
+  node->sigma = 1.5f;
+  node->component = 3;
+  node->next = other.get();
+  node->prev = other.get();
+  node->prev_overlap = other.get();
+  EXPECT_EQ(canonical(*node, 37), (Index_triple{-3, -2, -1}));
+  EXPECT_EQ(std::tie(node->h, node->k, node->l, node->intensity, node->sigma, node->component),
             std::make_tuple(1, 2, 3, 12.5f, 1.5f, 3));
-  EXPECT_EQ(std::tie(node.next, node.prev, node.next_overlap, node.prev_overlap, node.group_head),
-            std::make_tuple(&other, &other, nullptr, &other, nullptr));
+  const Reflection_list* links[] = {node->next, node->prev, node->next_overlap,
+                                    node->prev_overlap, node->group_head};
+  const Reflection_list* expected[] = {other.get(), other.get(), nullptr, other.get(), nullptr};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(links[i], expected[i]) << "link " << i;
 }
 
 // The reduction of many nodes under one group must give what find_min_reflection gives, for
@@ -155,11 +176,11 @@ TEST(Canonical, ReductionOfManyNodesMatchesTheSingleNode) {
           << "group " << point_group << " " << describe(hkl);
     }
     // A line of an overlap group keeps its own indices.
-    Reflection_list main = node_at({3, -2, 1});
-    Reflection_list member = node_at({1, 2, 3});
-    main.next_overlap = &member;
-    reduction.apply(main);
-    EXPECT_EQ(std::tie(main.min_h, main.min_k, main.min_l), std::make_tuple(3, -2, 1));
+    Pool_node main({3, -2, 1});
+    Pool_node member({1, 2, 3});
+    main->next_overlap = member.get();
+    reduction.apply(*main);
+    EXPECT_EQ(std::tie(main->min_h, main->min_k, main->min_l), std::make_tuple(3, -2, 1));
   }
 }
 
