@@ -3,6 +3,7 @@
 // chain that lays the nodes out in walk order.
 #include "list/node_pool.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdio>
@@ -131,12 +132,6 @@ inline void prefetch_node(const Reflection_list* node) {
   __builtin_prefetch(reinterpret_cast<const char*>(node) + node_bytes - 1);
 }
 
-// A slot the list occupies, and the walk position of the node now in it.
-struct Placed_node {
-  uint32_t slot;
-  uint32_t walk_position;
-};
-
 }  // namespace
 
 void check_pool_address(const Reflection_list* node) {
@@ -173,108 +168,87 @@ bool pool_checks_leaks() {
 #endif
 }
 
-Walk_layout walk_layout(Reflection_list* head) {
-  Walk_layout layout;
-  layout.slots.reserve(live_node_count());
-  for (Reflection_list* main = head; main != nullptr; main = main->next) {
-    layout.main_start.push_back(static_cast<uint32_t>(layout.slots.size()));
-    for (Reflection_list* x = main; x != nullptr; x = x->next_overlap) {
-      layout.slots.push_back(slot_of(x));
-    }
-  }
-  layout.main_start.push_back(static_cast<uint32_t>(layout.slots.size()));
-  return layout;
+std::size_t reorder_work_bytes(std::size_t nodes) {
+  // The set-aside fields, then the slots in ascending order with the radix sort's second
+  // buffer; a few bytes for aligning each.
+  return nodes * (sizeof(Spare_part) + 2 * sizeof(uint32_t)) + 3 * alignof(Spare_part);
 }
 
 // The list's nodes keep the set of slots they occupy, but their contents are permuted within it
 // so that the k-th node of the new walk lands in the k-th of those slots in slot order: each
 // node's fields are first set aside (in its own link space and a spare array), then gathered in
-// the new order, and all five links are written anew from the layout (each main node followed by
-// its members). When the walk as it stands already runs up through the slots, as it does after
-// reading and after every sort, the positions need no sorting.
-Reflection_list* reorder_main_chain(Walk_layout& layout, const List_array<uint32_t>& order) {
+// the new order, and all five links are written anew (each main node followed by its members).
+// When the walk as it stands already runs up through the slots, as it does after reading and
+// after every sort, the slots need no sorting and every pass but the gather reads memory in
+// sequence.
+Reflection_list* reorder_main_chain(const Walk_layout& layout, std::span<const uint32_t> order,
+                                    Work_area& area) {
   if (order.empty()) return nullptr;
   const std::size_t n = layout.slots.size();
+  const std::span<const uint32_t> slots = layout.slots;
   bool ascending = true;
   uint32_t largest_slot = 0;
   for (std::size_t w = 0; w < n; ++w) {
-    const uint32_t slot = layout.slots[w];
-    if (w > 0 && slot <= largest_slot) ascending = false;
-    if (slot > largest_slot) largest_slot = slot;
+    if (w > 0 && slots[w] <= largest_slot) ascending = false;
+    if (slots[w] > largest_slot) largest_slot = slots[w];
   }
 
-  // The list's slots in ascending order (the positions), and the position of each walk
-  // position (the same number when the walk is ascending).
-  List_array<uint32_t> slot_at;
-  List_array<uint32_t> position_of_walk;
-  if (ascending) {
-    slot_at = std::move(layout.slots);
-  } else {
-    List_array<Placed_node> placed(n);
-    for (std::size_t w = 0; w < n; ++w) {
-      placed[w] = Placed_node{layout.slots[w], static_cast<uint32_t>(w)};
-    }
-    List_array<Placed_node> scratch(n);
-    const Placed_node* sorted =
-        radix_sort(placed.data(), scratch.data(), n, std::bit_width(largest_slot),
-                   [](const Placed_node& p) { return uint64_t{p.slot}; });
-    slot_at.resize(n);
-    position_of_walk.resize(n);
-    for (std::size_t a = 0; a < n; ++a) {
-      slot_at[a] = sorted[a].slot;
-      position_of_walk[sorted[a].walk_position] = static_cast<uint32_t>(a);
-    }
-    layout.slots = List_array<uint32_t>();
+  // slot_at[p]: the p-th of the list's slots in ascending order, where the p-th node of the new
+  // walk goes.
+  const std::span<Spare_part> spare = area.take<Spare_part>(n);
+  std::span<const uint32_t> slot_at = slots;
+  if (!ascending) {
+    const std::span<uint32_t> ascending_slots = area.take<uint32_t>(n);
+    const std::span<uint32_t> scratch = area.take<uint32_t>(n);
+    std::copy(slots.begin(), slots.end(), ascending_slots.begin());
+    const uint32_t* sorted = radix_sort(ascending_slots.data(), scratch.data(), n,
+                                        std::bit_width(largest_slot),
+                                        [](uint32_t slot) { return uint64_t{slot}; });
+    slot_at = std::span<const uint32_t>(sorted, n);
   }
-  // source[q]: the position of the node that belongs at position q.
-  List_array<uint32_t> source(n);
-  std::size_t q = 0;
-  for (const uint32_t main : order) {
-    for (uint32_t w = layout.main_start[main]; w < layout.main_start[main + 1]; ++w) {
-      source[q++] = ascending ? w : position_of_walk[w];
-    }
-  }
-  layout = Walk_layout();
-  position_of_walk = List_array<uint32_t>();
   const auto node_at = [&](std::size_t position) { return node_in_slot(slot_at[position]); };
+  const auto node_at_walk = [&](std::size_t w) { return node_in_slot(slots[w]); };
 
-  // Every node's fields set aside, in slot order.
+  // Every node's fields set aside, by walk position.
   constexpr std::size_t ahead = 16;
-  List_array<Spare_part> spare(n);
-  std::vector<bool> member(n);
-  for (std::size_t p = 0; p < n; ++p) {
-    if (p + ahead < n) prefetch_node(node_at(p + ahead));
-    Reflection_list* x = node_at(p);
-    member[p] = x->group_head != nullptr;
-    spare[p] = Spare_part{x->min_l, x->intensity, x->sigma, x->component};
+  for (std::size_t w = 0; w < n; ++w) {
+    if (w + ahead < n) prefetch_node(node_at_walk(w + ahead));
+    Reflection_list* x = node_at_walk(w);
+    spare[w] = Spare_part{x->min_l, x->intensity, x->sigma, x->component};
     const Link_space_part part{x->h, x->k, x->l, x->min_h, x->min_k};
     std::memcpy(link_space(x), &part, sizeof part);
   }
-  // Gathered in the new order: the reads are scattered but independent, so they are asked for
-  // well ahead.
+  // Gathered in the new order, main node by main node: the reads are scattered but
+  // independent, so they are asked for several main nodes ahead. Only fields are written, so
+  // the link space of a node still to be read stays whole.
+  constexpr std::size_t mains_ahead = 8;
   std::vector<bool> member_at(n);
-  for (std::size_t q = 0; q < n; ++q) {
-    if (q + ahead < n) {
-      __builtin_prefetch(link_space(node_at(source[q + ahead])));
-      __builtin_prefetch(&spare[source[q + ahead]]);
+  std::size_t p = 0;
+  for (std::size_t j = 0; j < order.size(); ++j) {
+    if (j + mains_ahead < order.size()) {
+      const uint32_t w = layout.main_start[order[j + mains_ahead]];
+      __builtin_prefetch(link_space(node_at_walk(w)));
+      __builtin_prefetch(&spare[w]);
     }
-    const std::size_t from = source[q];
-    Link_space_part part;
-    std::memcpy(&part, link_space(node_at(from)), sizeof part);
-    Reflection_list* x = node_at(q);
-    x->h = part.h;
-    x->k = part.k;
-    x->l = part.l;
-    x->min_h = part.min_h;
-    x->min_k = part.min_k;
-    x->min_l = spare[from].min_l;
-    x->intensity = spare[from].intensity;
-    x->sigma = spare[from].sigma;
-    x->component = spare[from].component;
-    member_at[q] = member[from];
+    const uint32_t first = layout.main_start[order[j]];
+    const uint32_t end = layout.main_start[order[j] + 1];
+    for (uint32_t w = first; w < end; ++w, ++p) {
+      if (p + ahead < n) __builtin_prefetch(node_at(p + ahead));
+      Link_space_part part;
+      std::memcpy(&part, link_space(node_at_walk(w)), sizeof part);
+      Reflection_list* x = node_at(p);
+      x->h = part.h;
+      x->k = part.k;
+      x->l = part.l;
+      x->min_h = part.min_h;
+      x->min_k = part.min_k;
+      x->min_l = spare[w].min_l;
+      x->intensity = spare[w].intensity;
+      x->sigma = spare[w].sigma;
+      x->component = spare[w].component;
+      member_at[p] = w != first;
+    }
   }
-  source = List_array<uint32_t>();
-  spare = List_array<Spare_part>();
 
   // Links from the layout: a node that is no member is the next main node.
   Reflection_list* new_head = nullptr;

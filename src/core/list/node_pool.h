@@ -5,9 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "list/page_memory.h"
+#include "list/work_area.h"
 
 struct Reflection_list;
 
@@ -49,24 +50,23 @@ std::size_t live_node_count();
 // it ends. Elsewhere the pool is left to the end of the process.
 bool pool_checks_leaks();
 
-// An array over the nodes of a list.
-template <typename T>
-using List_array = std::vector<T, Page_allocator<T>>;
-
-// The slots of a list's nodes in the order of the standard walk, and the walk position of each
-// main node, with the number of nodes as a last entry (so main node i and its members are
-// slots[main_start[i]] up to, not including, slots[main_start[i + 1]]).
+// The nodes of a list in the order of the standard walk, in a borrowed work area: the slot of
+// each node, and the walk position of each main node with the number of nodes as a last entry
+// (so main node i and its members are slots[main_start[i]] up to, not including,
+// slots[main_start[i + 1]]).
 struct Walk_layout {
-  List_array<uint32_t> slots;
-  List_array<uint32_t> main_start;
+  std::span<uint32_t> slots;
+  std::span<uint32_t> main_start;
 };
 
-// The layout of the list that starts at head.
-Walk_layout walk_layout(Reflection_list* head);
+// The room reorder_main_chain takes from a work area for a list of at most `nodes` nodes.
+std::size_t reorder_work_bytes(std::size_t nodes);
 
 // Puts the main nodes in a new order, each with its overlap chain: order[j] is the index (in
 // the layout) of the main node that is to come j-th. Gives the new first node (null for an
 // empty list). The nodes also change places within the pool, so that the order of the slots is
 // the order of the standard walk and later walks read memory in sequence: node addresses
-// change, and only the returned head is valid. The layout is used up.
-Reflection_list* reorder_main_chain(Walk_layout& layout, const List_array<uint32_t>& order);
+// change, and only the returned head is valid. Takes its arrays from the area after the layout
+// and the order.
+Reflection_list* reorder_main_chain(const Walk_layout& layout, std::span<const uint32_t> order,
+                                    Work_area& area);

@@ -3,6 +3,7 @@
 #include "list/page_memory.h"
 
 #include <cstdint>
+#include <new>
 
 #ifdef _WIN32
 #include <windows.h>

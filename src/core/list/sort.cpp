@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <memory>
-#include <vector>
+#include <span>
 
 #include "list/radix_sort.h"
 
@@ -68,13 +67,38 @@ struct Key_packing {
   }
 };
 
-// The order of the main nodes by their packed keys. The nodes enter the stable radix sort in
-// the reverse of their chain order, so ties come out reversed.
+// The layout of the list that starts at head, taken from the area with room for `nodes` nodes;
+// see_main(main node) is called for each main node on the way.
+template <typename See_main>
+Walk_layout walk_layout(Reflection_list* head, std::size_t nodes, Work_area& area,
+                        See_main see_main) {
+  Walk_layout layout{area.take<uint32_t>(nodes), area.take<uint32_t>(nodes + 1)};
+  std::size_t node_count = 0;
+  std::size_t main_count = 0;
+  for (Reflection_list* main = head; main != nullptr; main = main->next) {
+    prefetch_further_on(main);
+    see_main(*main);
+    layout.main_start[main_count++] = static_cast<uint32_t>(node_count);
+    for (Reflection_list* x = main; x != nullptr; x = x->next_overlap) {
+      layout.slots[node_count++] = slot_of(x);
+    }
+  }
+  layout.main_start[main_count] = static_cast<uint32_t>(node_count);
+  layout.slots = layout.slots.first(node_count);
+  layout.main_start = layout.main_start.first(main_count + 1);
+  return layout;
+}
+
+// The order of the main nodes by their packed keys, written to `order`. The nodes enter the
+// stable radix sort in the reverse of their chain order, so ties come out reversed. The keyed
+// records are given back to the area at the end.
 template <typename Key>
 void order_by_key(const Walk_layout& layout, const Key_packing& packing,
-                  List_array<uint32_t>& order) {
-  const std::size_t n = layout.main_start.size() - 1;
-  List_array<Keyed_main<Key>> keyed(n);
+                  std::span<uint32_t> order, Work_area& area) {
+  const std::size_t n = order.size();
+  const std::size_t mark = area.mark();
+  const std::span<Keyed_main<Key>> keyed = area.take<Keyed_main<Key>>(n);
+  const std::span<Keyed_main<Key>> scratch = area.take<Keyed_main<Key>>(n);
   constexpr std::size_t ahead = 16;
   for (std::size_t i = 0; i < n; ++i) {
     if (i + ahead < n) __builtin_prefetch(node_in_slot(layout.slots[layout.main_start[i + ahead]]));
@@ -82,42 +106,19 @@ void order_by_key(const Walk_layout& layout, const Key_packing& packing,
     keyed[n - 1 - i] = Keyed_main<Key>{static_cast<Key>(packing.key_of(x)),
                                        static_cast<uint32_t>(i)};
   }
-  List_array<Keyed_main<Key>> scratch(n);
   const Keyed_main<Key>* sorted =
       radix_sort(keyed.data(), scratch.data(), n, packing.key_bits,
                  [](const Keyed_main<Key>& item) { return uint64_t{item.key}; });
-  order.resize(n);
   for (std::size_t j = 0; j < n; ++j) order[j] = sorted[j].main;
+  area.give_back_to(mark);
 }
 
-// The order of the main nodes (indices in the layout) by a key that packs the four fields'
-// distances from their smallest values into one unsigned number; false when that needs more
-// than 64 bits. The walk that finds the ranges also gives the layout.
-bool packed_key_order(Reflection_list* head, Walk_layout& layout, List_array<uint32_t>& order) {
-  const std::size_t room = live_node_count();
-  layout.slots.reserve(room);
-  layout.main_start.reserve(room + 1);
-  Key_packing packing;
-  for (Reflection_list* main = head; main != nullptr; main = main->next) {
-    prefetch_further_on(main);
-    packing.component.add(main->component);
-    packing.h.add(main->min_h);
-    packing.k.add(main->min_k);
-    packing.l.add(main->min_l);
-    layout.main_start.push_back(static_cast<uint32_t>(layout.slots.size()));
-    for (Reflection_list* x = main; x != nullptr; x = x->next_overlap) {
-      layout.slots.push_back(slot_of(x));
-    }
-  }
-  layout.main_start.push_back(static_cast<uint32_t>(layout.slots.size()));
-  packing.place_fields();
-  if (packing.key_bits > 64) return false;
-  if (packing.key_bits <= 32) {
-    order_by_key<uint32_t>(layout, packing, order);
-  } else {
-    order_by_key<uint64_t>(layout, packing, order);
-  }
-  return true;
+// The room a sort takes from the work area for a list of at most `nodes` nodes: the layout and
+// the order, then either the keyed records or what the reordering takes.
+std::size_t sort_work_bytes(std::size_t nodes) {
+  const std::size_t layout_and_order = (3 * nodes + 1) * sizeof(uint32_t) + 8;
+  const std::size_t keyed = 2 * nodes * sizeof(Keyed_main<uint64_t>) + 8;
+  return layout_and_order + std::max(keyed, reorder_work_bytes(nodes));
 }
 
 }  // namespace
@@ -168,13 +169,33 @@ void merge_sort_reflections(Reflection_list*& head) {
 
 void sort_reflections(Reflection_list*& head) {
   if (head == nullptr) return;
-  Walk_layout layout;
-  List_array<uint32_t> order;
-  if (!packed_key_order(head, layout, order)) {
+  const std::size_t nodes = live_node_count();
+  Work_area area(sort_work_bytes(nodes));
+  // The walk that finds the ranges of the key fields also gives the layout.
+  Key_packing packing;
+  Walk_layout layout = walk_layout(head, nodes, area, [&](const Reflection_list& main) {
+    packing.component.add(main.component);
+    packing.h.add(main.min_h);
+    packing.k.add(main.min_k);
+    packing.l.add(main.min_l);
+  });
+  const std::span<uint32_t> order = area.take<uint32_t>(layout.main_start.size() - 1);
+  packing.place_fields();
+  if (packing.key_bits <= 32) {
+    order_by_key<uint32_t>(layout, packing, order, area);
+  } else if (packing.key_bits <= 64) {
+    order_by_key<uint64_t>(layout, packing, order, area);
+  } else {
+    // Keys wider than 64 bits: the merge sort relinks the main chain, which then is the order.
+    area.give_back_to(0);
     merge_sort_reflections(head);
-    layout = walk_layout(head);
-    order.resize(layout.main_start.size() - 1);
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    layout = walk_layout(head, nodes, area, [](const Reflection_list&) {});
+    const std::span<uint32_t> chain_order = area.take<uint32_t>(layout.main_start.size() - 1);
+    for (std::size_t i = 0; i < chain_order.size(); ++i) {
+      chain_order[i] = static_cast<uint32_t>(i);
+    }
+    head = reorder_main_chain(layout, chain_order, area);
+    return;
   }
-  head = reorder_main_chain(layout, order);
+  head = reorder_main_chain(layout, order, area);
 }

@@ -3,8 +3,11 @@
 #include "stats/statistics.h"
 
 #include <cmath>
+#include <span>
 #include <unordered_map>
+#include <vector>
 
+#include "list/work_area.h"
 #include "stats/equal_key_runs.h"
 
 namespace {
@@ -106,7 +109,6 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
   Detailed_statistics result;
   if (head == nullptr) return result;
   Label_numbers numbers;
-  std::vector<std::vector<Line_values>> lines_by_label;
   std::vector<Component_statistics>& components = result.components;
   Non_overlapping_totals& non_overlapping = result.non_overlapping;
   Overlapping_totals& overlapping = result.overlapping;
@@ -136,19 +138,18 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
   Equal_key_runs<const Reflection_list, decltype(pass_c)> runs_c(pass_c);
 
   // Labels in order of first appearance in the walk; a closing line carries the label itself,
-  // its members the negative numbers.
+  // its members the negative numbers. The first walk numbers the labels, counts their lines
+  // and runs the Rmerge passes; the second puts each label's lines together, in walk order.
+  std::vector<std::size_t> line_counts;
   for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
     prefetch_further_on(node);
     const int32_t label = signed_label(node->component);
     const std::size_t index = numbers.index_of(label);
-    if (index == lines_by_label.size()) {
-      lines_by_label.emplace_back();
+    if (index == line_counts.size()) {
+      line_counts.push_back(0);
       components.emplace_back().label = label;
     }
-    const Line_kind kind = is_non_overlapping(node)     ? Line_kind::non_overlapping
-                           : node->component == label ? Line_kind::closing
-                                                      : Line_kind::member;
-    lines_by_label[index].push_back(Line_values{node->intensity, node->sigma, kind});
+    ++line_counts[index];
     if (node->group_head == nullptr) {
       runs_a.add(*node);
       runs_b.add(*node);
@@ -159,10 +160,27 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
   runs_b.finish();
   runs_c.finish();
 
+  std::vector<std::size_t> label_start(line_counts.size() + 1, 0);
+  for (std::size_t c = 0; c < line_counts.size(); ++c) {
+    label_start[c + 1] = label_start[c] + line_counts[c];
+  }
+  Work_area area(label_start.back() * sizeof(Line_values));
+  const std::span<Line_values> lines = area.take<Line_values>(label_start.back());
+  std::vector<std::size_t> next_line(label_start.begin(), label_start.end() - 1);
+  for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
+    prefetch_further_on(node);
+    const int32_t label = signed_label(node->component);
+    const Line_kind kind = is_non_overlapping(node)     ? Line_kind::non_overlapping
+                           : node->component == label ? Line_kind::closing
+                                                      : Line_kind::member;
+    lines[next_line[numbers.index_of(label)]++] = Line_values{node->intensity, node->sigma, kind};
+  }
+
   // Counts and sums, component by component, each in walk order.
   for (std::size_t c = 0; c < components.size(); ++c) {
     Component_statistics& component = components[c];
-    for (const Line_values& line : lines_by_label[c]) {
+    for (std::size_t i = label_start[c]; i < label_start[c + 1]; ++i) {
+      const Line_values& line = lines[i];
       if (line.kind == Line_kind::non_overlapping) {
         ++component.non_overlapping_count;
         ++non_overlapping.count;
@@ -185,7 +203,6 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
       }
     }
   }
-  lines_by_label.clear();
 
   // Per component; label 0 gets no block and stays out of the Rmerge totals.
   for (Component_statistics& component : components) {
