@@ -73,6 +73,8 @@ printf '%10s %10s %10s %8s %12s %12s\n' lines floor_s session_s ratio floor_B/li
 for lines in $sizes; do
   data="$work/data-$lines.hkl"
   "$generate" "$lines" "$data"
+  # The new file is written out before the clocks run, so that neither program pays for it.
+  sync
   runs=$repetitions
   [ "$lines" -ge 10000000 ] && [ "$runs" -gt 3 ] && runs=3
   : > "$work/floor.txt"

@@ -180,18 +180,19 @@ std::size_t reorder_work_bytes(std::size_t nodes) {
 // the new order, and all five links are written anew (each main node followed by its members).
 // When the walk as it stands already runs up through the slots, as it does after reading and
 // after every sort, the slots need no sorting and every pass but the gather reads memory in
-// sequence.
-Reflection_list* reorder_main_chain(const Walk_layout& layout, std::span<const uint32_t> order,
-                                    Work_area& area) {
+// sequence; when those slots are also consecutive, as they are until nodes are freed, a node's
+// slot follows from its walk position without a look-up.
+Reflection_list* reorder_main_chain(std::span<const uint32_t> slots,
+                                    std::span<const uint32_t> order, Work_area& area) {
   if (order.empty()) return nullptr;
-  const std::size_t n = layout.slots.size();
-  const std::span<const uint32_t> slots = layout.slots;
+  const std::size_t n = slots.size();
   bool ascending = true;
   uint32_t largest_slot = 0;
   for (std::size_t w = 0; w < n; ++w) {
     if (w > 0 && slots[w] <= largest_slot) ascending = false;
     if (slots[w] > largest_slot) largest_slot = slots[w];
   }
+  const bool consecutive = ascending && largest_slot - slots[0] == n - 1;
 
   // slot_at[p]: the p-th of the list's slots in ascending order, where the p-th node of the new
   // walk goes.
@@ -207,32 +208,41 @@ Reflection_list* reorder_main_chain(const Walk_layout& layout, std::span<const u
     slot_at = std::span<const uint32_t>(sorted, n);
   }
   const auto node_at = [&](std::size_t position) { return node_in_slot(slot_at[position]); };
-  const auto node_at_walk = [&](std::size_t w) { return node_in_slot(slots[w]); };
+  const uint32_t first_slot = slots[0];
+  const auto node_at_walk = [&](std::size_t w) {
+    return node_in_slot(consecutive ? first_slot + static_cast<uint32_t>(w) : slots[w]);
+  };
 
-  // Every node's fields set aside, by walk position.
+  // Every node's fields set aside, by walk position, and which nodes are overlap members.
   constexpr std::size_t ahead = 16;
+  std::vector<bool> member(n);
   for (std::size_t w = 0; w < n; ++w) {
     if (w + ahead < n) prefetch_node(node_at_walk(w + ahead));
     Reflection_list* x = node_at_walk(w);
+    member[w] = x->group_head != nullptr;
     spare[w] = Spare_part{x->min_l, x->intensity, x->sigma, x->component};
     const Link_space_part part{x->h, x->k, x->l, x->min_h, x->min_k};
     std::memcpy(link_space(x), &part, sizeof part);
   }
-  // Gathered in the new order, main node by main node: the reads are scattered but
-  // independent, so they are asked for several main nodes ahead. Only fields are written, so
-  // the link space of a node still to be read stays whole.
+  // Gathered in the new order, main node by main node with its members: the reads are
+  // scattered but independent, so they are asked for ahead, in two steps since the node's
+  // address may rest on a look-up of its slot. Only fields are written, so the link space of a
+  // node still to be read stays whole.
   constexpr std::size_t mains_ahead = 8;
+  const std::size_t mains = order.size();
   std::vector<bool> member_at(n);
   std::size_t p = 0;
-  for (std::size_t j = 0; j < order.size(); ++j) {
-    if (j + mains_ahead < order.size()) {
-      const uint32_t w = layout.main_start[order[j + mains_ahead]];
-      __builtin_prefetch(link_space(node_at_walk(w)));
+  for (std::size_t j = 0; j < mains; ++j) {
+    if (j + 2 * mains_ahead < mains) {
+      const uint32_t w = order[j + 2 * mains_ahead];
+      if (!consecutive) __builtin_prefetch(&slots[w]);
       __builtin_prefetch(&spare[w]);
     }
-    const uint32_t first = layout.main_start[order[j]];
-    const uint32_t end = layout.main_start[order[j] + 1];
-    for (uint32_t w = first; w < end; ++w, ++p) {
+    if (j + mains_ahead < mains) {
+      __builtin_prefetch(link_space(node_at_walk(order[j + mains_ahead])));
+    }
+    std::size_t w = order[j];
+    do {
       if (p + ahead < n) __builtin_prefetch(node_at(p + ahead));
       Link_space_part part;
       std::memcpy(&part, link_space(node_at_walk(w)), sizeof part);
@@ -246,8 +256,10 @@ Reflection_list* reorder_main_chain(const Walk_layout& layout, std::span<const u
       x->intensity = spare[w].intensity;
       x->sigma = spare[w].sigma;
       x->component = spare[w].component;
-      member_at[p] = w != first;
-    }
+      member_at[p] = member[w];
+      ++w;
+      ++p;
+    } while (w < n && member[w]);
   }
 
   // Links from the layout: a node that is no member is the next main node.

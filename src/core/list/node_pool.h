@@ -50,23 +50,14 @@ std::size_t live_node_count();
 // it ends. Elsewhere the pool is left to the end of the process.
 bool pool_checks_leaks();
 
-// The nodes of a list in the order of the standard walk, in a borrowed work area: the slot of
-// each node, and the walk position of each main node with the number of nodes as a last entry
-// (so main node i and its members are slots[main_start[i]] up to, not including,
-// slots[main_start[i + 1]]).
-struct Walk_layout {
-  std::span<uint32_t> slots;
-  std::span<uint32_t> main_start;
-};
-
 // The room reorder_main_chain takes from a work area for a list of at most `nodes` nodes.
 std::size_t reorder_work_bytes(std::size_t nodes);
 
-// Puts the main nodes in a new order, each with its overlap chain: order[j] is the index (in
-// the layout) of the main node that is to come j-th. Gives the new first node (null for an
-// empty list). The nodes also change places within the pool, so that the order of the slots is
-// the order of the standard walk and later walks read memory in sequence: node addresses
-// change, and only the returned head is valid. Takes its arrays from the area after the layout
-// and the order.
-Reflection_list* reorder_main_chain(const Walk_layout& layout, std::span<const uint32_t> order,
-                                    Work_area& area);
+// Puts the main nodes of a list in a new order, each with its overlap chain. slots[w] is the
+// slot of the w-th node of the list's standard walk as it stands; order[j] is the walk
+// position of the main node that is to come j-th. Gives the new first node (null for an empty
+// list). The nodes also change places within the pool, so that the order of the slots is the
+// order of the standard walk and later walks read memory in sequence: node addresses change,
+// and only the returned head is valid. Takes its arrays from the area.
+Reflection_list* reorder_main_chain(std::span<const uint32_t> slots,
+                                    std::span<const uint32_t> order, Work_area& area);

@@ -42,11 +42,11 @@ struct Field_range {
   int bits() const { return std::bit_width(offset(high)); }
 };
 
-// A main node's key and its index in the layout; keys of at most 32 bits make 8-byte records.
+// A main node's key and its walk position; keys of at most 32 bits make 8-byte records.
 template <typename Key>
 struct Keyed_main {
   Key key;
-  uint32_t main;
+  uint32_t walk_position;
 };
 
 // Where each key field sits in the packed key.
@@ -67,29 +67,36 @@ struct Key_packing {
   }
 };
 
+// The nodes of a list in the order of the standard walk, in a borrowed work area: the slot of
+// each node, and the walk position of each main node.
+struct Walk_layout {
+  std::span<uint32_t> slots;
+  std::span<uint32_t> main_positions;
+};
+
 // The layout of the list that starts at head, taken from the area with room for `nodes` nodes;
 // see_main(main node) is called for each main node on the way.
 template <typename See_main>
 Walk_layout walk_layout(Reflection_list* head, std::size_t nodes, Work_area& area,
                         See_main see_main) {
-  Walk_layout layout{area.take<uint32_t>(nodes), area.take<uint32_t>(nodes + 1)};
+  Walk_layout layout{area.take<uint32_t>(nodes), area.take<uint32_t>(nodes)};
   std::size_t node_count = 0;
   std::size_t main_count = 0;
   for (Reflection_list* main = head; main != nullptr; main = main->next) {
     prefetch_further_on(main);
     see_main(*main);
-    layout.main_start[main_count++] = static_cast<uint32_t>(node_count);
+    layout.main_positions[main_count++] = static_cast<uint32_t>(node_count);
     for (Reflection_list* x = main; x != nullptr; x = x->next_overlap) {
       layout.slots[node_count++] = slot_of(x);
     }
   }
-  layout.main_start[main_count] = static_cast<uint32_t>(node_count);
   layout.slots = layout.slots.first(node_count);
-  layout.main_start = layout.main_start.first(main_count + 1);
+  layout.main_positions = layout.main_positions.first(main_count);
   return layout;
 }
 
-// The order of the main nodes by their packed keys, written to `order`. The nodes enter the
+// The order of the main nodes by their packed keys, as their walk positions, written to
+// `order`. The nodes enter the
 // stable radix sort in the reverse of their chain order, so ties come out reversed. The keyed
 // records are given back to the area at the end.
 template <typename Key>
@@ -100,23 +107,23 @@ void order_by_key(const Walk_layout& layout, const Key_packing& packing,
   const std::span<Keyed_main<Key>> keyed = area.take<Keyed_main<Key>>(n);
   const std::span<Keyed_main<Key>> scratch = area.take<Keyed_main<Key>>(n);
   constexpr std::size_t ahead = 16;
+  const std::span<const uint32_t> mains = layout.main_positions;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + ahead < n) __builtin_prefetch(node_in_slot(layout.slots[layout.main_start[i + ahead]]));
-    const Reflection_list& x = *node_in_slot(layout.slots[layout.main_start[i]]);
-    keyed[n - 1 - i] = Keyed_main<Key>{static_cast<Key>(packing.key_of(x)),
-                                       static_cast<uint32_t>(i)};
+    if (i + ahead < n) __builtin_prefetch(node_in_slot(layout.slots[mains[i + ahead]]));
+    const Reflection_list& x = *node_in_slot(layout.slots[mains[i]]);
+    keyed[n - 1 - i] = Keyed_main<Key>{static_cast<Key>(packing.key_of(x)), mains[i]};
   }
   const Keyed_main<Key>* sorted =
       radix_sort(keyed.data(), scratch.data(), n, packing.key_bits,
                  [](const Keyed_main<Key>& item) { return uint64_t{item.key}; });
-  for (std::size_t j = 0; j < n; ++j) order[j] = sorted[j].main;
+  for (std::size_t j = 0; j < n; ++j) order[j] = sorted[j].walk_position;
   area.give_back_to(mark);
 }
 
 // The room a sort takes from the work area for a list of at most `nodes` nodes: the layout and
 // the order, then either the keyed records or what the reordering takes.
 std::size_t sort_work_bytes(std::size_t nodes) {
-  const std::size_t layout_and_order = (3 * nodes + 1) * sizeof(uint32_t) + 8;
+  const std::size_t layout_and_order = 3 * nodes * sizeof(uint32_t) + 8;
   const std::size_t keyed = 2 * nodes * sizeof(Keyed_main<uint64_t>) + 8;
   return layout_and_order + std::max(keyed, reorder_work_bytes(nodes));
 }
@@ -179,7 +186,7 @@ void sort_reflections(Reflection_list*& head) {
     packing.k.add(main.min_k);
     packing.l.add(main.min_l);
   });
-  const std::span<uint32_t> order = area.take<uint32_t>(layout.main_start.size() - 1);
+  const std::span<uint32_t> order = area.take<uint32_t>(layout.main_positions.size());
   packing.place_fields();
   if (packing.key_bits <= 32) {
     order_by_key<uint32_t>(layout, packing, order, area);
@@ -190,12 +197,8 @@ void sort_reflections(Reflection_list*& head) {
     area.give_back_to(0);
     merge_sort_reflections(head);
     layout = walk_layout(head, nodes, area, [](const Reflection_list&) {});
-    const std::span<uint32_t> chain_order = area.take<uint32_t>(layout.main_start.size() - 1);
-    for (std::size_t i = 0; i < chain_order.size(); ++i) {
-      chain_order[i] = static_cast<uint32_t>(i);
-    }
-    head = reorder_main_chain(layout, chain_order, area);
+    head = reorder_main_chain(layout.slots, layout.main_positions, area);
     return;
   }
-  head = reorder_main_chain(layout, order, area);
+  head = reorder_main_chain(layout.slots, order, area);
 }
