@@ -1,0 +1,62 @@
+// The work area: arrays taken from it are aligned and apart, what is given back is taken
+// again, a later pass may borrow more than an earlier one, and misuse stops the program
+// rather than letting two passes write over each other's arrays.
+#include <cstdint>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "list/work_area.h"
+
+namespace {
+
+struct Sixteen_bytes {
+  uint64_t a;
+  uint64_t b;
+};
+
+TEST(WorkArea, ArraysAreAlignedApartAndGivenBackForReuse) {
+  Work_area area(1000);
+  const auto bytes = area.take<uint8_t>(3);
+  const std::size_t mark = area.mark();
+  const auto records = area.take<Sixteen_bytes>(10);
+  const auto words = area.take<uint32_t>(5);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(records.data()) % alignof(Sixteen_bytes), 0u);
+  EXPECT_GE(reinterpret_cast<const uint8_t*>(records.data()), bytes.data() + bytes.size());
+  EXPECT_GE(reinterpret_cast<const uint8_t*>(words.data()),
+            reinterpret_cast<const uint8_t*>(records.data() + records.size()));
+  std::iota(words.begin(), words.end(), 7u);
+  area.give_back_to(mark);
+  const auto again = area.take<Sixteen_bytes>(10);
+  EXPECT_EQ(again.data(), records.data());
+}
+
+TEST(WorkArea, LaterPassesMayBorrowMore) {
+  for (const std::size_t bytes : {std::size_t{64}, std::size_t{5} << 20, std::size_t{100}}) {
+    Work_area area(bytes);
+    const auto all = area.take<uint8_t>(bytes);
+    all.front() = 1;
+    all.back() = 2;
+    EXPECT_EQ(all.front() + all.back(), 3);
+  }
+}
+
+TEST(WorkAreaDeathTest, TakingMoreThanBorrowedStops) {
+  EXPECT_DEATH(
+      {
+        Work_area area(64);
+        (void)area.take<uint32_t>(17);
+      },
+      "do not fit");
+}
+
+TEST(WorkAreaDeathTest, BorrowingWhileLentStops) {
+  EXPECT_DEATH(
+      {
+        Work_area first(64);
+        Work_area second(64);
+      },
+      "borrowed twice");
+}
+
+}  // namespace
