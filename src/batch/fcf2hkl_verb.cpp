@@ -1,10 +1,10 @@
 // dravelkorn fcf2hkl FILE.fcf [-o OUT]: the conversion of command F, from an FCF file written
 // with LIST 8 to an HKL file (h, k, l, I, sigma; no component column), NAME.hkl by default.
-#include <filesystem>
 #include <iostream>
 
 #include "batch/batch.h"
 #include "fcf/fcf.h"
+#include "files/file_names.h"
 #include "files/file_replacement.h"
 
 namespace {
@@ -17,8 +17,7 @@ struct Fcf2hkl_options {
 int run_fcf2hkl(const Fcf2hkl_options& options) {
   const std::string& name = options.file_name;
   // F leaves at once when the file is not there; here that is a file that cannot be read.
-  std::error_code error;
-  if (!std::filesystem::exists(name, error)) fail_file(name + ": No such file or directory");
+  if (!file_exists(name)) fail_file(name + ": No such file or directory");
   const std::string output = options.output.empty() ? name + ".hkl" : options.output;
   Fcf_outcome outcome;
   if (output == "-") {

@@ -1,5 +1,5 @@
 // File names with letters beyond ASCII: opened from the command line, reloaded, saved to and
-// converted from names typed as answers, just as plain names are.
+// converted from names typed as answers, and given to the batch verbs, just as plain names are.
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -39,6 +39,35 @@ TEST(FileNames, NonAsciiNamesOpenReloadSaveAndConvert) {
   EXPECT_EQ(read("mesures_é.fcf.hkl"),
             "   1  -2   3 1234.50   12.25\n   2   0   0    5.00    1.00\n");
   EXPECT_EQ(read("mesures_é.fcf.hkl"), read("plain.fcf.hkl"));
+}
+
+// Each verb that takes a file name (the data set, an FCF file, a cell file) finds a name with
+// letters beyond ASCII, and writes to one.
+TEST(FileNames, BatchVerbsTakeNonAsciiNames) {
+  Temp_dir dir;
+  const auto write = [&](const std::string& name, const std::string& content) {
+    std::ofstream(dir.path() / path_from_utf8(name), std::ios::binary) << content;
+  };
+  const std::filesystem::path examples = std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "examples";
+  write("données.hkl", read_file(examples / "twin_2fold.hkl"));
+  write("maille_é.ins", read_file(examples / "twin_2fold.ins"));
+  write("mesures_é.fcf", fcf_text);
+
+  const Run_result info = run_binary({"info", "données.hkl"}, "", dir.path());
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("555"), std::string::npos) << info.out;
+
+  const Run_result converted = run_binary({"fcf2hkl", "mesures_é.fcf"}, "", dir.path());
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(read_file(dir.path() / path_from_utf8("mesures_é.fcf.hkl")),
+            "   1  -2   3 1234.50   12.25\n   2   0   0    5.00    1.00\n");
+
+  const Run_result quality = run_binary(
+      {"quality", "données.hkl", "-p", "2/m", "--ins", "maille_é.ins", "--plot", "qualité.svg"},
+      "", dir.path());
+  EXPECT_EQ(quality.status, 0) << quality.err;
+  EXPECT_NE(quality.out.find("(maille_é.ins, CELL line 2)"), std::string::npos) << quality.out;
+  EXPECT_NE(read_file(dir.path() / path_from_utf8("qualité.svg")).find("<svg"), std::string::npos);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
+#include <string>
 #include <vector>
+
+#include "files/file_names.h"
 
 namespace {
 
@@ -133,13 +135,22 @@ Cell_read_result read_cell_text(std::string_view text) {
 
 Cell_read_result read_cell_file(const std::string& file_name) {
   errno = 0;
-  std::ifstream file(file_name, std::ios::binary);
-  if (!file) {
+  std::FILE* file = open_file(file_name, "rb");
+  if (file == nullptr) {
     Cell_read_result result;
     result.error = std::strerror(errno != 0 ? errno : ENOENT);
     return result;
   }
-  std::ostringstream content;
-  content << file.rdbuf();
-  return read_cell_text(content.str());
+  std::string content;
+  char block[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) content.append(block, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    Cell_read_result result;
+    result.error = std::strerror(errno != 0 ? errno : EIO);
+    return result;
+  }
+  return read_cell_text(content);
 }
