@@ -32,8 +32,11 @@ windows() {
   scripts/windows.sh --test
 }
 
+# -O1 with line tables only: the sanitizers' own advice for readable reports, and half the
+# compile time of -O2 -g.
 sanitize() {
   cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELKORN_WERROR=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DDRAVELKORN_TESTS=ON -DDRAVELKORN_SANITIZE=ON
   cmake --build build-sanitize -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
