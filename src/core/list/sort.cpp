@@ -96,9 +96,8 @@ Walk_layout walk_layout(Reflection_list* head, std::size_t nodes, Work_area& are
 }
 
 // The order of the main nodes by their packed keys, as their walk positions, written to
-// `order`. The nodes enter the
-// stable radix sort in the reverse of their chain order, so ties come out reversed. The keyed
-// records are given back to the area at the end.
+// `order`. The nodes enter the stable radix sort in the reverse of their chain order, so ties
+// come out reversed. The keyed records are given back to the area at the end.
 template <typename Key>
 void order_by_key(const Walk_layout& layout, const Key_packing& packing,
                   std::span<uint32_t> order, Work_area& area) {
