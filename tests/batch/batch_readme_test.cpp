@@ -56,9 +56,7 @@ TEST(BatchReadme, PipelineRunsAndDoesWhatTheTextSays) {
   GTEST_SKIP() << "the README's lines are POSIX shell lines";
 #endif
   Temp_dir dir;
-  std::filesystem::create_directory(dir.path() / "examples");
-  std::filesystem::copy_file(source_dir / "examples" / "twin_2fold.hkl",
-                             dir.path() / "examples" / "twin_2fold.hkl");
+  dir.copy_examples({"twin_2fold.hkl"});
   const std::vector<std::string> commands = readme_block("batch: commands");
   ASSERT_FALSE(commands.empty());
   std::string single_info;
@@ -91,9 +89,7 @@ TEST(BatchReadme, JsonExampleIsTheProgramsOutput) {
   GTEST_SKIP() << "the README's lines are POSIX shell lines";
 #endif
   Temp_dir dir;
-  std::filesystem::create_directory(dir.path() / "examples");
-  std::filesystem::copy_file(source_dir / "examples" / "twin_2fold.hkl",
-                             dir.path() / "examples" / "twin_2fold.hkl");
+  dir.copy_examples({"twin_2fold.hkl"});
   std::string example;
   for (const std::string& line : readme_block("batch: stats json")) example += line + '\n';
   const Run_result run =

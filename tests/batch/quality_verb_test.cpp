@@ -134,13 +134,10 @@ TEST(QualityVerb, UsageAndFileErrors) {
 
 // The README's example: its table is what the program prints, and the picture under docs/ is
 // what it draws. Run in a folder with a copy of the example under examples/, so that the names
-// (and the plot's title) are the README's (a copy: Windows builds may not make symbolic links).
+// (and the plot's title) are the README's.
 TEST(QualityVerb, ReadmeExampleAndPictureAreTheProgramOutput) {
   Temp_dir dir;
-  std::filesystem::create_directory(dir.path() / "examples");
-  for (const char* name : {"twin_2fold.hkl", "twin_2fold.ins"}) {
-    std::filesystem::copy_file(examples / name, dir.path() / "examples" / name);
-  }
+  dir.copy_examples({"twin_2fold.hkl", "twin_2fold.ins"});
   const Run_result run = quality({"examples/twin_2fold.hkl", "-p", "2/m", "--ins",
                                   "examples/twin_2fold.ins", "--shells", "6", "--plot", "plot.svg"},
                                  dir);

@@ -113,8 +113,7 @@ TEST(TwinVerb, ReadmeOutputIsWhatTheProgramWrites) {
   ASSERT_FALSE(output.empty());
   ASSERT_EQ(command[0], "dravelkorn twin examples/twin_2fold.hkl -p 2/m");
   Temp_dir dir;
-  std::filesystem::create_directory(dir.path() / "examples");
-  std::filesystem::copy_file(example, dir.path() / "examples" / "twin_2fold.hkl");
+  dir.copy_examples({"twin_2fold.hkl"});
   const Run_result run =
       run_binary({"twin", "examples/twin_2fold.hkl", "-p", "2/m"}, "", dir.path());
   EXPECT_EQ(run.status, 0) << run.err;

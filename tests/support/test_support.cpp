@@ -262,6 +262,15 @@ std::filesystem::path Temp_dir::write(const std::string& name, std::string_view 
   return file;
 }
 
+void Temp_dir::copy_examples(std::initializer_list<const char*> names) const {
+  const std::filesystem::path examples =
+      std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "examples";
+  std::filesystem::create_directories(path_ / "examples");
+  for (const char* name : names) {
+    std::filesystem::copy_file(examples / name, path_ / "examples" / name);
+  }
+}
+
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ class Temp_dir {
   const std::filesystem::path& path() const { return path_; }
   // Writes a file below the directory and returns its path.
   std::filesystem::path write(const std::string& name, std::string_view content) const;
+  // Copies files of the project's examples/ folder into an examples/ folder below the
+  // directory, so that a run there sees the names the README uses (a copy: Windows builds may
+  // not make symbolic links).
+  void copy_examples(std::initializer_list<const char*> names) const;
 
  private:
   std::filesystem::path path_;
