@@ -1,0 +1,130 @@
+// Space groups through gemmi's tables; the index arithmetic on reflections is done here in
+// 64 bits, so that it is exact for any 32-bit Miller index.
+#include "symmetry/space_group.h"
+
+#include <gemmi/symmetry.hpp>
+
+#include <algorithm>
+#include <set>
+
+#include "symmetry/point_group_table.h"
+
+namespace {
+
+using Rotation = std::array<std::array<int32_t, 3>, 3>;
+
+// h R for the row vector h, in 64 bits.
+std::array<int64_t, 3> times_rotation(const Rotation& r, int64_t h, int64_t k, int64_t l) {
+  std::array<int64_t, 3> out{};
+  for (int i = 0; i < 3; ++i) out[i] = r[0][i] * h + r[1][i] * k + r[2][i] * l;
+  return out;
+}
+
+// Whether h.t, with t in units of 1/24, is not a whole number: the operation shifts the phase.
+bool shifts_phase(const std::array<int32_t, 3>& t, int64_t h, int64_t k, int64_t l) {
+  const int64_t product = h * t[0] + k * t[1] + l * t[2];
+  return product % gemmi::Op::DEN != 0;
+}
+
+// The rotation of an operation of the program's table, as a matrix R with h' = h R.
+Rotation table_rotation(const Index_operation& operation) {
+  // Row i of the operation gives new index i as a combination of h, k, l: that is column i
+  // of R.
+  const Index_row rows[3] = {operation.h, operation.k, operation.l};
+  Rotation r{};
+  for (int i = 0; i < 3; ++i) {
+    r[0][i] = rows[i].h;
+    r[1][i] = rows[i].k;
+    r[2][i] = rows[i].l;
+  }
+  return r;
+}
+
+// The setting of the 37 whose operations are exactly the given rotations, or 0.
+int32_t matching_point_group(const std::set<Rotation>& rotations) {
+  for (int32_t index = 1; index <= point_group_count; ++index) {
+    const auto operations = point_group_operations(index);
+    if (operations.size() != rotations.size()) continue;
+    const bool same = std::all_of(operations.begin(), operations.end(), [&](const auto& op) {
+      return rotations.count(table_rotation(op)) != 0;
+    });
+    if (same) return index;
+  }
+  return 0;
+}
+
+// "P2(1)2(1)2(1)" and "I4(1)/a" as the tables write them: the screw component without
+// parentheses.
+std::string without_parentheses(std::string_view name) {
+  std::string out;
+  for (char c : name)
+    if (c != '(' && c != ')') out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+bool Space_group::is_centring_absent(int32_t h, int32_t k, int32_t l) const {
+  for (size_t i = 1; i < centring_translations_.size(); ++i)
+    if (shifts_phase(centring_translations_[i], h, k, l)) return true;
+  return false;
+}
+
+bool Space_group::is_absent(int32_t h, int32_t k, int32_t l) const {
+  if (is_centring_absent(h, k, l)) return true;
+  // A reflection that an operation maps onto itself is extinct when that operation (with any
+  // centring translation) shifts its phase: a screw axis or a glide plane.
+  for (size_t i = 1; i < operations_.size(); ++i) {
+    const auto& op = operations_[i];
+    if (times_rotation(op.rotation, h, k, l) != std::array<int64_t, 3>{h, k, l}) continue;
+    for (const auto& c : centring_translations_) {
+      const std::array<int32_t, 3> t{op.translation[0] + c[0], op.translation[1] + c[1],
+                                     op.translation[2] + c[2]};
+      if (shifts_phase(t, h, k, l)) return true;
+    }
+  }
+  return false;
+}
+
+bool Space_group::is_centric(int32_t h, int32_t k, int32_t l) const {
+  const std::array<int64_t, 3> minus{-int64_t{h}, -int64_t{k}, -int64_t{l}};
+  for (const auto& op : operations_)
+    if (times_rotation(op.rotation, h, k, l) == minus) return true;
+  return false;
+}
+
+int32_t Space_group::epsilon(int32_t h, int32_t k, int32_t l) const {
+  int32_t count = 0;
+  for (const auto& op : operations_)
+    if (times_rotation(op.rotation, h, k, l) == std::array<int64_t, 3>{h, k, l}) ++count;
+  return count * static_cast<int32_t>(centring_translations_.size());
+}
+
+Space_group_result find_space_group(std::string_view name) {
+  Space_group_result result;
+  const std::string cleaned = without_parentheses(name);
+  const gemmi::SpaceGroup* found = gemmi::find_spacegroup_by_name(cleaned);
+  if (found == nullptr) {
+    result.error = "unknown space group '" + std::string(name) + "'";
+    return result;
+  }
+  const gemmi::GroupOps ops = found->operations();
+  Space_group& group = result.group;
+  group.symbol_ = found->xhm();
+  group.point_group_symbol_ = found->point_group_hm();
+  group.centring_ = found->centring_type();
+  group.centrosymmetric_ = ops.is_centrosymmetric();
+  std::set<Rotation> rotations;
+  for (const gemmi::Op& op : ops.sym_ops) {
+    Space_group_operation converted{};
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) converted.rotation[i][j] = op.rot[i][j] / gemmi::Op::DEN;
+      converted.translation[i] = op.tran[i];
+    }
+    rotations.insert(converted.rotation);
+    group.operations_.push_back(converted);
+  }
+  for (const gemmi::Op::Tran& t : ops.cen_ops) group.centring_translations_.push_back(t);
+  group.point_group_ = matching_point_group(rotations);
+  return result;
+}
