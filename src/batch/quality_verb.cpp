@@ -28,12 +28,6 @@ struct Quality_options {
   bool strict = false;
 };
 
-std::string trimmed_symbol(int32_t point_group) {
-  std::string symbol = show_point_group(point_group);
-  while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
-  return symbol;
-}
-
 std::string fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -56,17 +50,18 @@ std::string column(int64_t value, int width) { return right_aligned(std::to_stri
 std::string table_row(const std::string& range, const Quality_sums& sums) {
   const Quality_figures f = figures_of(sums);
   return range + column(f.observations, 8) + column(f.unique, 7) + column(f.multiplicity, 6, 2) +
-         column(f.mean_intensity, 11, 2) + column(f.mean_i_over_sigma, 7, 2) +
-         column(f.rmerge, 8, 4) + column(f.rmeas, 8, 4) + column(f.rpim, 8, 4) +
-         column(f.cc_half, 8, 4) + '\n';
+         column(f.mean_intensity, 11, 2) + column(f.mean_i_over_sigma, 10, 2) +
+         column(f.mean_merged_i_over_sigma, 13, 2) + column(f.rmerge, 8, 4) +
+         column(f.rmeas, 8, 4) + column(f.rpim, 8, 4) + column(f.cc_half, 8, 4) +
+         column(f.cc_half_pairs, 7) + '\n';
 }
 
 std::string table(const std::string& heading, const Quality_line& line,
                   const std::vector<Resolution_shell>& shells) {
   std::string text = heading + '\n';
   text +=
-      "   d max   d min    Nobs  Nuniq  Mult     Mean I  I/sig  Rmerge   Rmeas    Rpim"
-      "   CC1/2\n";
+      "   d max   d min    Nobs  Nuniq  Mult     Mean I  <I>/<sig>  I/sig merged  Rmerge"
+      "   Rmeas    Rpim   CC1/2  Pairs\n";
   for (std::size_t i = 0; i < shells.size(); ++i) {
     const std::string range = column(Figure{shells[i].d_max, nullptr}, 8, 3) +
                               column(Figure{shells[i].d_min, nullptr}, 8, 3);
@@ -105,6 +100,7 @@ nlohmann::ordered_json figures_json(const Quality_sums& sums) {
   put_figure(object, "rmerge", f.rmerge, true);
   put_figure(object, "rmeas", f.rmeas, false);
   put_figure(object, "rpim", f.rpim, false);
+  put_figure(object, "mean_merged_i_over_sigma", f.mean_merged_i_over_sigma, false);
   put_figure(object, "cc_half", f.cc_half, false);
   object["cc_half_pairs"] = f.cc_half_pairs;
   return object;
@@ -158,7 +154,7 @@ int run_quality(const Quality_options& options) {
   request.d_limits = options.limits;
   request.d_min = options.d_min;
   const Quality_report report = compute_quality(data.head, metric, request);
-  const std::string symbol = trimmed_symbol(point_group);
+  const std::string symbol = point_group_symbol(point_group);
 
   if (!options.plot_file.empty()) {
     write_output(options.plot_file,
@@ -167,7 +163,7 @@ int run_quality(const Quality_options& options) {
   if (options.json) {
     nlohmann::ordered_json document = json_document("quality");
     document["file"] = options.file_name;
-    document["point_group"] = symbol;
+    document["point_group"] = {{"number", point_group}, {"symbol", symbol}};
     document["cell"] = {{"a", cell.a},          {"b", cell.b},       {"c", cell.c},
                         {"alpha", cell.alpha},  {"beta", cell.beta}, {"gamma", cell.gamma},
                         {"source", cell_source}};
@@ -213,18 +209,30 @@ int run_quality(const Quality_options& options) {
             std::to_string(report.beyond_cut_off) +
             " single reflections and overlap groups beyond it left out\n";
   }
-  text += "Half sets for CC1/2: drawn at random, seed " + std::to_string(half_set_seed) + "\n\n";
+  text += "Half sets for CC1/2: drawn at random, seed " + std::to_string(half_set_seed) +
+          "; CC1/2 from " + std::to_string(cc_half_minimum_pairs) + " pairs on\n\n";
+  // Tables without an observation are named in one line instead.
+  std::vector<std::string> empty;
+  const auto add_table = [&](const std::string& heading, const std::string& name,
+                             const Quality_line& line) {
+    if (line.overall.observations == 0) {
+      empty.push_back(name);
+    } else {
+      text += table(heading, line, report.shells);
+    }
+  };
   for (const Quality_line& line : report.components) {
-    text += table("Twin component " + std::to_string(line.label) + " (single reflections)", line,
-                  report.shells);
+    const std::string label = std::to_string(line.label);
+    add_table("Twin component " + label + " (single reflections)", "component " + label, line);
   }
-  text += table("All components (sums of the components; equivalents merged within each)",
-                report.all_components, report.shells);
-  if (report.overlap_groups.overall.observations == 0) {
-    text += "Overlap groups: none\n";
-  } else {
-    text +=
-        table("Overlap groups (identical groups compared)", report.overlap_groups, report.shells);
+  add_table("All components (sums of the components; equivalents merged within each)",
+            "all components", report.all_components);
+  add_table("Overlap groups (identical groups compared)", "overlap groups",
+            report.overlap_groups);
+  if (!empty.empty()) {
+    text += "No observation, no table:";
+    for (std::size_t i = 0; i < empty.size(); ++i) text += (i == 0 ? " " : ", ") + empty[i];
+    text += '\n';
   }
   std::cout << text;
   std::cout.flush();

@@ -42,7 +42,8 @@ TEST(QualityVerb, JsonOnTheExampleHoldsTheDetailedStatisticsRmerge) {
   const nlohmann::json document = nlohmann::json::parse(run.out);
   EXPECT_EQ(document["format"], 1);
   EXPECT_EQ(document["command"], "quality");
-  EXPECT_EQ(document["point_group"], "2/m");
+  EXPECT_EQ(document["point_group"]["number"], 5);
+  EXPECT_EQ(document["point_group"]["symbol"], "2/m");
   EXPECT_EQ(document["cell"]["beta"], 90.8);
   EXPECT_EQ(document["half_set_seed"], 20261216);
   EXPECT_EQ(document["shells"].size(), 10u);
@@ -84,7 +85,8 @@ TEST(QualityVerb, TableCellOptionCutOffAndPlot) {
         "Cut-off: d >= 1.500 A; ", "Twin component 1 (single reflections)\n",
         "Twin component 3 (single reflections)\n", "All components (sums of the components",
         "Overlap groups (identical groups compared)\n",
-        "   d max   d min    Nobs  Nuniq  Mult     Mean I  I/sig  Rmerge   Rmeas    Rpim   CC1/2\n",
+        "   d max   d min    Nobs  Nuniq  Mult     Mean I  <I>/<sig>  I/sig merged  Rmerge   Rmeas"
+        "    Rpim   CC1/2  Pairs\n",
         "   overall      "}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
   }

@@ -105,6 +105,26 @@ struct Overlap_group_runs {
   }
 };
 
+// The set merged into one reflection: the plain mean of its intensities and the standard
+// uncertainty of that mean, sqrt(sum sigma^2) / n.
+void add_merged(Quality_sums& sums, const Line_set& set) {
+  double intensity = 0.0, variance = 0.0;
+  for (const Observation& o : set.observations) {
+    intensity += static_cast<double>(o.intensity);
+    variance += static_cast<double>(o.sigma) * static_cast<double>(o.sigma);
+  }
+  const double n = static_cast<double>(set.observations.size());
+  const double mean = intensity / n;
+  const double sigma = std::sqrt(variance) / n;
+  sums.merged_intensity_sum += mean;
+  sums.merged_sigma_sum += sigma;
+  if (sigma > 0.0) {
+    sums.merged_i_over_sigma_sum += mean / sigma;
+    ++sums.merged_with_sigma;
+  }
+  if (mean > 2.0 * sigma) ++sums.merged_above_two_sigma;
+}
+
 // What one set adds to the sums; the random split of a set measured more than once is drawn
 // by the caller, so that it does not depend on the shells or the cut-off.
 void add_set(Quality_sums& sums, const Line_set& set, const std::vector<uint32_t>& order) {
@@ -119,6 +139,7 @@ void add_set(Quality_sums& sums, const Line_set& set, const std::vector<uint32_t
     return;
   }
   ++sums.unique;
+  add_merged(sums, set);
   if (n < 2) return;
   ++sums.measured_more_than_once;
   // Rmerge as the detailed statistics form it: S and D in single precision, in list order.
@@ -190,6 +211,11 @@ void Quality_sums::add(const Quality_sums& other) {
   rmeas_deviation_sum += other.rmeas_deviation_sum;
   rpim_deviation_sum += other.rpim_deviation_sum;
   halves.insert(halves.end(), other.halves.begin(), other.halves.end());
+  merged_intensity_sum += other.merged_intensity_sum;
+  merged_sigma_sum += other.merged_sigma_sum;
+  merged_i_over_sigma_sum += other.merged_i_over_sigma_sum;
+  merged_with_sigma += other.merged_with_sigma;
+  merged_above_two_sigma += other.merged_above_two_sigma;
 }
 
 Figure correlation_of(const std::vector<Half_set_pair>& halves) {
@@ -250,7 +276,18 @@ Quality_figures figures_of(const Quality_sums& sums) {
     f.rmeas = defined(sums.rmeas_deviation_sum / sums.intensity_sum_multiple);
     f.rpim = defined(sums.rpim_deviation_sum / sums.intensity_sum_multiple);
   }
-  f.cc_half = correlation_of(sums.halves);
+  static_assert(cc_half_minimum_pairs == 10, "the reason below names the number");
+  if (f.cc_half_pairs < cc_half_minimum_pairs) {
+    f.cc_half = undefined("fewer than 10 unique reflections measured more than once");
+  } else {
+    f.cc_half = correlation_of(sums.halves);
+  }
+  if (sums.merged_with_sigma == 0) {
+    f.mean_merged_i_over_sigma = undefined("no merged reflection with a positive sigma");
+  } else {
+    f.mean_merged_i_over_sigma = defined(sums.merged_i_over_sigma_sum /
+                                         static_cast<double>(sums.merged_with_sigma));
+  }
   return f;
 }
 

@@ -39,6 +39,13 @@ struct Quality_sums {
   double rmeas_deviation_sum = 0.0;     // sqrt(n/(n-1)) * sum |I - <I>|
   double rpim_deviation_sum = 0.0;      // sqrt(1/(n-1)) * sum |I - <I>|
   std::vector<Half_set_pair> halves;    // one per unique reflection with n >= 2
+  // The merged reflections: <I> the plain mean of a set's n intensities, sigma(<I>) =
+  // sqrt(sum sigma^2) / n.
+  double merged_intensity_sum = 0.0;      // sum of <I> over the unique reflections
+  double merged_sigma_sum = 0.0;          // sum of sigma(<I>)
+  double merged_i_over_sigma_sum = 0.0;   // sum of <I> / sigma(<I>) where sigma(<I>) > 0
+  int32_t merged_with_sigma = 0;          // unique reflections with sigma(<I>) > 0
+  int32_t merged_above_two_sigma = 0;     // unique reflections with <I> > 2 sigma(<I>)
 
   void add(const Quality_sums& other);
 };
@@ -60,10 +67,15 @@ struct Quality_figures {
   Figure rmerge;             // single precision, as in the detailed statistics
   Figure rmeas;
   Figure rpim;
-  Figure cc_half;
+  Figure cc_half;  // only from cc_half_minimum_pairs pairs on
   int32_t cc_half_pairs = 0;
+  // The mean over the unique reflections of <I> / sigma(<I>) (those with sigma(<I>) > 0).
+  Figure mean_merged_i_over_sigma;
 };
 Quality_figures figures_of(const Quality_sums& sums);
+
+// CC1/2 from fewer pairs of half-set means says little (from two it is always +-1).
+constexpr int32_t cc_half_minimum_pairs = 10;
 
 // Pearson's correlation of the half-set means (NaN and a reason when undefined).
 Figure correlation_of(const std::vector<Half_set_pair>& halves);

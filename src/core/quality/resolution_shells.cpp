@@ -20,6 +20,22 @@ std::vector<Resolution_shell> shells_between(const std::vector<double>& edges) {
 
 }  // namespace
 
+bool same_resolution(double a, double b) {
+  return std::fabs(a - b) <= same_resolution_tolerance * std::max(std::fabs(a), std::fabs(b));
+}
+
+std::size_t cut_between_distinct(const std::vector<double>& sorted, std::size_t j) {
+  const std::size_t n = sorted.size();
+  if (j == 0 || j >= n) return j;
+  std::size_t up = j, down = j;
+  while (up < n && same_resolution(sorted[up - 1], sorted[up])) ++up;
+  while (down > 0 && same_resolution(sorted[down - 1], sorted[down])) --down;
+  // The nearer of the two places; on a tie in distance the later one.
+  if (down == 0) return up;
+  if (up == n) return down;
+  return up - j <= j - down ? up : down;
+}
+
 std::vector<Resolution_shell> make_shells(std::vector<double> values, int32_t shell_count,
                                           std::vector<double> d_limits) {
   if (values.empty()) return {};
@@ -39,8 +55,10 @@ std::vector<Resolution_shell> make_shells(std::vector<double> values, int32_t sh
     const std::size_t count =
         std::min<std::size_t>(n, static_cast<std::size_t>(std::max<int32_t>(shell_count, 1)));
     for (std::size_t i = 1; i < count; ++i) {
-      // Shell i - 1 ends with the value before position i * n / count.
-      const std::size_t j = i * n / count;
+      // Shell i - 1 ends with the value before position i * n / count, moved to the nearest
+      // place where neighbouring values differ.
+      const std::size_t j = cut_between_distinct(values, i * n / count);
+      if (j == 0 || j == n) continue;
       const double s = 0.5 * (values[j - 1] + values[j]);
       if (s > edges.back() && s < high) edges.push_back(s);
     }

@@ -2,6 +2,7 @@
 // ranges between limits the user gives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,10 +14,22 @@ struct Resolution_shell {
   double s_high = 0.0;
 };
 
+// Two values of 1/d^2 count as the same resolution when they differ by at most this part of
+// the larger: reflections of equal d that are not equivalent (on a hexagonal cell, -6 6 -2
+// and 0 6 -2 under -3) come out of the metric a few units of the last place apart.
+constexpr double same_resolution_tolerance = 1e-12;
+bool same_resolution(double a, double b);
+
+// A place to cut a sorted list of 1/d^2 values, between positions j - 1 and j: j itself
+// when the two differ, else the nearest place (the later one on a tie in distance) where
+// neighbours differ; 0 or the size when there is none.
+std::size_t cut_between_distinct(const std::vector<double>& sorted, std::size_t j);
+
 // Shells over the given 1/d^2 values (any order, all positive). With limits (d-spacings in
 // angstrom, any order), the shells lie between the limits that fall inside the range of the
 // values; without, shell_count shells (fewer when there are fewer values) of about equal
-// count, cut half-way between neighbouring values. The outer edges are the extreme values.
+// count, cut half-way between neighbouring values that are not the same resolution (so
+// that reflections of equal d share a shell). The outer edges are the extreme values.
 // No values give no shell.
 std::vector<Resolution_shell> make_shells(std::vector<double> one_over_d_squared,
                                           int32_t shell_count, std::vector<double> d_limits);

@@ -201,17 +201,29 @@ TEST(MergingQuality, HalfSetCorrelation) {
   EXPECT_FALSE(correlation_of({{1, 2}, {1, 3}}).defined());  // no spread in the first half
 
   // Observations equal within each reflection: whatever the split, the halves agree, CC = 1.
-  // Three observations split 1 + 2 or 2 + 1, the same means either way.
-  const std::string text = hkl(1, 0, 0, 10, 1, 1) + hkl(-1, 0, 0, 10, 1, 1) +
-                           hkl(2, 0, 0, 30, 1, 1) + hkl(-2, 0, 0, 30, 1, 1) +
-                           hkl(3, 0, 0, 70, 1, 1) + hkl(-3, 0, 0, 70, 1, 1) +
-                           hkl(3, 0, 0, 70, 1, 1);
+  // Three observations split 1 + 2 or 2 + 1, the same means either way. Ten such reflections
+  // are the fewest that give CC1/2; nine give none.
+  std::string text;
+  for (int32_t h = 1; h <= 10; ++h) {
+    const float i = static_cast<float>(h * h * 10);
+    text += hkl(h, 0, 0, i, 1, 1) + hkl(-h, 0, 0, i, 1, 1);
+    if (h % 3 == 0) text += hkl(h, 0, 0, i, 1, 1);
+  }
   Test_list list(text);
   prepare(list, 2);
   const Quality_figures f =
       figures_of(compute_quality(list.head, cubic_10(), {}).components[0].overall);
-  EXPECT_EQ(f.cc_half_pairs, 3);
+  EXPECT_EQ(f.cc_half_pairs, 10);
   EXPECT_DOUBLE_EQ(f.cc_half.value, 1.0);
+
+  Test_list nine(text.substr(0, text.find(hkl(10, 0, 0, 1000, 1, 1))));
+  prepare(nine, 2);
+  const Quality_figures g =
+      figures_of(compute_quality(nine.head, cubic_10(), {}).components[0].overall);
+  EXPECT_EQ(g.cc_half_pairs, 9);
+  EXPECT_FALSE(g.cc_half.defined());
+  EXPECT_STREQ(g.cc_half.undefined_reason,
+               "fewer than 10 unique reflections measured more than once");
 }
 
 TEST(MergingQuality, HalfSetsAreDrawnTheSameWayEveryRun) {
@@ -324,6 +336,38 @@ TEST(ResolutionShells, EqualCountsAndLimits) {
   ASSERT_EQ(limited.size(), 2u);
   EXPECT_DOUBLE_EQ(limited[0].d_min, 2.0);
   EXPECT_DOUBLE_EQ(limited[1].d_min, 1.0);
+}
+
+// On a hexagonal cell, -6 6 -2 and 0 6 -2 have the same d but are not equivalent under -3;
+// the metric gives them 1/d^2 a few units of the last place apart. An equal-count cut that
+// falls between them moves to the nearest place where the values differ, so that both
+// reflections (and with them every shell's count) do not depend on rounding.
+TEST(ResolutionShells, NoEdgeBetweenEqualResolutions) {
+  const Reciprocal_metric metric = reciprocal_metric({12.7506, 12.7506, 27.6245, 90, 90, 120}).metric;
+  const double a = metric.one_over_d_squared(-6, 6, -2);
+  const double b = metric.one_over_d_squared(0, 6, -2);
+  ASSERT_NE(a, b) << "the metric gives these two the same value here; the case shows nothing";
+  EXPECT_TRUE(same_resolution(a, b));
+  EXPECT_FALSE(same_resolution(a, a * (1 + 1e-11)));
+  const double low = metric.one_over_d_squared(1, 0, 0);
+  const double high = metric.one_over_d_squared(9, 0, 0);
+  // Two shells of two values each would cut between the tied pair (and so would one of three
+  // shells over three values and the pair).
+  for (const auto& values : std::vector<std::vector<double>>{{low, a, b, high}, {a, b, high},
+                                                              {low, a, b}, {low, b, a, a, b}}) {
+    for (const int32_t count : {2, 3}) {
+      const std::vector<Resolution_shell> shells = make_shells(values, count, {});
+      ASSERT_FALSE(shells.empty());
+      EXPECT_EQ(shell_of(shells, a), shell_of(shells, b)) << values.size() << ' ' << count;
+      for (std::size_t i = 0; i + 1 < shells.size(); ++i) {
+        EXPECT_FALSE(same_resolution(shells[i].s_high, a)) << i;
+      }
+    }
+  }
+  // The nearer side: ties at positions 1 to 3 of six values, cut asked at 3, made at 4.
+  EXPECT_EQ(cut_between_distinct({0.1, 0.2, 0.2, 0.2, 0.5, 0.6}, 3), 4u);
+  EXPECT_EQ(cut_between_distinct({0.1, 0.2, 0.2, 0.2, 0.5, 0.6}, 2), 1u);
+  EXPECT_EQ(cut_between_distinct({0.2, 0.2, 0.2}, 1), 3u);
 }
 
 }  // namespace

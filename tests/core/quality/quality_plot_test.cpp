@@ -12,7 +12,7 @@
 
 namespace {
 
-// Two components, every reflection measured twice, in four shells of a 10 angstrom cubic cell.
+// Two components, every reflection measured twice (12 per shell), in four shells of a 10 angstrom cubic cell.
 Quality_report fixture_report(Test_list& list) {
   reduce_list(list.head, 2);
   sort_reflections(list.head);
@@ -24,7 +24,7 @@ Quality_report fixture_report(Test_list& list) {
 std::string fixture_text() {
   std::string text;
   for (int32_t h = 1; h <= 8; ++h) {
-    for (int32_t k = 1; k <= 3; ++k) {
+    for (int32_t k = 1; k <= 6; ++k) {
       for (int32_t component = 1; component <= 2; ++component) {
         const float i = static_cast<float>((h * 7 + k * 13) % 10 + 1) * 100.0f /
                         static_cast<float>(h * component);
