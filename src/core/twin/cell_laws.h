@@ -1,0 +1,64 @@
+// Twin laws from the unit cell: the lattice's twofold axes within a maximum obliquity (Le Page
+// 1982), the rotation group they generate, and the laws as double-coset representatives of the
+// crystal's Laue class in it; for each law the twin fraction estimated from pairs of twin-
+// related reflections both measured (the H-test of Yeates 1997 and the Britton plot).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quality/unit_cell.h"
+#include "twin/intensity_statistics.h"
+
+inline constexpr double default_max_obliquity = 3.0;  // degrees
+
+struct Cell_law {
+  // The index matrix M, row by row: (h k l) of the twin domain = M (h k l) of the reference,
+  // as the A command and edit --add-twin take it. Whole numbers except for some laws of a
+  // centred lattice, which give fractions on absent reflections.
+  std::array<double, 9> law{};
+  bool integral = false;
+  std::array<int32_t, 9> integer_law{};  // valid when integral
+  std::array<int32_t, 3> axis{};         // the rotation axis [u v w] in the direct cell
+  int32_t angle_degrees = 180;           // 180, 120, 90 or 60
+  // The obliquity (degrees): for a twofold, the angle between its direct-lattice axis and the
+  // normal of its reciprocal-lattice plane (Le Page); for another rotation the largest
+  // obliquity among the twofolds needed to build it.
+  double obliquity_degrees = 0.0;
+  // Merohedral: the law preserves every metric the point group allows (it belongs to the
+  // holohedry of the crystal system). Pseudo-merohedral: it fits this cell's metric only.
+  bool merohedral = false;
+};
+
+struct Cell_laws {
+  std::vector<Cell_law> laws;         // by obliquity, then twofolds first
+  std::size_t lattice_rotations = 0;  // order of the lattice's rotation group found
+  std::size_t twofolds = 0;           // lattice twofolds within the maximum obliquity
+  std::string error;                  // why there are no laws (empty when the search ran)
+  bool ok() const { return error.empty(); }
+};
+
+// The laws of a cell (centring letter P, A, B, C, I, F or R) for a crystal of the given
+// symmetry, up to max_obliquity degrees. An operation of the point group is never a law.
+Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Test_symmetry& symmetry,
+                         double max_obliquity_degrees);
+
+// The twin fraction estimated from the reflections h and Th both measured (and both above
+// zero), acentric or centric pairs, whichever there are more of.
+struct Law_fraction {
+  bool centric = false;   // which form of the tests was used
+  std::size_t pairs = 0;  // pairs (h, Th) of that class, both intensities above zero
+  std::optional<double> mean_h;
+  std::optional<double> h_alpha;        // H-test
+  std::optional<double> britton_alpha;  // Britton plot
+  std::string h_missing, britton_missing;  // why a figure is missing
+};
+
+// Fewer pairs than this give no estimate.
+inline constexpr std::size_t min_fraction_pairs = 20;
+
+// The estimates for one law on merged data, over reflections with d >= d_min (0: all).
+Law_fraction estimate_law_fraction(const Merged_data& data, const Cell_law& law, double d_min);

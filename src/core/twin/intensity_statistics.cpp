@@ -1,0 +1,459 @@
+// Intensity statistics for twinning. The L-test follows Padilla & Yeates (2003), Acta Cryst.
+// D59, 1124-1130: L = (I1 - I2)/(I1 + I2) over pairs of reflections close in reciprocal space,
+// whose index differences are even in every index so that lattice centring and
+// pseudo-translations, which make reflections of one parity class weak together, do not bias
+// the pairs. The moments follow the Wilson statistics of normalised intensities
+// E^2 = I/(epsilon <I/epsilon>) in resolution shells (Wilson 1949; the twinned forms as in
+// Stanley 1972 and Yeates 1997).
+#include "twin/intensity_statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "quality/resolution_shells.h"
+#include "symmetry/point_group_table.h"
+
+namespace {
+
+constexpr int32_t index_bias = 1 << 20;
+
+// Packed indices: 21 bits each, biased, so that the order of the keys is the lexicographic
+// order of (h, k, l) as signed numbers. Indices must lie in -2^20 < x < 2^20.
+uint64_t pack(int64_t h, int64_t k, int64_t l) {
+  return (static_cast<uint64_t>(h + index_bias) << 42) |
+         (static_cast<uint64_t>(k + index_bias) << 21) | static_cast<uint64_t>(l + index_bias);
+}
+
+bool packable(int64_t h, int64_t k, int64_t l) {
+  const auto in = [](int64_t x) { return x > -index_bias && x < index_bias; };
+  return in(h) && in(k) && in(l);
+}
+
+std::array<int64_t, 3> apply(const Index_rotation& m, int64_t h, int64_t k, int64_t l) {
+  return {m[0] * h + m[1] * k + m[2] * l, m[3] * h + m[4] * k + m[5] * l,
+          m[6] * h + m[7] * k + m[8] * l};
+}
+
+int64_t determinant(const Index_rotation& m) {
+  return int64_t{m[0]} * (int64_t{m[4]} * m[8] - int64_t{m[5]} * m[7]) -
+         int64_t{m[1]} * (int64_t{m[3]} * m[8] - int64_t{m[5]} * m[6]) +
+         int64_t{m[2]} * (int64_t{m[3]} * m[7] - int64_t{m[4]} * m[6]);
+}
+
+std::vector<Index_rotation> proper_laue_rotations(const std::vector<Index_rotation>& operations) {
+  std::vector<Index_rotation> out;
+  for (Index_rotation m : operations) {
+    if (determinant(m) < 0)
+      for (int32_t& e : m) e = -e;
+    if (std::find(out.begin(), out.end(), m) == out.end()) out.push_back(m);
+  }
+  return out;
+}
+
+bool holds_inversion(const std::vector<Index_rotation>& operations) {
+  const Index_rotation minus{-1, 0, 0, 0, -1, 0, 0, 0, -1};
+  return std::find(operations.begin(), operations.end(), minus) != operations.end();
+}
+
+uint64_t hash_of(uint64_t key, uint64_t mask) {
+  return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
+
+std::string fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+}  // namespace
+
+std::vector<Index_rotation> point_group_rotations(int32_t point_group) {
+  std::vector<Index_rotation> out;
+  for (const Index_operation& op : point_group_operations(point_group)) {
+    out.push_back({op.h.h, op.h.k, op.h.l, op.k.h, op.k.k, op.k.l, op.l.h, op.l.k, op.l.l});
+  }
+  return out;
+}
+
+Test_symmetry Test_symmetry::from_point_group(std::vector<Index_rotation> operations) {
+  Test_symmetry symmetry;
+  symmetry.operations_ = std::move(operations);
+  symmetry.laue_rotations_ = proper_laue_rotations(symmetry.operations_);
+  symmetry.centrosymmetric_ = holds_inversion(symmetry.operations_);
+  return symmetry;
+}
+
+Test_symmetry Test_symmetry::from_space_group(const Space_group& group) {
+  // The space group's rotation R acts as h' = h R on a row; on a column that is R^T.
+  std::vector<Index_rotation> operations;
+  for (const Space_group_operation& op : group.operations()) {
+    Index_rotation m{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[static_cast<std::size_t>(i * 3 + j)] = op.rotation[j][i];
+    if (std::find(operations.begin(), operations.end(), m) == operations.end())
+      operations.push_back(m);
+  }
+  Test_symmetry symmetry = from_point_group(std::move(operations));
+  symmetry.space_group_ = group;
+  return symmetry;
+}
+
+bool Test_symmetry::is_centric(int32_t h, int32_t k, int32_t l) const {
+  if (space_group_) return space_group_->is_centric(h, k, l);
+  const std::array<int64_t, 3> minus{-int64_t{h}, -int64_t{k}, -int64_t{l}};
+  for (const Index_rotation& m : operations_)
+    if (apply(m, h, k, l) == minus) return true;
+  return false;
+}
+
+int32_t Test_symmetry::epsilon(int32_t h, int32_t k, int32_t l) const {
+  if (space_group_) return space_group_->epsilon(h, k, l);
+  int32_t count = 0;
+  for (const Index_rotation& m : operations_)
+    if (apply(m, h, k, l) == std::array<int64_t, 3>{h, k, l}) ++count;
+  return count;
+}
+
+bool Test_symmetry::is_absent(int32_t h, int32_t k, int32_t l) const {
+  return space_group_ && space_group_->is_absent(h, k, l);
+}
+
+// --- Merged data ---
+
+bool Merged_data::representative(int32_t& h, int32_t& k, int32_t& l) const {
+  if (!packable(h, k, l)) return false;
+  uint64_t best = 0;
+  std::array<int64_t, 3> chosen{h, k, l};
+  for (const Index_rotation& m : laue_rotations_) {
+    const std::array<int64_t, 3> x = apply(m, h, k, l);
+    if (!packable(x[0], x[1], x[2])) continue;
+    const uint64_t plus = pack(x[0], x[1], x[2]);
+    const uint64_t minus = pack(-x[0], -x[1], -x[2]);
+    if (plus > best) {
+      best = plus;
+      chosen = x;
+    }
+    if (minus > best) {
+      best = minus;
+      chosen = {-x[0], -x[1], -x[2]};
+    }
+  }
+  h = static_cast<int32_t>(chosen[0]);
+  k = static_cast<int32_t>(chosen[1]);
+  l = static_cast<int32_t>(chosen[2]);
+  return true;
+}
+
+int64_t Merged_data::find_key(uint64_t key) const {
+  if (slots_.empty()) return -1;
+  for (uint64_t slot = hash_of(key, mask_);; slot = (slot + 1) & mask_) {
+    const uint64_t stored = slots_[slot];
+    if (stored == 0) return -1;
+    if (stored == key + 1) return positions_[slot];
+  }
+}
+
+void Merged_data::insert_key(uint64_t key, uint32_t position) {
+  uint64_t slot = hash_of(key, mask_);
+  while (slots_[slot] != 0) slot = (slot + 1) & mask_;
+  slots_[slot] = key + 1;
+  positions_[slot] = position;
+}
+
+int64_t Merged_data::find(int32_t h, int32_t k, int32_t l) const {
+  if (!packable(h, k, l)) return -1;
+  // Inside the asymmetric unit the indices are their own representative: one probe.
+  const int64_t direct = find_key(pack(h, k, l));
+  if (direct >= 0) return direct;
+  if (!representative(h, k, l)) return -1;
+  return find_key(pack(h, k, l));
+}
+
+Merged_data merge_observations(std::span<const Observation> observations,
+                               const Test_symmetry& symmetry, const Reciprocal_metric* metric) {
+  Merged_data data;
+  data.laue_rotations_ = symmetry.laue_rotations();
+  std::size_t capacity = 1024;
+  while (capacity < 2 * observations.size()) capacity *= 2;
+  data.slots_.assign(capacity, 0);
+  data.positions_.assign(capacity, 0);
+  data.mask_ = capacity - 1;
+  std::vector<double> sigma_squares;
+  std::vector<uint32_t> counts;
+  for (const Observation& o : observations) {
+    if (o.h == 0 && o.k == 0 && o.l == 0) continue;
+    int32_t h = o.h, k = o.k, l = o.l;
+    if (!data.representative(h, k, l)) {
+      ++data.out_of_range;
+      continue;
+    }
+    if (symmetry.is_absent(h, k, l)) {
+      ++data.absent;
+      continue;
+    }
+    ++data.observations;
+    const uint64_t key = pack(h, k, l);
+    int64_t position = data.find_key(key);
+    if (position < 0) {
+      position = static_cast<int64_t>(data.reflections_.size());
+      data.insert_key(key, static_cast<uint32_t>(position));
+      Merged_reflection r;
+      r.h = h;
+      r.k = k;
+      r.l = l;
+      data.reflections_.push_back(r);
+      sigma_squares.push_back(0.0);
+      counts.push_back(0);
+    }
+    const std::size_t p = static_cast<std::size_t>(position);
+    data.reflections_[p].intensity += static_cast<double>(o.intensity);
+    sigma_squares[p] += static_cast<double>(o.sigma) * static_cast<double>(o.sigma);
+    ++counts[p];
+  }
+  for (std::size_t i = 0; i < data.reflections_.size(); ++i) {
+    Merged_reflection& r = data.reflections_[i];
+    const double n = counts[i];
+    r.intensity /= n;
+    r.sigma = std::sqrt(sigma_squares[i]) / n;
+    r.epsilon = symmetry.epsilon(r.h, r.k, r.l);
+    r.centric = symmetry.is_centric(r.h, r.k, r.l);
+    if (metric != nullptr) r.s = metric->one_over_d_squared(r.h, r.k, r.l);
+  }
+  data.has_resolution = metric != nullptr;
+  return data;
+}
+
+// --- The tests ---
+
+double expected_cumulative_l(double x, bool centric, bool perfect_twin) {
+  x = std::clamp(x, 0.0, 1.0);
+  // Untwinned acentric, and a perfect twin of centric reflections (whose sum of two centric
+  // intensities is distributed as one acentric intensity): |L| is uniform.
+  if (centric == perfect_twin) return x;
+  if (centric) return 2.0 / std::numbers::pi * std::asin(x);  // untwinned centric
+  return x * (3.0 - x * x) / 2.0;                             // perfect twin, acentric
+}
+
+namespace {
+
+struct L_sums {
+  double abs_l = 0.0;
+  double l2 = 0.0;
+  std::size_t pairs = 0;
+  std::array<std::size_t, cumulative_points> counts{};
+
+  void add(double a, double b) {
+    const double l = (a - b) / (a + b);
+    const double m = std::fabs(l);
+    abs_l += m;
+    l2 += l * l;
+    ++pairs;
+    const double scaled = std::ceil(m * (cumulative_points - 1) - 1e-12);
+    const std::size_t bin = static_cast<std::size_t>(
+        std::clamp(scaled, 0.0, static_cast<double>(cumulative_points - 1)));
+    ++counts[bin];
+  }
+
+  void store(Class_statistics& c) const {
+    c.pairs = pairs;
+    if (pairs == 0) return;
+    const double n = static_cast<double>(pairs);
+    c.mean_abs_l = abs_l / n;
+    c.mean_l2 = l2 / n;
+    std::size_t running = 0;
+    for (int i = 0; i < cumulative_points; ++i) {
+      running += counts[static_cast<std::size_t>(i)];
+      c.cumulative_l[static_cast<std::size_t>(i)] = static_cast<double>(running) / n;
+    }
+  }
+};
+
+struct Moment_sums {
+  double e2 = 0.0, e4 = 0.0, abs_e2_minus_1 = 0.0;
+  std::size_t n = 0;
+  void store(Class_statistics& c) const {
+    c.reflections = n;
+    if (n == 0 || !(e2 > 0.0)) return;
+    const double count = static_cast<double>(n);
+    const double mean = e2 / count;
+    c.second_moment = (e4 / count) / (mean * mean);
+    c.mean_abs_e2_minus_1 = abs_e2_minus_1 / count;
+  }
+};
+
+// Where the observed value lies from the untwinned (0) to the perfect-twin value (1).
+double twin_position(double observed, double untwinned, double perfect) {
+  return (untwinned - observed) / (untwinned - perfect);
+}
+
+void decide(Intensity_tests& t) {
+  const bool use_centric = t.centric.pairs > t.acentric.pairs;
+  const Class_statistics& c = use_centric ? t.centric : t.acentric;
+  const Expected_values& u = use_centric ? centric_untwinned : acentric_untwinned;
+  const Expected_values& p = use_centric ? centric_perfect_twin : acentric_perfect_twin;
+  const char* kind = use_centric ? "centric" : "acentric";
+  t.verdict_centric = use_centric;
+  if (c.pairs < min_verdict_pairs || !c.mean_abs_l) {
+    t.verdict = Twin_verdict::undecided;
+    t.verdict_text = "cannot tell: " + std::to_string(c.pairs) + " " + kind +
+                     " L-test pairs, fewer than " + std::to_string(min_verdict_pairs);
+    return;
+  }
+  std::string figures = "<|L|> " + fixed(*c.mean_abs_l, 3) + " over " +
+                        std::to_string(c.pairs) + " " + kind + " pairs (untwinned " +
+                        fixed(u.mean_abs_l, 3) + ", perfect twin " + fixed(p.mean_abs_l, 3) + ")";
+  const double l_position = twin_position(*c.mean_abs_l, u.mean_abs_l, p.mean_abs_l);
+  std::optional<double> m_position;
+  if (c.second_moment) {
+    m_position = twin_position(*c.second_moment, u.second_moment, p.second_moment);
+    figures += "; <I^2>/<I>^2 " + fixed(*c.second_moment, 3) + " (untwinned " +
+               fixed(u.second_moment, 2) + ", perfect twin " + fixed(p.second_moment, 2) + ")";
+  }
+  if (l_position >= 0.4 && (!m_position || *m_position >= 0.2)) {
+    t.verdict = Twin_verdict::twinned;
+    t.verdict_text = "twinning likely: " + figures;
+  } else if (l_position < 0.25 && (!m_position || *m_position < 0.5)) {
+    t.verdict = Twin_verdict::untwinned;
+    t.verdict_text = "consistent with an untwinned crystal: " + figures;
+  } else {
+    t.verdict = Twin_verdict::undecided;
+    std::string why;
+    if (l_position >= 0.4) {
+      why = "the L-test points to twinning, the second moment does not";
+    } else if (l_position < 0.25) {
+      why = "the second moment is low, the L-test is not";
+    } else {
+      why = "<|L|> lies between the untwinned and perfect-twin values";
+    }
+    t.verdict_text = "cannot tell: " + why + ": " + figures;
+  }
+}
+
+}  // namespace
+
+Intensity_tests run_intensity_tests(const Merged_data& data) {
+  Intensity_tests t;
+  const std::vector<Merged_reflection>& r = data.reflections();
+  const std::size_t n = r.size();
+  // Normalisation shells and the resolution used: equal-count shells of about 200
+  // reflections (at most 20); weak shells at the high-resolution end are left out.
+  std::vector<uint8_t> used(n, 1);
+  std::vector<double> shell_mean;
+  std::vector<std::size_t> shell_index(n, 0);
+  if (data.has_resolution && n > 0) {
+    std::vector<double> s(n);
+    for (std::size_t i = 0; i < n; ++i) s[i] = r[i].s;
+    const int32_t count = static_cast<int32_t>(std::clamp<std::size_t>(n / 200, 1, 20));
+    const std::vector<Resolution_shell> shells = make_shells(s, count, {});
+    std::vector<double> sum_i_over_sigma(shells.size(), 0.0), sum_i(shells.size(), 0.0);
+    std::vector<std::size_t> members(shells.size(), 0), with_sigma(shells.size(), 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t b = shell_of(shells, r[i].s);
+      shell_index[i] = b;
+      ++members[b];
+      sum_i[b] += r[i].intensity / r[i].epsilon;
+      if (r[i].sigma > 0.0) {
+        sum_i_over_sigma[b] += r[i].intensity / r[i].sigma;
+        ++with_sigma[b];
+      }
+    }
+    std::size_t kept = shells.size();
+    while (kept > 1 && with_sigma[kept - 1] > 0 &&
+           sum_i_over_sigma[kept - 1] / static_cast<double>(with_sigma[kept - 1]) <
+               weak_shell_i_over_sigma) {
+      --kept;
+    }
+    // A data set weak throughout is used whole: the tests say what they can.
+    if (kept == 1 && shells.size() > 1 && with_sigma[0] > 0 &&
+        sum_i_over_sigma[0] / static_cast<double>(with_sigma[0]) < weak_shell_i_over_sigma) {
+      kept = shells.size();
+    }
+    t.shells = shells.size();
+    t.shells_dropped = shells.size() - kept;
+    t.d_max = shells.front().d_max;
+    t.d_min = shells[kept - 1].d_min;
+    shell_mean.resize(shells.size());
+    for (std::size_t b = 0; b < shells.size(); ++b)
+      shell_mean[b] = members[b] > 0 ? sum_i[b] / static_cast<double>(members[b]) : 0.0;
+    for (std::size_t i = 0; i < n; ++i) used[i] = shell_index[i] < kept;
+  } else {
+    t.moments_missing = "no cell: the moments need intensities normalised in resolution shells";
+  }
+
+  // Moments.
+  if (data.has_resolution) {
+    Moment_sums acentric, centric;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!used[i]) continue;
+      const double mean = shell_mean[shell_index[i]];
+      if (!(mean > 0.0)) continue;
+      const double e2 = r[i].intensity / r[i].epsilon / mean;
+      Moment_sums& m = r[i].centric ? centric : acentric;
+      m.e2 += e2;
+      m.e4 += e2 * e2;
+      m.abs_e2_minus_1 += std::fabs(e2 - 1.0);
+      ++m.n;
+    }
+    acentric.store(t.acentric);
+    centric.store(t.centric);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) ++(r[i].centric ? t.centric : t.acentric).reflections;
+  }
+
+  // L-test pairs: each reflection with its neighbours two steps further along h, k and l.
+  // Negative intensities count as zero; a pair of two zeros says nothing.
+  L_sums acentric, centric;
+  std::vector<uint64_t> canonical_pairs;
+  const auto value = [&](std::size_t i) {
+    return std::max(r[i].intensity, 0.0) / r[i].epsilon;
+  };
+  const std::array<std::array<int32_t, 3>, 3> steps{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}};
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!used[i]) continue;
+    for (const auto& d : steps) {
+      const int64_t h = int64_t{r[i].h} + d[0], k = int64_t{r[i].k} + d[1],
+                    l = int64_t{r[i].l} + d[2];
+      if (!packable(h, k, l)) continue;
+      const int32_t ph = static_cast<int32_t>(h), pk = static_cast<int32_t>(k),
+                    pl = static_cast<int32_t>(l);
+      const int64_t found = data.find(ph, pk, pl);
+      if (found < 0) continue;
+      const std::size_t j = static_cast<std::size_t>(found);
+      if (j == i || !used[j] || r[i].centric != r[j].centric) continue;
+      const bool direct = r[j].h == ph && r[j].k == pk && r[j].l == pl;
+      if (!direct) {
+        // Reached through a symmetry equivalent: the same pair may be reached again from j,
+        // or directly from j; it is counted once, below.
+        bool reached_directly = false;
+        for (const auto& e : steps) {
+          if ((int64_t{r[j].h} + e[0] == r[i].h && int64_t{r[j].k} + e[1] == r[i].k &&
+               int64_t{r[j].l} + e[2] == r[i].l) ||
+              (int64_t{r[i].h} + e[0] == r[j].h && int64_t{r[i].k} + e[1] == r[j].k &&
+               int64_t{r[i].l} + e[2] == r[j].l))
+            reached_directly = true;
+        }
+        if (!reached_directly) {
+          const uint64_t a = std::min(i, j), b = std::max(i, j);
+          canonical_pairs.push_back(a << 32 | b);
+        }
+        continue;
+      }
+      const double a = value(i), b = value(j);
+      if (a + b > 0.0) (r[i].centric ? centric : acentric).add(a, b);
+    }
+  }
+  std::sort(canonical_pairs.begin(), canonical_pairs.end());
+  canonical_pairs.erase(std::unique(canonical_pairs.begin(), canonical_pairs.end()),
+                        canonical_pairs.end());
+  for (const uint64_t pair : canonical_pairs) {
+    const std::size_t i = pair >> 32, j = pair & 0xffffffffu;
+    const double a = value(i), b = value(j);
+    if (a + b > 0.0) (r[i].centric ? centric : acentric).add(a, b);
+  }
+  acentric.store(t.acentric);
+  centric.store(t.centric);
+  decide(t);
+  return t;
+}

@@ -1,0 +1,151 @@
+// Is a crystal twinned? Intensity statistics of merged reflections: the L-test over pairs of
+// nearby reflections, and the second moment <I^2>/<I>^2 and <|E^2 - 1|> of intensities
+// normalised in resolution shells, for acentric and centric reflections apart, each against
+// the values an untwinned crystal and a perfect twin give, and a verdict from them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "quality/unit_cell.h"
+#include "symmetry/space_group.h"
+
+// A 3x3 integer matrix acting on Miller indices as a column: h' = M h, row by row.
+using Index_rotation = std::array<int32_t, 9>;
+
+// What the statistics need to know of the crystal's symmetry: the point group (which
+// reflections are equivalent, which are centric, the statistical weight epsilon) and, where a
+// space group is given, its centric zones, epsilon with the centring counted and its
+// systematic absences.
+class Test_symmetry {
+ public:
+  // From the crystal's point group, given as its operations on indices (identity first).
+  static Test_symmetry from_point_group(std::vector<Index_rotation> operations);
+  // From a space group: its rotations, centring and absences.
+  static Test_symmetry from_space_group(const Space_group& group);
+
+  bool has_space_group() const { return space_group_.has_value(); }
+  // The point group's operations on indices, identity first.
+  const std::vector<Index_rotation>& operations() const { return operations_; }
+  // The proper rotations of the Laue class (the point group with the inversion added),
+  // identity first: the operations under which intensities are equal when Friedel's law holds.
+  const std::vector<Index_rotation>& laue_rotations() const { return laue_rotations_; }
+  // Whether the point group holds the inversion.
+  bool centrosymmetric() const { return centrosymmetric_; }
+
+  bool is_centric(int32_t h, int32_t k, int32_t l) const;
+  int32_t epsilon(int32_t h, int32_t k, int32_t l) const;
+  // Systematically absent; false for every reflection without a space group.
+  bool is_absent(int32_t h, int32_t k, int32_t l) const;
+
+ private:
+  std::vector<Index_rotation> operations_;
+  std::vector<Index_rotation> laue_rotations_;
+  bool centrosymmetric_ = false;
+  std::optional<Space_group> space_group_;
+};
+
+// The point group's operations (1 to 37) as index rotations, identity first.
+std::vector<Index_rotation> point_group_rotations(int32_t point_group);
+
+// One measured line: indices, intensity and its standard uncertainty.
+struct Observation {
+  int32_t h = 0, k = 0, l = 0;
+  float intensity = 0.0f;
+  float sigma = 0.0f;
+};
+
+// One unique reflection after merging equivalents under the Laue class.
+struct Merged_reflection {
+  int32_t h = 0, k = 0, l = 0;  // the representative: the largest equivalent, h first
+  double intensity = 0.0;       // mean of the equivalents
+  double sigma = 0.0;           // sqrt(sum sigma^2) / n
+  double s = 0.0;               // 1/d^2 in 1/angstrom^2, 0 without a cell
+  int32_t epsilon = 1;
+  bool centric = false;
+};
+
+// Merged reflections with a look-up by indices (any equivalent).
+class Merged_data {
+ public:
+  const std::vector<Merged_reflection>& reflections() const { return reflections_; }
+  // The position of the reflection equivalent to h, or -1 when it was not measured (or lies
+  // outside the indices the look-up holds, |index| below 2^20).
+  int64_t find(int32_t h, int32_t k, int32_t l) const;
+  // The representative of h's equivalents; false when h is out of the look-up's range.
+  bool representative(int32_t& h, int32_t& k, int32_t& l) const;
+
+  std::size_t observations = 0;  // lines merged
+  std::size_t absent = 0;        // lines left out as systematically absent
+  std::size_t out_of_range = 0;  // lines left out: an index of 2^20 or more in magnitude
+  bool has_resolution = false;   // s holds 1/d^2
+
+ private:
+  friend Merged_data merge_observations(std::span<const Observation>, const Test_symmetry&,
+                                        const Reciprocal_metric*);
+  int64_t find_key(uint64_t key) const;
+  void insert_key(uint64_t key, uint32_t position);
+  std::vector<Merged_reflection> reflections_;
+  std::vector<Index_rotation> laue_rotations_;
+  // Open addressing with linear probing: the packed indices + 1 of a representative (0 for an
+  // empty slot) and its position in reflections_.
+  std::vector<uint64_t> slots_;
+  std::vector<uint32_t> positions_;
+  uint64_t mask_ = 0;
+};
+
+// Merges the observations under the Laue class of the symmetry: lines with indices 0 0 0 and
+// systematically absent lines (with a space group) are left out. With a metric, each
+// reflection gets its 1/d^2.
+Merged_data merge_observations(std::span<const Observation> observations,
+                               const Test_symmetry& symmetry, const Reciprocal_metric* metric);
+
+// The expectations of one class of reflections.
+struct Expected_values {
+  double mean_abs_l, mean_l2, second_moment, mean_abs_e2_minus_1;
+};
+inline constexpr Expected_values acentric_untwinned{0.5, 1.0 / 3.0, 2.0, 0.736};
+inline constexpr Expected_values acentric_perfect_twin{0.375, 0.2, 1.5, 0.541};
+inline constexpr Expected_values centric_untwinned{0.63662, 0.5, 3.0, 0.968};
+inline constexpr Expected_values centric_perfect_twin{0.5, 1.0 / 3.0, 2.0, 0.736};
+
+// The cumulative distribution N(|L|) at |L| = 0, 0.05, ..., 1 (21 points).
+inline constexpr int cumulative_points = 21;
+// N(|L|) of an untwinned crystal and a perfect twin, for acentric or centric reflections.
+double expected_cumulative_l(double abs_l, bool centric, bool perfect_twin);
+
+// The figures of one class (acentric or centric). A figure that cannot be formed is nullopt.
+struct Class_statistics {
+  std::size_t reflections = 0;  // used for the moments (within the resolution used)
+  std::size_t pairs = 0;        // L-test pairs
+  std::optional<double> mean_abs_l, mean_l2;
+  std::optional<double> second_moment, mean_abs_e2_minus_1;
+  std::array<double, cumulative_points> cumulative_l{};  // valid when pairs > 0
+};
+
+enum class Twin_verdict { untwinned, twinned, undecided };
+
+struct Intensity_tests {
+  Class_statistics acentric, centric;
+  // The resolution the tests used: every reflection with d >= d_min (0: all, no cell).
+  double d_min = 0.0;
+  double d_max = 0.0;
+  std::size_t shells = 0;          // normalisation shells (0 without a cell)
+  std::size_t shells_dropped = 0;  // high-resolution shells left out as weak
+  std::string moments_missing;     // why no moments (no cell), empty when they were formed
+  Twin_verdict verdict = Twin_verdict::undecided;
+  std::string verdict_text;  // the verdict line with the figures it rests on
+  bool verdict_centric = false;  // the class the verdict rests on
+};
+
+// Shells of mean I/sigma below this at the high-resolution end are left out of the tests.
+inline constexpr double weak_shell_i_over_sigma = 3.0;
+// Fewer L-test pairs than this in a class decide nothing.
+inline constexpr std::size_t min_verdict_pairs = 50;
+
+// The L-test (Padilla & Yeates 2003), the moments and the verdict on merged data.
+Intensity_tests run_intensity_tests(const Merged_data& data);

@@ -1,0 +1,160 @@
+// The imagined structure's intensities are a function of the reflection's equivalence class:
+// one draw per class from a generator seeded by the class's representative, so that every
+// equivalent and every twin domain sees the same value.
+#include "tools/twinned_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tools/deterministic_random.h"
+
+namespace {
+
+// A generator seeded by the indices and the recipe's seed.
+Splitmix64 generator_for(int32_t h, int32_t k, int32_t l, uint64_t seed, uint64_t stream) {
+  Splitmix64 g{seed * 0x100000001b3ull ^ stream};
+  g.state ^= static_cast<uint64_t>(static_cast<uint32_t>(h)) * 0x9e3779b97f4a7c15ull;
+  g.next();
+  g.state ^= static_cast<uint64_t>(static_cast<uint32_t>(k)) * 0xbf58476d1ce4e5b9ull;
+  g.next();
+  g.state ^= static_cast<uint64_t>(static_cast<uint32_t>(l)) * 0x94d049bb133111ebull;
+  g.next();
+  return g;
+}
+
+double normal(Splitmix64& g) {
+  // Box-Muller.
+  const double u = 1.0 - g.uniform();
+  const double v = g.uniform();
+  return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
+}
+
+struct Structure {
+  const Twinned_data_recipe& recipe;
+  Test_symmetry symmetry;
+  Merged_data classes;  // only for the representatives
+  Reciprocal_metric metric;
+
+  // |F|^2 of the imagined untwinned crystal: epsilon Sigma(s) times an exponential (acentric)
+  // or a squared normal (centric) deviate.
+  double intensity(int32_t h, int32_t k, int32_t l) const {
+    if (h == 0 && k == 0 && l == 0) return 0.0;
+    int32_t rh = h, rk = k, rl = l;
+    classes.representative(rh, rk, rl);
+    Splitmix64 g = generator_for(rh, rk, rl, recipe.seed, 1);
+    const double s = metric.one_over_d_squared(h, k, l);
+    const double sigma = recipe.mean_intensity * std::exp(-recipe.b_factor * s / 2.0) *
+                         symmetry.epsilon(h, k, l);
+    if (symmetry.is_centric(h, k, l)) {
+      const double z = normal(g);
+      return sigma * z * z;
+    }
+    return -sigma * std::log(1.0 - g.uniform());
+  }
+};
+
+}  // namespace
+
+std::vector<Observation> make_twinned_data(const Twinned_data_recipe& recipe) {
+  Structure structure{recipe, Test_symmetry::from_point_group(point_group_rotations(
+                                  recipe.point_group)),
+                      {}, reciprocal_metric(recipe.cell).metric};
+  structure.classes = merge_observations({}, structure.symmetry, nullptr);
+  double first = 1.0;
+  for (const Twin_domain& d : recipe.domains) first -= d.fraction;
+  const double s_max = 1.0 / (recipe.d_min * recipe.d_min);
+  const int32_t limits[3] = {static_cast<int32_t>(recipe.cell.a / recipe.d_min) + 1,
+                             static_cast<int32_t>(recipe.cell.b / recipe.d_min) + 1,
+                             static_cast<int32_t>(recipe.cell.c / recipe.d_min) + 1};
+  std::vector<Observation> out;
+  for (int32_t h = -limits[0]; h <= limits[0]; ++h)
+    for (int32_t k = -limits[1]; k <= limits[1]; ++k)
+      for (int32_t l = -limits[2]; l <= limits[2]; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        if (structure.metric.one_over_d_squared(h, k, l) > s_max) continue;
+        double value = first * structure.intensity(h, k, l);
+        for (const Twin_domain& d : recipe.domains) {
+          const Index_rotation& m = d.law;
+          value += d.fraction * structure.intensity(m[0] * h + m[1] * k + m[2] * l,
+                                                    m[3] * h + m[4] * k + m[5] * l,
+                                                    m[6] * h + m[7] * k + m[8] * l);
+        }
+        // Counting statistics with a background: sigma^2 = I/2 + 4.
+        const double sigma = std::sqrt(std::max(value, 0.0) * 0.5 + 4.0);
+        Splitmix64 g = generator_for(h, k, l, recipe.seed, 2);
+        const double measured = value + sigma * normal(g);
+        out.push_back({h, k, l, static_cast<float>(measured), static_cast<float>(sigma)});
+      }
+  return out;
+}
+
+std::string hklf4_text(const std::vector<Observation>& observations) {
+  std::string text;
+  char line[64];
+  for (const Observation& o : observations) {
+    std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f\n", o.h, o.k, o.l,
+                  static_cast<double>(o.intensity), static_cast<double>(o.sigma));
+    text += line;
+  }
+  text += "   0   0   0    0.00    0.00\n";
+  return text;
+}
+
+namespace {
+
+// Point groups by their number in the 37 settings.
+constexpr int32_t pg_2 = 3, pg_222 = 6, pg_4 = 9, pg_4_m = 11;
+
+}  // namespace
+
+std::vector<std::string> recipe_names() {
+  return {"tetragonal", "monoclinic", "threefold", "untwinned", "centric-twin", "large"};
+}
+
+bool named_recipe(const std::string& name, Twinned_data_recipe& recipe) {
+  recipe = Twinned_data_recipe{};
+  if (name == "tetragonal") {
+    // Merohedral: point group 4, twinned by the twofold along [110] of the tetragonal lattice.
+    recipe.cell = {8.0, 8.0, 14.0, 90.0, 90.0, 90.0};
+    recipe.point_group = pg_4;
+    recipe.domains = {{{0, 1, 0, 1, 0, 0, 0, 0, -1}, 0.30}};
+    recipe.d_min = 0.7;
+  } else if (name == "monoclinic") {
+    // Pseudo-merohedral: point group 2 (b unique) with beta 90.2 degrees, twinned by the
+    // twofold along a of the pseudo-orthorhombic lattice.
+    recipe.cell = {6.0, 14.0, 9.0, 90.0, 90.2, 90.0};
+    recipe.point_group = pg_2;
+    recipe.domains = {{{1, 0, 0, 0, -1, 0, 0, 0, -1}, 0.25}};
+    recipe.d_min = 0.7;
+  } else if (name == "threefold") {
+    // A monoclinic crystal (point group 2, b unique) on an exactly hexagonal lattice whose
+    // sixfold axis is b (a = c, beta 120 degrees): three domains related by the threefold
+    // rotation about b.
+    recipe.cell = {9.0, 7.0, 9.0, 90.0, 120.0, 90.0};
+    recipe.point_group = pg_2;
+    recipe.domains = {{{0, 0, 1, 0, 1, 0, -1, 0, -1}, 0.30}, {{-1, 0, -1, 0, 1, 0, 1, 0, 0}, 0.25}};
+    recipe.d_min = 0.7;
+  } else if (name == "untwinned") {
+    recipe.cell = {7.0, 9.0, 11.0, 90.0, 90.0, 90.0};
+    recipe.point_group = pg_222;
+    recipe.d_min = 0.7;
+  } else if (name == "centric-twin") {
+    // A centrosymmetric crystal (point group 4/m) twinned by the twofold along [110] with two
+    // equal domains: every reflection is centric.
+    recipe.cell = {7.0, 7.0, 12.0, 90.0, 90.0, 90.0};
+    recipe.point_group = pg_4_m;
+    recipe.domains = {{{0, 1, 0, 1, 0, 0, 0, 0, -1}, 0.5}};
+    recipe.d_min = 0.7;
+  } else if (name == "large") {
+    // About a million lines for the benchmark: the tetragonal twin in a larger cell.
+    recipe.cell = {40.0, 40.0, 60.0, 90.0, 90.0, 90.0};
+    recipe.point_group = pg_4;
+    recipe.domains = {{{0, 1, 0, 1, 0, 0, 0, 0, -1}, 0.30}};
+    recipe.d_min = 0.74;
+    recipe.b_factor = 10.0;
+  } else {
+    return false;
+  }
+  return true;
+}
