@@ -126,6 +126,15 @@ std::string law_text(const Real_law& law) {
   return text;
 }
 
+// What the single reflections of the reference component say of a law of simple fractions.
+void append_singles(std::string& text, const Singles_check& singles, uint32_t reference) {
+  text += "  " + std::to_string(singles.on_integers) + " of " + std::to_string(singles.singles) +
+          " single reflections of component " + std::to_string(reference) +
+          " fall exactly on integer indices under it, " + std::to_string(singles.contradicting) +
+          " of them\n  farther from the fitted law's image than any reproduced group lies (" +
+          real_text(singles.group_distance, 4) + ")\n";
+}
+
 std::string render_text(const Twin_analysis& a, const std::string& file_name) {
   std::string text = "Twin analysis of " + file_name + ", point group " +
                      symbol_of(a.point_group) + '\n';
@@ -154,9 +163,20 @@ std::string render_text(const Twin_analysis& a, const std::string& file_name) {
     const Law_fit& fit = law.fit;
     text += std::to_string(law.shared_groups) + " groups shared with component " +
             std::to_string(a.reference) + '\n';
-    text += "  Twin law (reference indices to component " + std::to_string(law.component) +
-            "), fitted to " + std::to_string(fit.groups_used) + " groups:\n";
+    if (fit.simplified) {
+      text += "  Twin law of simple fractions (reference indices to component " +
+              std::to_string(law.component) + "), reproducing " +
+              std::to_string(fit.groups_used) + " groups:\n";
+    } else {
+      text += "  Twin law (reference indices to component " + std::to_string(law.component) +
+              "), fitted to " + std::to_string(fit.groups_used) + " groups:\n";
+    }
     append_law_rows(text, fit.law);
+    if (fit.simplified) {
+      text += "  Fitted law: " + law_text(fit.fitted_law) + "; reproduces " +
+              std::to_string(fit.fitted_check.reproduced) + " groups\n";
+      append_singles(text, fit.singles, a.reference);
+    }
     text += "  Determinant " + real_text(fit.determinant, 4) + ", RMS residual " +
             real_text(fit.rms_residual, 4) + " (index units)\n";
     if (fit.integral) {
@@ -166,6 +186,12 @@ std::string render_text(const Twin_analysis& a, const std::string& file_name) {
       text += "  Not an integer matrix (non-merohedral twin): indices rounded per line\n";
     }
     append_check(text, fit.check, pairs_of(law.component), law.component, a.reference);
+    if (fit.simple_refused) {
+      text += "  Refused, the law of simple fractions " + law_text(fit.refused.law) + ":\n  it "
+              "reproduces " + std::to_string(fit.refused.check.reproduced) +
+              " groups, but the single reflections contradict it:\n";
+      append_singles(text, fit.refused.singles, a.reference);
+    }
     if (!fit.check.unreproduced.empty() && a.point_group == 1) hint = true;
   }
   for (const Checked_law& checked : a.checks) {
@@ -239,6 +265,14 @@ nlohmann::ordered_json check_json(const Law_check& check, std::span<const Index_
   return object;
 }
 
+nlohmann::ordered_json singles_json(const Singles_check& singles) {
+  return {{"singles", singles.singles},
+          {"on_integer_indices", singles.on_integers},
+          {"contradicting", singles.contradicting},
+          {"group_distance", singles.group_distance},
+          {"contradicts", singles.contradicts}};
+}
+
 nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& file_name) {
   nlohmann::ordered_json document = json_document("twin");
   document["file"] = file_name;
@@ -279,6 +313,21 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
       }
       entry["groups_used"] = fit.groups_used;
       entry["check"] = check_json(fit.check, pairs_of(law.component));
+      entry["fitted_law"] = fit.fitted_law;
+      entry["fitted_reproduced"] = fit.fitted_check.reproduced;
+      entry["simplified"] = fit.simplified;
+      if (fit.simplified) {
+        entry["singles"] = singles_json(fit.singles);
+      } else {
+        entry["singles"] = nullptr;
+      }
+      if (fit.simple_refused) {
+        entry["refused_simple_law"] = {{"law", fit.refused.law},
+                                       {"reproduced", fit.refused.check.reproduced},
+                                       {"singles", singles_json(fit.refused.singles)}};
+      } else {
+        entry["refused_simple_law"] = nullptr;
+      }
     }
     laws.push_back(entry);
   }

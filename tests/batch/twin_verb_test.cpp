@@ -7,6 +7,7 @@
 
 #include "batch/batch.h"
 #include "test_support.h"
+#include "tools/twinned_hklf5.h"
 
 namespace {
 
@@ -118,6 +119,40 @@ TEST(TwinVerb, ReadmeOutputIsWhatTheProgramWrites) {
       run_binary({"twin", "examples/twin_2fold.hkl", "-p", "2/m"}, "", dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(split_lines(run.out), output);
+}
+
+// A synthetic non-merohedral twin (the triclinic cell, twofold about c: k' = -k - 0.2181 l):
+// the law of quarters near the fitted law is named and refused, with the singles that refute it.
+TEST(TwinVerb, RefusedSimpleLawIsShownWithTheSingles) {
+  Synthetic_twin twin;
+  twin.cell = triclinic_test_cell();
+  twin.point_group = 2;
+  twin.laws = {twofold_about_direct_row(twin.cell, {0.0, 0.0, 1.0})};
+  twin.fractions = {0.65, 0.35};
+  twin.d_min = 0.8;
+  twin.overlap = 0.02;
+  Temp_dir dir;
+  dir.write("twin.hkl", make_twinned_hklf5(twin).text);
+  const Run_result text = run_binary({"twin", "twin.hkl", "-p", "-1"}, "", dir.path());
+  EXPECT_EQ(text.status, 0) << text.err;
+  for (const char* line :
+       {"  Twin law (reference indices to component 2), fitted to ",
+        "  Refused, the law of simple fractions -1.0000 0.0000 0.0000 0.0000 -1.0000 -0.2500 "
+        "0.0000 0.0000 1.0000:",
+        " groups, but the single reflections contradict it:"}) {
+    EXPECT_NE(text.out.find(line), std::string::npos) << line << '\n' << text.out;
+  }
+  const nlohmann::json doc =
+      json_of(run_binary({"twin", "twin.hkl", "-p", "-1", "--json"}, "", dir.path()));
+  const auto& law = doc["laws"][0];
+  EXPECT_EQ(law["simplified"], false);
+  EXPECT_EQ(law["law"], law["fitted_law"]);
+  EXPECT_TRUE(law["singles"].is_null());
+  const auto& refused = law["refused_simple_law"];
+  EXPECT_EQ(refused["law"][5], -0.25);
+  EXPECT_EQ(refused["singles"]["contradicts"], true);
+  EXPECT_GT(refused["singles"]["contradicting"], 1000);
+  EXPECT_GT(refused["singles"]["on_integer_indices"], refused["singles"]["contradicting"]);
 }
 
 TEST(TwinVerbOnRealData, NonMerohedralLawWithFriedelSettings) {

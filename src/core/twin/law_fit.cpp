@@ -275,34 +275,111 @@ Candidate refine(std::span<const Index_pair> pairs, std::span<const Index_operat
     c.law = integer;
     return c;
   }
+  // Misindexed lines lie a whole index from the law: the widest stage takes them in and can
+  // tilt the law away from groups it then loses. The stages are run with and without it, and
+  // the law that reproduces more groups is kept.
+  Candidate narrow = c;
   for (double distance : inlier_distances) assign_and_fit(pairs, settings, distance, true, c);
-  return c;
+  for (double distance : inlier_distances) {
+    if (distance > 1.0) continue;
+    assign_and_fit(pairs, settings, distance, true, narrow);
+  }
+  const std::size_t wide_count = check_twin_law(c.law, pairs, settings).reproduced;
+  const std::size_t narrow_count = check_twin_law(narrow.law, pairs, settings).reproduced;
+  return narrow_count > wide_count ? narrow : c;
 }
 
 // Rounded indices leave a law free within a small range; where the range holds a law of
 // simple fractions (integers, halves, thirds, quarters, sixths: twinning by a sublattice gives
-// such elements) that reproduces nearly every group the fitted law reproduces, that law is
-// the one meant. "Nearly": a fitted law can tilt within the rounding to take in a misindexed
-// line or two, which the simple law rightly leaves out.
+// such elements) that reproduces nearly every group the fitted law reproduces, and that the
+// single reflections do not contradict, that law is the one meant. "Nearly": a fitted law can
+// tilt within the rounding to take in a misindexed line or two, which the simple law rightly
+// leaves out.
 constexpr double simple_denominators[] = {1.0, 2.0, 3.0, 4.0, 6.0};
 constexpr double simple_law_share = 0.99;
+// A simple law is contradicted when more than this share of the singles speak against it.
+constexpr double contradicting_share = 0.01;
+// A product of indices and simple fractions that lies this close to an integer is one.
+constexpr double exact_tolerance = 1e-6;
+
+// The largest index difference between a group the check counts as reproduced and the law's
+// image, each group in its closest setting.
+double largest_group_distance(const Real_law& law, std::span<const Index_pair> pairs,
+                              std::span<const Index_operation> settings, const Law_check& check) {
+  std::vector<uint8_t> reproduced(pairs.size(), 1);
+  for (const Unreproduced_group& u : check.unreproduced) reproduced[u.pair] = 0;
+  double largest = 0.0;
+  for (std::size_t j = 0; j < pairs.size(); ++j) {
+    if (!reproduced[j]) continue;
+    const Vector gives = apply_law(law, pairs[j].reference);
+    double closest = residual(gives, pairs[j].indices).largest;
+    for (const Index_operation& s : settings) {
+      closest = std::min(closest, residual(gives, equivalent(s, pairs[j].indices)).largest);
+    }
+    largest = std::max(largest, closest);
+  }
+  return largest;
+}
+
+Singles_check check_singles(const Real_law& simple, const Real_law& fitted,
+                            std::span<const Hkl> singles, double group_distance) {
+  Singles_check check;
+  check.singles = singles.size();
+  check.group_distance = group_distance;
+  for (const Hkl& x : singles) {
+    const Vector v = apply_law(simple, x);
+    Vector nearest{};
+    bool exact = true;
+    for (std::size_t i = 0; i < 3 && exact; ++i) {
+      nearest[i] = std::round(v[i]);
+      exact = std::fabs(v[i] - nearest[i]) <= exact_tolerance;
+    }
+    if (!exact) continue;
+    ++check.on_integers;
+    const Vector f = apply_law(fitted, x);
+    double distance = 0.0;
+    for (std::size_t i = 0; i < 3; ++i) distance = std::max(distance, std::fabs(f[i] - nearest[i]));
+    if (distance > group_distance + exact_tolerance) ++check.contradicting;
+  }
+  check.contradicts = static_cast<double>(check.contradicting) >
+                      contradicting_share * static_cast<double>(check.singles);
+  return check;
+}
 
 Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_operation> settings,
-               const Candidate& c) {
+               std::span<const Hkl> singles, const Candidate& c) {
   Law_fit fit;
   fit.fitted = true;
-  fit.law = c.law;
-  fit.check = check_twin_law(c.law, pairs, settings);
+  fit.law = fit.fitted_law = c.law;
+  fit.check = fit.fitted_check = check_twin_law(c.law, pairs, settings);
+  bool have_distance = false;
+  double group_distance = 0.0;
   for (double d : simple_denominators) {
     Real_law simple;
     for (std::size_t i = 0; i < 9; ++i) simple[i] = std::round(c.law[i] * d) / d + 0.0;
+    if (simple == c.law) break;  // the fitted law is of simple fractions itself
     Law_check check = check_twin_law(simple, pairs, settings);
-    if (static_cast<double>(check.reproduced) >=
-        simple_law_share * static_cast<double>(fit.check.reproduced)) {
-      fit.law = simple;
-      fit.check = std::move(check);
-      break;
+    if (static_cast<double>(check.reproduced) <
+        simple_law_share * static_cast<double>(fit.fitted_check.reproduced)) {
+      continue;
     }
+    if (!have_distance) {
+      group_distance = largest_group_distance(c.law, pairs, settings, fit.fitted_check);
+      have_distance = true;
+    }
+    Singles_check singles_check = check_singles(simple, c.law, singles, group_distance);
+    if (singles_check.contradicts) {
+      if (!fit.simple_refused) {
+        fit.simple_refused = true;
+        fit.refused = {simple, std::move(check), singles_check};
+      }
+      continue;
+    }
+    fit.law = simple;
+    fit.check = std::move(check);
+    fit.simplified = true;
+    fit.singles = singles_check;
+    break;
   }
   fit.determinant = law_determinant(fit.law);
   fit.integral = std::all_of(fit.law.begin(), fit.law.end(),
@@ -383,21 +460,22 @@ double law_determinant(const Real_law& m) {
          m[2] * (m[3] * m[7] - m[4] * m[6]);
 }
 
-Law_fit fit_twin_law(std::span<const Index_pair> pairs,
-                     std::span<const Index_operation> settings) {
+Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_operation> settings,
+                     std::span<const Hkl> reference_singles) {
   if (!spans_three_dimensions(pairs)) {
     Law_fit refused;
     refused.refusal = "the reference indices of the shared groups do not span three dimensions";
     return refused;
   }
-  Law_fit best = finish(pairs, settings, refine(pairs, settings,
-                                                std::vector<uint8_t>(pairs.size(), 0)));
+  Law_fit best = finish(pairs, settings, reference_singles,
+                        refine(pairs, settings, std::vector<uint8_t>(pairs.size(), 0)));
   if (settings.size() > 1) {
     std::vector<uint8_t> setting(pairs.size());
     for (std::size_t j = 0; j < pairs.size(); ++j) {
       setting[j] = canonical_setting(settings, pairs[j].indices);
     }
-    Law_fit other = finish(pairs, settings, refine(pairs, settings, std::move(setting)));
+    Law_fit other =
+        finish(pairs, settings, reference_singles, refine(pairs, settings, std::move(setting)));
     if (other.check.reproduced > best.check.reproduced ||
         (other.check.reproduced == best.check.reproduced &&
          other.rms_residual < best.rms_residual - 1e-9)) {

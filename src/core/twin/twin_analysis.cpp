@@ -14,6 +14,10 @@ Twin_analysis analyse_twins(const Reflection_list* head, int32_t point_group,
   analysis.single_count = data.singles.size();
   analysis.components = data.components;
   const std::span<const Index_operation> settings = point_group_operations(point_group);
+  std::vector<Hkl> reference_singles;
+  for (const Single_reflection& s : data.singles) {
+    if (s.component == data.reference) reference_singles.push_back(s.indices);
+  }
   for (uint32_t n : data.components) {
     if (n == data.reference) continue;
     Component_law law;
@@ -25,7 +29,7 @@ Twin_analysis analyse_twins(const Reflection_list* head, int32_t point_group,
                             : "no overlap group holds a line of it and of the reference component";
     } else {
       law.shared_groups = shared->second.size();
-      law.fit = fit_twin_law(shared->second, settings);
+      law.fit = fit_twin_law(shared->second, settings, reference_singles);
     }
     analysis.laws.push_back(std::move(law));
   }
