@@ -2,6 +2,7 @@
 // the one place where a stop of the program (or running out of memory) becomes a message and an
 // exit status.
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <string>
@@ -11,6 +12,17 @@
 #include "console/menu.h"
 #include "console/terminal.h"
 #include "list/node_pool.h"
+
+namespace {
+
+// What no part of the program caught: a message and status 2, never an abort.
+int stopped_by(const std::string& reason) {
+  std::cout.flush();
+  std::cerr << "dravelkorn: " << reason << "; the program stopped.\n";
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -31,9 +43,11 @@ int main(int argc, char** argv) {
     try {
       return run_verb(argc, argv);
     } catch (const std::bad_alloc&) {
-      std::cout.flush();
-      std::cerr << "dravelkorn: out of memory; the program stopped.\n";
-      return 2;
+      return stopped_by("out of memory");
+    } catch (const std::exception& error) {
+      return stopped_by(error.what());
+    } catch (...) {
+      return stopped_by("an unexpected error");
     }
   }
   Console console = Console::standard();
@@ -46,8 +60,10 @@ int main(int argc, char** argv) {
     if (!stop.message.empty()) std::cerr << stop.message << '\n';
     return stop.status;
   } catch (const std::bad_alloc&) {
-    std::cout.flush();
-    std::cerr << "dravelkorn: out of memory; the program stopped.\n";
-    return 2;
+    return stopped_by("out of memory");
+  } catch (const std::exception& error) {
+    return stopped_by(error.what());
+  } catch (...) {
+    return stopped_by("an unexpected error");
   }
 }

@@ -4,11 +4,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <utility>
 
 #include "files/file_replacement.h"
@@ -58,6 +59,11 @@ int report(int status, const std::string& message) {
 
 }  // namespace
 
+[[noreturn]] void fail_standard_output(int error_number) {
+  fail_file(std::string("standard output: could not be written: ") +
+            std::strerror(error_number != 0 ? error_number : EIO));
+}
+
 void fail_usage(std::string message) { throw Batch_error{exit_usage, std::move(message)}; }
 void fail_file(std::string message) { throw Batch_error{exit_file, std::move(message)}; }
 
@@ -92,13 +98,18 @@ int run_verb(int argc, char** argv) {
     try {
       app.parse(argc - 1, argv + 1);
     } catch (const CLI::Success&) {
-      std::cout << app.help();
+      write_standard_output(app.help());
       return exit_success;
     } catch (const CLI::ParseError& error) {
       return report(exit_usage, std::string(verb.name) + ": " + error.what() +
                                     " (see dravelkorn " + verb.name + " --help)");
     }
-    return action();
+    const int status = action();
+    // What is still buffered goes out now; a full disk or a closed pipe is a failure.
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout) fail_standard_output(errno);
+    return status;
   } catch (const Batch_error& error) {
     return report(error.status, std::string(verb.name) + ": " + error.message);
   }
@@ -194,10 +205,11 @@ Loaded_data::~Loaded_data() { free_list(head); }
 Loaded_data load_reflections(const std::string& file_name, bool strict, List_order order) {
   Read_result result;
   if (file_name == "-") {
-    const std::string text{std::istreambuf_iterator<char>(std::cin),
-                           std::istreambuf_iterator<char>()};
-    if (std::cin.bad()) fail_file("standard input: could not be read");
-    result = read_hklf5_text(text);
+    // Line by line, as a file is read: an endless stream ends where a file would.
+    result = read_hklf5_stream(stdin);
+    if (result.read_failed) {
+      fail_file("standard input: could not be read: " + result.error);
+    }
   } else {
     result = read_hklf5_file(file_name);
   }
@@ -209,8 +221,10 @@ Loaded_data load_reflections(const std::string& file_name, bool strict, List_ord
   } else if (end.kind == Read_end::Kind::zero_indices && end.data_lines_after > 0) {
     // The usual last line, but data follow it: worth a word, not a failure.
     warn(file_name + ": reading ended at line " + std::to_string(end.line) +
-         " (h = k = l = 0); " + std::to_string(end.data_lines_after) +
-         " lines with data after it were not read.");
+         " (h = k = l = 0); " +
+         (end.rest_counted ? std::to_string(end.data_lines_after) + " lines with data after it"
+                           : std::string("more than 64 MiB after it")) +
+         " were not read.");
   }
   if (!result.ok()) fail_file(file_name + ": " + result.error);
   Loaded_data data;
@@ -228,11 +242,16 @@ void choose_point_group(Reflection_list*& head, int32_t point_group) {
   sort_reflections(head);
 }
 
+void write_standard_output(std::string_view text) {
+  errno = 0;
+  std::cout << text;
+  std::cout.flush();
+  if (!std::cout) fail_standard_output(errno);
+}
+
 void write_output(const std::string& file_name, const std::string& text) {
   if (file_name == "-") {
-    std::cout << text;
-    std::cout.flush();
-    if (!std::cout) fail_file("standard output: could not be written");
+    write_standard_output(text);
     return;
   }
   File_replacement file(file_name);
@@ -286,6 +305,5 @@ void put_real(nlohmann::ordered_json& object, const std::string& key, float valu
 }
 
 void print_json(const nlohmann::ordered_json& document) {
-  std::cout << document.dump(2) << '\n';
-  std::cout.flush();
+  write_standard_output(document.dump(2) + '\n');
 }

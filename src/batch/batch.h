@@ -116,6 +116,10 @@ Loaded_data load_reflections(const std::string& file_name, bool strict,
 
 // --- Output ---
 
+// Writes text to standard output and flushes it; fail_file with the reason when it did not all
+// go out (a full disk, a closed pipe).
+void write_standard_output(std::string_view text);
+
 // Writes text to the named file as the save command replaces a file (all or nothing), or to
 // standard output for "-". fail_file when it cannot.
 void write_output(const std::string& file_name, const std::string& text);
@@ -132,5 +136,6 @@ nlohmann::ordered_json json_document(std::string_view verb);
 // float. Inf and NaN cannot be JSON numbers: the field is null, and object["undefined"][key]
 // says why.
 void put_real(nlohmann::ordered_json& object, const std::string& key, float value);
-// The document on standard output, indented, with a final line feed.
+// The document on standard output, indented, with a final line feed (see
+// write_standard_output).
 void print_json(const nlohmann::ordered_json& document);

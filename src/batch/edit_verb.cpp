@@ -126,7 +126,10 @@ void save(const Edit_state& state, const std::string& output) {
   } else {
     outcome = save_hklf5_file(output, data.head, data.max_intensity);
   }
-  if (!outcome.error.empty()) fail_file(output + ": " + outcome.error);
+  if (!outcome.error.empty()) {
+    fail_file((output == "-" ? "standard output: could not be written" : output) + ": " +
+              outcome.error);
+  }
   report_written(output, outcome.coefficient, outcome.lines_out_of_columns,
                  outcome.lines_with_zero_indices);
 }

@@ -27,7 +27,11 @@ int run_fcf2hkl(const Fcf2hkl_options& options) {
   } else {
     outcome = convert_fcf_file(name, output);
   }
-  if (!outcome.error.empty()) fail_file(outcome.error_file + ": " + outcome.error);
+  if (!outcome.error.empty()) {
+    const bool to_output = output == "-" && outcome.error_file != name;
+    fail_file((to_output ? "standard output: could not be written" : outcome.error_file) + ": " +
+              outcome.error);
+  }
   if (!outcome.marker_found) {
     fail_file(name + ": no reflections found: the file has no _shelx_refinement_sigma line");
   }

@@ -43,8 +43,16 @@ nlohmann::ordered_json reading_json(const Read_end& end) {
   reading["reason"] = end.kind == Read_end::Kind::stopped
                           ? nlohmann::ordered_json(read_stop_reason_text(end.reason))
                           : nlohmann::ordered_json(nullptr);
-  reading["lines_after"] = end.lines_after;
-  reading["data_lines_after"] = end.data_lines_after;
+  if (end.rest_counted) {
+    reading["lines_after"] = end.lines_after;
+    reading["data_lines_after"] = end.data_lines_after;
+  } else {
+    reading["lines_after"] = nullptr;
+    reading["data_lines_after"] = nullptr;
+    const char* reason = "standard input is counted for no more than 64 MiB after this line";
+    reading["undefined"]["lines_after"] = reason;
+    reading["undefined"]["data_lines_after"] = reason;
+  }
   reading["dropped_group_line"] = end.dropped_group_line;
   reading["dropped_group_lines"] = end.dropped_group_lines;
   reading["loses_data"] = read_end_loses_data(end);
@@ -55,6 +63,13 @@ std::string lines_text(int64_t count) {
   return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
 
+// The lines after the line that ended the reading, or how far they were counted.
+std::string after_text(const Read_end& end, const char* verb) {
+  if (!end.rest_counted) return std::string("more than 64 MiB after it") + verb;
+  return lines_text(end.lines_after) + " after it" + verb + " (" +
+         std::to_string(end.data_lines_after) + " with data)";
+}
+
 std::string reading_text(const Read_end& end) {
   std::string text;
   switch (end.kind) {
@@ -63,14 +78,11 @@ std::string reading_text(const Read_end& end) {
       break;
     case Read_end::Kind::zero_indices:
       text = "ended at line " + std::to_string(end.line) + " (h = k = l = 0), " +
-             lines_text(end.lines_after) + " after it (" +
-             std::to_string(end.data_lines_after) + " with data)";
+             after_text(end, "");
       break;
     case Read_end::Kind::stopped:
       text = "stopped at line " + std::to_string(end.line) + " (" +
-             read_stop_reason_text(end.reason) + "), " + lines_text(end.lines_after) +
-             " after it not read (" + std::to_string(end.data_lines_after) +
-             " with data)";
+             read_stop_reason_text(end.reason) + "), " + after_text(end, " not read");
       break;
   }
   if (end.dropped_group_lines > 0) {
@@ -130,7 +142,7 @@ int run_info(const Info_options& options) {
   text += "k range: " + range_text(summary.k);
   text += "l range: " + range_text(summary.l);
   text += "Reading: " + reading_text(data.end) + '\n';
-  std::cout << text;
+  write_standard_output(text);
   return exit_success;
 }
 

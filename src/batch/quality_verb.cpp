@@ -234,8 +234,7 @@ int run_quality(const Quality_options& options) {
     for (std::size_t i = 0; i < empty.size(); ++i) text += (i == 0 ? " " : ", ") + empty[i];
     text += '\n';
   }
-  std::cout << text;
-  std::cout.flush();
+  write_standard_output(text);
   return exit_success;
 }
 

@@ -87,7 +87,7 @@ int run_stats(const Stats_options& options) {
   if (options.json) {
     print_json(statistics_json(options.file_name, statistics, point_group));
   } else {
-    std::cout << detailed_statistics_text(statistics, point_group);
+    write_standard_output(detailed_statistics_text(statistics, point_group));
   }
   return exit_success;
 }

@@ -394,7 +394,7 @@ int run_twin(const Twin_options& options) {
   if (options.json) {
     print_json(render_json(analysis, options.file_name));
   } else {
-    std::cout << render_text(analysis, options.file_name);
+    write_standard_output(render_text(analysis, options.file_name));
   }
   return exit_success;
 }

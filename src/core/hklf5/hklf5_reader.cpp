@@ -76,6 +76,12 @@ class List_builder {
     return true;
   }
 
+  // A line longer than any line of reflection data ends the reading as unreadable.
+  void add_overlong_line() {
+    ++line_number_;
+    stop(Read_end::Reason::unreadable_line);
+  }
+
   // A group that the data left open has no closing line: its members are dropped.
   void finish() {
     if (!pending_members_.empty()) {
@@ -123,6 +129,7 @@ Read_result::Read_result(Read_result&& other) noexcept
       reflection_count(other.reflection_count),
       max_intensity(other.max_intensity),
       error(std::move(other.error)),
+      read_failed(other.read_failed),
       end(other.end) {}
 
 Read_result& Read_result::operator=(Read_result&& other) noexcept {
@@ -132,6 +139,7 @@ Read_result& Read_result::operator=(Read_result&& other) noexcept {
     reflection_count = other.reflection_count;
     max_intensity = other.max_intensity;
     error = std::move(other.error);
+    read_failed = other.read_failed;
     end = other.end;
   }
   return *this;
@@ -157,14 +165,22 @@ Read_result read_hklf5_text(std::string_view text) {
   return result;
 }
 
-Read_result read_hklf5_file(const std::string& file_name) {
-  Read_result result;
-  std::FILE* file = open_input_file(file_name, result.error);
-  if (file == nullptr) return result;
-  Line_reader reader(file);
+namespace {
+
+// Reads the lines of an open file into result; a line longer than line_limit stops the
+// reading, and at most rest_limit bytes after the line that ended it are counted.
+void read_lines(std::FILE* file, Read_result& result, std::size_t line_limit,
+                uint64_t rest_limit) {
+  Line_reader reader(file, line_limit);
   List_builder builder(result);
   std::string_view line;
   while (reader.next(line)) {
+    // A line cut at the limit is longer than any line of reflection data.
+    const bool too_long = line_limit != Line_reader::no_limit && line.size() > line_limit;
+    if (too_long) {
+      builder.add_overlong_line();
+      break;
+    }
     if (!builder.add_line(line)) break;
   }
   const bool failed = reader.failed();
@@ -172,17 +188,36 @@ Read_result read_hklf5_file(const std::string& file_name) {
     // The lines after the one that ended the reading are counted, not read; a read error
     // among them changes nothing of what was read.
     Line_tally rest;
-    reader.count_rest(rest);
+    result.end.rest_counted = reader.count_rest(rest, rest_limit);
     result.end.lines_after = rest.lines();
     result.end.data_lines_after = rest.data_lines();
   }
-  std::fclose(file);
   builder.finish();
   if (failed) {
     free_list(result.release());
     result.reflection_count = 0;
     result.error = std::strerror(reader.error());
+    result.read_failed = true;
   }
+}
+
+}  // namespace
+
+Read_result read_hklf5_file(const std::string& file_name) {
+  Read_result result;
+  std::FILE* file = open_input_file(file_name, result.error);
+  if (file == nullptr) {
+    result.read_failed = true;
+    return result;
+  }
+  read_lines(file, result, Line_reader::no_limit, static_cast<uint64_t>(-1));
+  std::fclose(file);
+  return result;
+}
+
+Read_result read_hklf5_stream(std::FILE* stream) {
+  Read_result result;
+  read_lines(stream, result, stream_line_limit, rest_count_limit);
   return result;
 }
 

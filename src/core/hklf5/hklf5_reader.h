@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@ struct Read_result {
   int32_t reflection_count = 0;
   float max_intensity = 0.0f;  // largest intensity read, members included; 0 if none above 0
   std::string error;           // empty on success: the reason the file could not be read
+  bool read_failed = false;    // the error is that of a failed open or read (not "no reflections")
   Read_end end;                // how reading ended (also when the list came out empty)
 
   Read_result() = default;
@@ -37,6 +39,13 @@ Read_result read_hklf5_text(std::string_view text);
 // The same from a file; a missing file is not created. The error names the reason
 // (the C library's text for a failed open or read).
 Read_result read_hklf5_file(const std::string& file_name);
+
+// The same from a stream that may not end (standard input): a line longer than
+// stream_line_limit stops the reading as an unreadable line, and the lines after the one that
+// ended the reading are counted for no more than rest_count_limit bytes. The error of a failed
+// read is the C library's text.
+inline constexpr std::size_t stream_line_limit = std::size_t{1} << 16;
+Read_result read_hklf5_stream(std::FILE* stream);
 
 // Hands a list read over to the program, the one place where that happens (start-up, reload):
 // head and reflection_count take the result's, and the shared max_intensity, from which the

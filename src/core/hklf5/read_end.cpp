@@ -26,7 +26,14 @@ const char* read_stop_reason_text(Read_end::Reason reason) {
 bool read_end_loses_data(const Read_end& end) {
   if (end.dropped_group_lines > 0) return true;
   if (end.kind != Read_end::Kind::stopped) return false;
-  return end.reason != Read_end::Reason::blank_line || end.data_lines_after > 0;
+  return end.reason != Read_end::Reason::blank_line || end.data_lines_after > 0 ||
+         !end.rest_counted;
+}
+
+std::string lines_after_text(const Read_end& end) {
+  if (!end.rest_counted) return "more than 64 MiB after it were not read";
+  return count_of_lines(end.lines_after) + " after it " + (end.lines_after == 1 ? "was" : "were") +
+         " not read";
 }
 
 std::string read_end_report(const Read_end& end) {
@@ -34,11 +41,10 @@ std::string read_end_report(const Read_end& end) {
   std::string text;
   const bool stopped_with_loss = end.kind == Read_end::Kind::stopped &&
                                  (end.reason != Read_end::Reason::blank_line ||
-                                  end.data_lines_after > 0);
+                                  end.data_lines_after > 0 || !end.rest_counted);
   if (stopped_with_loss) {
     text = "reading stopped at line " + std::to_string(end.line) + " (" +
-           read_stop_reason_text(end.reason) + "); " + count_of_lines(end.lines_after) +
-           " after it " + (end.lines_after == 1 ? "was" : "were") + " not read";
+           read_stop_reason_text(end.reason) + "); " + lines_after_text(end);
   }
   if (end.dropped_group_lines > 0) {
     if (!text.empty()) text += "; ";

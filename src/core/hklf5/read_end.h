@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// How far a stream is read past the line that ended the reading, to count what follows.
+inline constexpr uint64_t rest_count_limit = uint64_t{64} << 20;
+
 struct Read_end {
   enum class Kind {
     end_of_file,   // every line was read
@@ -26,6 +29,10 @@ struct Read_end {
   // Lines after that line that were not read, and how many of them hold more than blanks.
   int64_t lines_after = 0;
   int64_t data_lines_after = 0;
+  // False when the lines after were counted only in part: a stream (standard input) is read
+  // no further than rest_count_limit bytes past the line that ended the reading, so that an
+  // endless one ends; the counts above are then those of the part read.
+  bool rest_counted = true;
   // An overlap group left open when reading ended has no closing line: its lines are dropped.
   // The first of them (0 when none was dropped) and how many there were.
   int64_t dropped_group_line = 0;
@@ -38,6 +45,10 @@ const char* read_stop_reason_text(Read_end::Reason reason);
 // True when reading cost data the user may not know of: it stopped early at a line (a blank
 // line only when something other than blank lines follows), or dropped an unclosed group.
 bool read_end_loses_data(const Read_end& end);
+
+// "N lines after it were not read", or for a stream counted in part "more than 64 MiB after
+// it were not read".
+std::string lines_after_text(const Read_end& end);
 
 // What was lost, as one sentence without the file name, e.g. "reading stopped at line 3
 // (unreadable line); 553 lines after it were not read." Empty when nothing was lost.

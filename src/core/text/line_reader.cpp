@@ -24,9 +24,31 @@ bool Line_reader::refill() {
   return got > 0;
 }
 
+bool Line_reader::skip_cut_line() {
+  const std::size_t end = buffer_.find('\n', start_);
+  if (end == std::string::npos) {
+    start_ = buffer_.size();
+    return false;
+  }
+  start_ = end + 1;
+  in_cut_line_ = false;
+  return true;
+}
+
 bool Line_reader::next(std::string_view& line) {
   for (;;) {
+    if (in_cut_line_ && !skip_cut_line()) {
+      if (!refill()) return false;
+      continue;
+    }
     const std::size_t end = buffer_.find('\n', start_);
+    if (end == std::string::npos && line_limit_ != no_limit &&
+        buffer_.size() - start_ > line_limit_) {
+      line = std::string_view(buffer_).substr(start_, line_limit_ + 1);
+      start_ += line_limit_ + 1;
+      in_cut_line_ = true;
+      return true;
+    }
     if (end != std::string::npos) {
       line = strip_carriage_return(std::string_view(buffer_).substr(start_, end - start_));
       start_ = end + 1;
@@ -58,11 +80,27 @@ void Line_tally::add(std::string_view text) {
   }
 }
 
-void Line_reader::count_rest(Line_tally& tally) {
-  tally.add(std::string_view(buffer_).substr(start_));
-  start_ = buffer_.size();
-  while (refill()) {
-    tally.add(std::string_view(buffer_).substr(start_));
+bool Line_reader::count_rest(Line_tally& tally, uint64_t byte_limit) {
+  uint64_t counted = 0;
+  for (;;) {
+    // The rest of a line handed out cut belongs to that line, not to the lines after it.
+    std::size_t from = start_;
+    if (in_cut_line_) {
+      const std::size_t end = buffer_.find('\n', start_);
+      in_cut_line_ = end == std::string::npos;
+      from = in_cut_line_ ? buffer_.size() : end + 1;
+    }
+    const std::string_view rest = std::string_view(buffer_).substr(from);
+    const uint64_t size = buffer_.size() - start_;
+    if (counted + size > byte_limit) {
+      const uint64_t room = byte_limit - counted;
+      if (room > from - start_) tally.add(rest.substr(0, static_cast<std::size_t>(room - (from - start_))));
+      start_ = buffer_.size();
+      return false;
+    }
+    tally.add(rest);
+    counted += size;
     start_ = buffer_.size();
+    if (!refill()) return true;
   }
 }

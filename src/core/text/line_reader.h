@@ -26,22 +26,33 @@ class Line_tally {
 
 class Line_reader {
  public:
-  explicit Line_reader(std::FILE* file) : file_(file) {}
+  // With a line limit, a line longer than that is handed out cut at the limit plus one byte
+  // (so the caller sees that it is too long) and its rest is passed over: a stream without
+  // line feeds (standard input from /dev/zero) is never gathered into memory whole.
+  explicit Line_reader(std::FILE* file, std::size_t line_limit = no_limit)
+      : file_(file), line_limit_(line_limit) {}
+
+  static constexpr std::size_t no_limit = static_cast<std::size_t>(-1);
 
   // The next line, or false at the end of the file or on a read error (see failed()).
   bool next(std::string_view& line);
   bool failed() const { return error_ != 0; }
-  // Counts the lines not yet handed out, to the end of the file, without keeping them.
-  void count_rest(Line_tally& tally);
+  // Counts the lines not yet handed out, without keeping them: to the end of the file, or
+  // until byte_limit bytes have been counted. False when the limit stopped the count.
+  bool count_rest(Line_tally& tally, uint64_t byte_limit = static_cast<uint64_t>(-1));
   int error() const { return error_; }
 
  private:
   bool refill();
+  // Passes over the rest of a line that was handed out cut; false while no line feed came.
+  bool skip_cut_line();
 
   std::FILE* file_;
+  std::size_t line_limit_;
   std::string buffer_;
   std::size_t start_ = 0;
   bool at_end_ = false;
+  bool in_cut_line_ = false;
   int error_ = 0;
 };
 

@@ -253,6 +253,44 @@ TEST(Reader, CountsTheLinesAfterTheStopAcrossBlocks) {
   EXPECT_EQ(result.end.data_lines_after, after);
 }
 
+// A stream (standard input) is read as a file is, except that a line longer than any line of
+// data stops the reading without being gathered whole, and the lines after the stop are
+// counted for at most 64 MiB: the rest of a cut line is no line of its own.
+TEST(Reader, StreamsStopAtOverlongLinesAndCountTheRestWithinALimit) {
+  const std::string first = "   1   0   0  100.00    1.00   1\n";
+  const std::string after = "   3   0   0  100.00    1.00   1\n   4   0   0  100.00    1.00   1\n";
+  const struct {
+    std::string text;
+    int64_t line;
+    int64_t lines_after;
+    bool counted;
+  } cases[] = {
+      {first + after, 0, 0, true},
+      {first + std::string(3 * stream_line_limit, ' ') + "x\n" + after, 2, 2, true},
+      {first + std::string(stream_line_limit, 'x') + "\n" + after, 2, 2, true},
+      {first + std::string(stream_line_limit + 1, '\0'), 2, 0, true},
+      {first + "   0   0   0    0.00    0.00   0\n" + std::string(rest_count_limit + 10, '\n'), 2,
+       static_cast<int64_t>(rest_count_limit), false},
+  };
+  for (const auto& c : cases) {
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    std::fwrite(c.text.data(), 1, c.text.size(), stream);
+    std::rewind(stream);
+    const Read_result result = read_hklf5_stream(stream);
+    std::fclose(stream);
+    SCOPED_TRACE(c.line);
+    EXPECT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.end.line, c.line);
+    EXPECT_EQ(result.end.lines_after, c.lines_after);
+    EXPECT_EQ(result.end.rest_counted, c.counted);
+    if (c.line == 2 && c.counted) {
+      EXPECT_EQ(result.end.reason, Read_end::Reason::unreadable_line);
+      EXPECT_EQ(read_end_report(result.end).empty(), false);
+    }
+  }
+}
+
 // A decimal number of any length is the float nearest to it: leading zeros and long fractions
 // beyond 38 digits included, as from_chars reads the same digits.
 TEST(ReadFields, LongNumbersRoundToTheNearestFloat) {
