@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/menu.h"
 #include "console/terminal.h"
+#include "files/file_names.h"
 #include "list/node_pool.h"
 
 namespace {
@@ -48,6 +49,15 @@ int main(int argc, char** argv) {
       return stopped_by(error.what());
     } catch (...) {
       return stopped_by("an unexpected error");
+    }
+  }
+  // A misspelt verb is not a missing file: no screen is cleared for it.
+  if (!input_file_name.empty() && !file_exists(input_file_name)) {
+    const std::string verb = verb_near(input_file_name);
+    if (!verb.empty()) {
+      std::cerr << "dravelkorn: unknown command '" << input_file_name << "' (did you mean "
+                << verb << "?)\n";
+      return 1;
     }
   }
   Console console = Console::standard();

@@ -47,6 +47,11 @@ using Verb_action = std::function<int()>;
 // opened as ./NAME).
 bool is_verb_name(std::string_view word);
 
+// The verb a misspelt word most likely means ("stat" gives "stats"): a word of letters and
+// digits, starting with a letter, within one edit of a verb's name (two from five letters on;
+// case aside). Empty when no verb is that near.
+std::string verb_near(std::string_view word);
+
 // Runs the verb argv[1] with the arguments after it and gives the exit status. Messages go to
 // standard error, --help to standard output.
 int run_verb(int argc, char** argv);

@@ -1,6 +1,7 @@
 // dravelkorn quality FILE -p GROUP (--cell ... | --ins FILE): merging figures per twin
 // component and resolution shell for the single reflections, the same for the overlap groups,
 // as a table or JSON, and optionally a plot of mean I/sigma and CC1/2 against resolution.
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -135,9 +136,13 @@ Unit_cell chosen_cell(const Quality_options& options, std::string& source) {
 int run_quality(const Quality_options& options) {
   const int32_t point_group = parse_point_group(options.point_group);
   if (options.shells < 1) fail_usage("--shells: the number of shells must be at least 1");
-  if (options.d_min < 0.0) fail_usage("--dmin: the resolution cut-off must be positive");
+  if (!(options.d_min >= 0.0) || !std::isfinite(options.d_min)) {
+    fail_usage("--dmin: the resolution cut-off must be a positive number of angstrom");
+  }
   for (const double d : options.limits) {
-    if (!(d > 0.0)) fail_usage("--limits: every shell limit must be a positive d-spacing");
+    if (!(d > 0.0) || !std::isfinite(d)) {
+      fail_usage("--limits: every shell limit must be a positive d-spacing");
+    }
   }
   std::string cell_source;
   const Unit_cell cell = chosen_cell(options, cell_source);
@@ -250,10 +255,13 @@ Verb_action define_quality_verb(CLI::App& app) {
                              "file with a CELL line (.ins, .res, .p4p) or CIF _cell_ items");
   cell->excludes(ins);
   ins->excludes(cell);
-  app.add_option("--shells", options->shells,
-                 "number of shells of about equal unique reflection counts (default 10)");
+  auto* shells = app.add_option(
+      "--shells", options->shells,
+      "number of shells of about equal unique reflection counts (default 10)");
+  // Either shells of equal counts or shells between given limits: never both.
   app.add_option("--limits", options->limits, "shell limits as d-spacings in angstrom")
-      ->delimiter(',');
+      ->delimiter(',')
+      ->excludes(shells);
   app.add_option("--dmin", options->d_min, "resolution cut-off in angstrom");
   app.add_option("--plot", options->plot_file, "write an SVG plot to this file");
   add_json_flag(app, options->json);

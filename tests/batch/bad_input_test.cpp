@@ -111,4 +111,95 @@ TEST(BadInput, StandardOutputThatCannotBeWritten) {
 #endif
 }
 
+// Values the verbs used to take for something else: a flag with a value, an option's name as
+// a value, empty and non-finite values, and two options that contradict each other. Each is a
+// usage error (status 1) with one line that names the option, and writes no file.
+TEST(BadInput, OptionValuesThatAreUsageErrors) {
+  Temp_dir dir;
+  dir.copy_examples({"twin_2fold.hkl"});
+  const std::string data = "examples/twin_2fold.hkl";
+  const std::vector<std::string> quality = {"quality", data, "-p", "2/m", "--cell", "7", "8",
+                                            "9", "90", "100", "90"};
+  const auto with = [](std::vector<std::string> head, std::vector<std::string> tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"edit", data, "-o", "out.hkl", "--merge=false"}, "--merge is a flag and takes no value"},
+      {{"edit", data, "-o", "out.hkl", "--merge=0"}, "--merge is a flag and takes no value"},
+      {{"edit", data, "-o", "out.hkl", "--merge=no"}, "--merge is a flag and takes no value"},
+      {{"edit", data, "-o", "out.hkl", "--strict=true"}, "--strict is a flag"},
+      {{"info", data, "--json=false"}, "--json is a flag"},
+      {{"edit", data, "-o", "--merge"}, "--output: '--merge' names an option"},
+      {{"edit", data, "--output=--merge"}, "--output: '--merge' names an option"},
+      {{"edit", data, "-o", "out.hkl", "--rename", "--merge"}, "--rename: '--merge' names"},
+      {with(quality, {"--plot", "--json"}), "--plot: '--json' names an option"},
+      {{"stats", data, "-p", "--json"}, "--point-group: '--json' names an option"},
+      {{"stats", data, "-p", ""}, "--point-group: an empty value"},
+      {{"edit", data, "-p", "", "-o", "out.hkl"}, "--point-group: an empty value"},
+      {{"edit", data, "-o", ""}, "--output: an empty value"},
+      {{"info", ""}, "FILE: an empty value"},
+      {with(quality, {"--dmin", "nan"}), "--dmin: the resolution cut-off must be"},
+      {with(quality, {"--dmin", "inf"}), "--dmin: the resolution cut-off must be"},
+      {with(quality, {"--dmin", "-1"}), "--dmin: the resolution cut-off must be"},
+      {with(quality, {"--dmin", ""}), "--dmin: an empty value"},
+      {with(quality, {"--plot", ""}), "--plot: an empty value"},
+      {with(quality, {"--limits", "2,inf"}), "--limits: every shell limit"},
+      {with(quality, {"--limits", "2,1", "--shells", "3"}), "excludes"},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += "'" + a + "' ";
+    SCOPED_TRACE(trace);
+    const Run_result run = run_binary(c.args, "", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("dravelkorn: " + c.args[0] + ": ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.hkl"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "--merge"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "--json"));
+  }
+  // A file whose name starts with -- is written when named as ./--merge.
+  const Run_result dotted = run_binary({"edit", data, "-o", "./--merge"}, "", dir.path());
+  EXPECT_EQ(dotted.status, 0) << dotted.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "--merge"));
+}
+
+// A first argument that is no file and looks like a misspelt verb is named as such, without a
+// screen; an existing file of that name, or a word near no verb, opens the menu as before.
+TEST(BadInput, MisspeltVerbs) {
+  Temp_dir dir;
+  const struct {
+    const char* word;
+    const char* meant;  // empty: no verb is near
+  } cases[] = {
+      {"stat", "stats"},    {"Stats", "stats"},     {"ifno", "info"},     {"edti", "edit"},
+      {"quallity", "quality"}, {"qualty", "quality"}, {"fcf2hk", "fcf2hkl"}, {"twins", "twin"},
+      {"data", ""},         {"x", ""},              {"st", ""},           {"stats.hkl", ""},
+      {"statistics", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(verb_near(c.word), c.meant);
+    if (*c.meant == '\0') continue;
+    const Run_result run = run_binary({c.word, "x.hkl"}, "", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("dravelkorn: unknown command '") + c.word +
+                           "' (did you mean " + c.meant + "?)\n");
+    EXPECT_EQ(run.out, "");  // no screen cleared, nothing shown
+  }
+  const Run_result missing = run_binary({"data"}, "", dir.path());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "dravelkorn: data: No such file or directory\n");
+  dir.write("stat", read_file(examples / "twin_2fold.hkl"));
+  const Run_result menu = run_binary({"stat"}, "E\ny\n", dir.path());
+  EXPECT_EQ(menu.status, 0) << menu.err;
+  EXPECT_NE(menu.out.find(" Dataset: stat "), std::string::npos);
+}
+
 }  // namespace
