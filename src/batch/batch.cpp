@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/file_names.h"
 #include "files/file_replacement.h"
 #include "hklf5/hklf5_reader.h"
 #include "list/sort.h"
@@ -353,6 +354,13 @@ Loaded_data load_reflections(const std::string& file_name, bool strict, List_ord
 void choose_point_group(Reflection_list*& head, int32_t point_group) {
   reduce_list(head, point_group);
   sort_reflections(head);
+}
+
+void refuse_output_over_input(const std::string& output, const std::string& input,
+                              std::string_view option) {
+  if (output == "-" || input == "-" || !same_existing_file(output, input)) return;
+  fail_usage(std::string(option) + ": '" + output + "' is the input file " + input +
+             "; writing there would replace it with another kind of file");
 }
 
 void write_standard_output(std::string_view text) {

@@ -121,6 +121,12 @@ Loaded_data load_reflections(const std::string& file_name, bool strict,
 
 // --- Output ---
 
+// A usage error when the output file named by `option` is the input file itself and the verb
+// would write another kind of file over it (an SVG over reflections, HKL lines over an FCF
+// file). Standard input and output ("-") are no files here.
+void refuse_output_over_input(const std::string& output, const std::string& input,
+                              std::string_view option);
+
 // Writes text to standard output and flushes it; fail_file with the reason when it did not all
 // go out (a full disk, a closed pipe).
 void write_standard_output(std::string_view text);

@@ -19,6 +19,7 @@ int run_fcf2hkl(const Fcf2hkl_options& options) {
   // F leaves at once when the file is not there; here that is a file that cannot be read.
   if (!file_exists(name)) fail_file(name + ": No such file or directory");
   const std::string output = options.output.empty() ? name + ".hkl" : options.output;
+  refuse_output_over_input(output, name, "--output");
   Fcf_outcome outcome;
   if (output == "-") {
     File_replacement out = File_replacement::standard_output();
@@ -35,7 +36,13 @@ int run_fcf2hkl(const Fcf2hkl_options& options) {
   if (!outcome.marker_found) {
     fail_file(name + ": no reflections found: the file has no _shelx_refinement_sigma line");
   }
-  report_written(output, outcome.coefficient, outcome.lines_out_of_columns, 0);
+  // A marker line without a readable row after it: nothing was written, as F writes nothing,
+  // and an older output file must not pass for the result.
+  if (outcome.rows == 0) {
+    fail_file(name + ": no reflections found after the _shelx_refinement_sigma line");
+  }
+  report_written(output, outcome.coefficient, outcome.lines_out_of_columns,
+                 outcome.lines_with_zero_indices);
   return exit_success;
 }
 

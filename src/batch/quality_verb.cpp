@@ -144,6 +144,10 @@ int run_quality(const Quality_options& options) {
       fail_usage("--limits: every shell limit must be a positive d-spacing");
     }
   }
+  if (!options.plot_file.empty()) {
+    refuse_output_over_input(options.plot_file, options.file_name, "--plot");
+    if (!options.ins_file.empty()) refuse_output_over_input(options.plot_file, options.ins_file, "--plot");
+  }
   std::string cell_source;
   const Unit_cell cell = chosen_cell(options, cell_source);
   const Reciprocal_metric metric = reciprocal_metric(cell).metric;

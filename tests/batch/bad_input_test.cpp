@@ -202,4 +202,80 @@ TEST(BadInput, MisspeltVerbs) {
   EXPECT_NE(menu.out.find(" Dataset: stat "), std::string::npos);
 }
 
+// Files the verbs used to lose or leave stale: fcf2hkl on an FCF file without a readable row,
+// an output that is the input itself in another kind of file, a dangling link as the output.
+TEST(BadInput, FilesThatWereLostOrLeftStale) {
+  Temp_dir dir;
+  dir.copy_examples({"twin_2fold.hkl"});
+  const std::string data = "examples/twin_2fold.hkl";
+  const std::string header =
+      "data_x\n_shelx_refln_list_code 8\nloop_\n _refln_index_h\n _shelx_refinement_sigma\n";
+  const std::string row = "   1   2   3   100.0   10.0   10.0   10.0   10.0   10.0\n";
+  dir.write("norow.fcf", header + "  this is no row\n");
+  dir.write("badfirst.fcf", header + "   1   2   x   100.0   10.0   10.0   10.0   10.0   10.0\n" + row);
+  dir.write("zero.fcf", header + row + "   0   0   0   100.0   10.0   10.0   10.0   10.0   10.0\n" + row);
+  for (const char* name : {"norow.fcf", "badfirst.fcf"}) {
+    SCOPED_TRACE(name);
+    const std::string output = std::string(name) + ".hkl";
+    dir.write(output, "stale data from an older run\n");
+    const Run_result run = run_binary({"fcf2hkl", name}, "", dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("dravelkorn: fcf2hkl: ") + name +
+                           ": no reflections found after the _shelx_refinement_sigma line\n");
+    const Run_result to_output = run_binary({"fcf2hkl", name, "-o", "-"}, "", dir.path());
+    EXPECT_EQ(to_output.status, 2);
+    EXPECT_EQ(to_output.out, "");
+  }
+  const Run_result zero = run_binary({"fcf2hkl", "zero.fcf", "-o", "-"}, "", dir.path());
+  EXPECT_EQ(zero.status, 0);
+  EXPECT_EQ(split_lines(zero.out).size(), 3u);
+  EXPECT_EQ(zero.err,
+            "dravelkorn: fcf2hkl: standard output: 1 lines hold the indices 0 0 0, at which "
+            "reading the file stops\n");
+
+  // Another kind of file over the input: refused, the input as it was. The same kind (an
+  // in-place edit) stays allowed.
+  const std::string reflections = read_file(dir.path() / data);
+  const std::string fcf = read_file(dir.path() / "zero.fcf");
+  std::filesystem::create_symlink("twin_2fold.hkl", dir.path() / "examples" / "link.hkl");
+  dir.write("cell.ins", "CELL 0.71073 7 8 9 90 100 90\n");
+  const std::vector<std::string> quality = {"quality", data, "-p", "2/m", "--cell", "7", "8",
+                                            "9", "90", "100", "90"};
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } refusals[] = {
+      {{"fcf2hkl", "zero.fcf", "-o", "zero.fcf"}, "--output: 'zero.fcf' is the input file"},
+      {{"fcf2hkl", "zero.fcf", "-o", "./zero.fcf"}, "--output: './zero.fcf' is the input file"},
+      {{"quality", data, "-p", "2/m", "--cell", "7", "8", "9", "90", "100", "90", "--plot", data},
+       "--plot: 'examples/twin_2fold.hkl' is the input file"},
+      {{"quality", data, "-p", "2/m", "--cell", "7", "8", "9", "90", "100", "90", "--plot",
+        "examples/link.hkl"},
+       "--plot: 'examples/link.hkl' is the input file"},
+      {{"quality", data, "-p", "2/m", "--ins", "cell.ins", "--plot", "cell.ins"},
+       "--plot: 'cell.ins' is the input file"},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.message);
+    const Run_result run = run_binary(c.args, "", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(read_file(dir.path() / data), reflections);
+  EXPECT_EQ(read_file(dir.path() / "zero.fcf"), fcf);
+  EXPECT_EQ(read_file(dir.path() / "cell.ins"), "CELL 0.71073 7 8 9 90 100 90\n");
+  const Run_result in_place = run_binary({"edit", data, "--merge", "-o", data}, "", dir.path());
+  EXPECT_EQ(in_place.status, 0) << in_place.err;
+  EXPECT_NE(read_file(dir.path() / data), reflections);
+
+#ifndef _WIN32
+  // A dangling link as the output: the link stays and its target is written.
+  std::filesystem::create_symlink("missing.hkl", dir.path() / "dangling.hkl");
+  const Run_result through = run_binary({"edit", data, "-o", "dangling.hkl"}, "", dir.path());
+  EXPECT_EQ(through.status, 0) << through.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "dangling.hkl"));
+  EXPECT_EQ(read_file(dir.path() / "missing.hkl"), read_file(dir.path() / data));
+#endif
+}
+
 }  // namespace

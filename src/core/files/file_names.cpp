@@ -33,3 +33,10 @@ bool file_exists(const std::string& name, bool follow_links) {
   return std::filesystem::exists(follow_links ? std::filesystem::status(path, ignored)
                                               : std::filesystem::symlink_status(path, ignored));
 }
+
+bool same_existing_file(const std::string& first, const std::string& second) {
+  std::error_code error;
+  const bool same =
+      std::filesystem::equivalent(path_from_utf8(first), path_from_utf8(second), error);
+  return same && !error;
+}

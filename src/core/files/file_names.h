@@ -16,3 +16,6 @@ std::FILE* open_file(const std::string& name, const char* mode);
 // Whether anything exists under the name; with follow_links false a dangling symbolic link
 // counts too.
 bool file_exists(const std::string& name, bool follow_links = true);
+
+// Whether the two names stand for one existing file (links followed, ./a and a alike).
+bool same_existing_file(const std::string& first, const std::string& second);

@@ -16,10 +16,16 @@
 File_replacement::File_replacement(const std::string& target_name) : target_(target_name) {
   buffer_.reserve(block_size + 256);
   struct stat status {};
-  if (::lstat(target_.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    std::error_code ignored;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(target_, ignored);
-    if (!ignored) target_ = resolved.string();
+  // A symbolic link is kept and the file it points to is written, also when that file does
+  // not exist yet (a dangling link): each link is followed, a relative one from its own folder,
+  // as the system follows them (at most 40, so that a loop of links ends).
+  for (int links = 0; links < 40; ++links) {
+    if (::lstat(target_.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
+    std::error_code error;
+    const std::filesystem::path link(target_);
+    const std::filesystem::path points_to = std::filesystem::read_symlink(link, error);
+    if (error) break;
+    target_ = (points_to.is_absolute() ? points_to : link.parent_path() / points_to).string();
   }
   bool exists = false;
   mode_t mode = 0666;

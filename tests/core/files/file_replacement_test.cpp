@@ -74,6 +74,38 @@ TEST(FileReplacementDeathTest, AnInterruptionAfterTheRenameKeepsTheNewFile) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"data.hkl"});
   EXPECT_EQ(read_file(target), "the new file\n");
 }
+
+// A symbolic link as the target is kept: the file it points to is written, also when it does
+// not exist yet (a dangling link), through a chain of links and links relative to their own
+// folder.
+TEST(FileReplacement, LinksAreKeptAndWrittenThrough) {
+  namespace fs = std::filesystem;
+  Temp_dir dir;
+  fs::create_directory(dir.path() / "sub");
+  fs::create_symlink("missing.hkl", dir.path() / "dangling.hkl");
+  fs::create_symlink("dangling.hkl", dir.path() / "chain.hkl");
+  fs::create_symlink("../elsewhere.hkl", dir.path() / "sub" / "up.hkl");
+  dir.write("old.hkl", "old\n");
+  fs::create_symlink(dir.path() / "old.hkl", dir.path() / "absolute.hkl");
+  const struct {
+    const char* link;
+    const char* written;
+  } cases[] = {
+      {"dangling.hkl", "missing.hkl"},
+      {"chain.hkl", "missing.hkl"},
+      {"sub/up.hkl", "elsewhere.hkl"},
+      {"absolute.hkl", "old.hkl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    File_replacement file((dir.path() / c.link).string());
+    ASSERT_TRUE(file.ok()) << file.error();
+    file.buffer() = std::string("through ") + c.link + "\n";
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_TRUE(fs::is_symlink(dir.path() / c.link));
+    EXPECT_EQ(read_file(dir.path() / c.written), std::string("through ") + c.link + "\n");
+  }
+}
 #endif
 
 }  // namespace
