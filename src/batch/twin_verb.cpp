@@ -130,9 +130,106 @@ std::string law_text(const Real_law& law) {
 void append_singles(std::string& text, const Singles_check& singles, uint32_t reference) {
   text += "  " + std::to_string(singles.on_integers) + " of " + std::to_string(singles.singles) +
           " single reflections of component " + std::to_string(reference) +
-          " fall exactly on integer indices under it, " + std::to_string(singles.contradicting) +
-          " of them\n  farther from the fitted law's image than any reproduced group lies (" +
+          " fall exactly on integer indices under it;\n  " +
+          std::to_string(singles.contradicting) +
+          " of them lie farther from the fitted law's image than any reproduced group (" +
           real_text(singles.group_distance, 4) + ")\n";
+}
+
+void append_point_group_operation(std::string& text, int32_t point_group) {
+  text += "  This law is an operation of point group " + symbol_of(point_group) +
+          ": it maps every reflection onto an\n  equivalent, which merging joins; it is not a "
+          "twin law under " + symbol_of(point_group) + ".\n";
+}
+
+std::string percent(double share) { return real_text(100.0 * share, 1) + " %"; }
+
+// Whether a given law fits, against what a near but wrong law reproduces.
+void append_verdict(std::string& text, const Law_verdict& v) {
+  text += "  Twin-invariant groups (the identity reproduces them too, no evidence): " +
+          std::to_string(v.invariant) + " of " + std::to_string(v.groups) + '\n';
+  if (v.informative == 0) {
+    text += "  Verdict: cannot tell (" + v.reason + ")\n";
+    return;
+  }
+  text += "  Of the other " + std::to_string(v.informative) + " groups the law reproduces " +
+          std::to_string(v.reproduced) + " (" + percent(v.share) +
+          "); a law one element off\n  by 1/4 from " +
+          (v.chance_from_fitted ? "the fitted law" : "it") + " reproduces up to " +
+          percent(v.chance) + " (the chance level)\n";
+  switch (v.verdict) {
+    case Law_fits::fits:
+      text += "  Verdict: fits (" + percent(v.needed) + " needed, halfway from chance to all)\n";
+      break;
+    case Law_fits::does_not_fit:
+      if (v.reason.empty()) {
+        text += "  Verdict: does not fit (" + percent(v.needed) +
+                " needed, halfway from chance to all)\n";
+      } else {
+        text += "  Verdict: does not fit (" + v.reason + ")\n";
+      }
+      break;
+    case Law_fits::cannot_tell:
+      text += "  Verdict: cannot tell (" + v.reason + ")\n";
+      break;
+  }
+}
+
+// Each law on one line and the starting fractions of components 2..n on one line, to be
+// copied into a refinement.
+struct Refinement_lines {
+  std::vector<std::pair<uint32_t, std::string>> laws;  // component, law with 4 decimals
+  std::vector<std::pair<uint32_t, std::string>> integer_laws;
+  std::string fractions;  // "BASF ..." or empty
+  std::string no_fractions;  // why there is no such line
+};
+
+Refinement_lines refinement_lines(const Twin_analysis& a) {
+  Refinement_lines r;
+  for (const Component_law& law : a.laws) {
+    if (!law.fit.fitted) continue;
+    r.laws.emplace_back(law.component, law_text(law.fit.law));
+    if (law.fit.integral) {
+      r.integer_laws.emplace_back(law.component, integer_law_text(law.fit.integer_law));
+    }
+  }
+  if (a.fractions.size() < 2) {
+    r.no_fractions = "no component besides the reference";
+  } else if (!a.fractions[0].has_fraction) {
+    r.no_fractions = "no component besides the reference has an estimate";
+  } else {
+    r.fractions = "BASF";
+    for (std::size_t i = 1; i < a.fractions.size(); ++i) {
+      const Fraction_estimate& f = a.fractions[i];
+      if (!f.has_fraction) {
+        r.fractions.clear();
+        r.no_fractions = "component " + std::to_string(f.component) + " has no estimate";
+        break;
+      }
+      r.fractions += ' ' + real_text(f.fraction, 4);
+    }
+  }
+  return r;
+}
+
+void append_refinement(std::string& text, const Twin_analysis& a) {
+  const Refinement_lines r = refinement_lines(a);
+  if (r.laws.empty()) return;
+  text += "\nFor refinement (laws row by row, reference indices to component n; the starting\n"
+          "fractions of components 2..n):\n";
+  for (const auto& [component, law] : r.laws) {
+    text += "  Law " + std::to_string(component) + ": " + law + '\n';
+    for (const auto& [integer_component, integer_law] : r.integer_laws) {
+      if (integer_component == component) {
+        text += "  Law " + std::to_string(component) + " as integers: " + integer_law + '\n';
+      }
+    }
+  }
+  if (!r.fractions.empty()) {
+    text += "  " + r.fractions + '\n';
+  } else {
+    text += "  No fraction line: " + r.no_fractions + ".\n";
+  }
 }
 
 std::string render_text(const Twin_analysis& a, const std::string& file_name) {
@@ -184,7 +281,12 @@ std::string render_text(const Twin_analysis& a, const std::string& file_name) {
               integer_law_text(fit.integer_law) + '\n';
     } else {
       text += "  Not an integer matrix (non-merohedral twin): indices rounded per line\n";
+      text += "  Distance from a twofold (largest element of |M M - I|): " +
+              real_text(law.twofold_distance, 4);
+      if (fit.simplified) text += ", of the fitted law " + real_text(law.fitted_twofold_distance, 4);
+      text += '\n';
     }
+    if (law.point_group_operation) append_point_group_operation(text, a.point_group);
     append_check(text, fit.check, pairs_of(law.component), law.component, a.reference);
     if (fit.simple_refused) {
       text += "  Refused, the law of simple fractions " + law_text(fit.refused.law) + ":\n  it "
@@ -197,8 +299,19 @@ std::string render_text(const Twin_analysis& a, const std::string& file_name) {
   for (const Checked_law& checked : a.checks) {
     text += "\nGiven law for component " + std::to_string(checked.component) + ": " +
             law_text(checked.law) + '\n';
+    if (checked.point_group_operation) append_point_group_operation(text, a.point_group);
     append_check(text, checked.check, pairs_of(checked.component), checked.component,
                  a.reference);
+    if (checked.singles_checked && checked.singles.on_integers > 0) {
+      append_singles(text, checked.singles, a.reference);
+    }
+    append_verdict(text, checked.verdict);
+    text += "  Distance from a twofold (largest element of |M M - I|): " +
+            real_text(checked.twofold_distance, 4) + '\n';
+    if (checked.has_fitted) {
+      text += "  Distance from the fitted law (largest element difference): " +
+              real_text(checked.fitted_distance, 4) + '\n';
+    }
     if (!checked.check.unreproduced.empty() && a.point_group == 1) hint = true;
   }
   if (hint) {
@@ -214,6 +327,7 @@ std::string render_text(const Twin_analysis& a, const std::string& file_name) {
             "ratio.\n";
     text += "  Component   k_n/k_1       IQR    pairs   fraction\n";
     bool missing = false;
+    bool wide = false;
     for (const Fraction_estimate& f : a.fractions) {
       const std::string fraction = f.has_fraction ? real_text(f.fraction, 4) : "-";
       char line[128];
@@ -221,10 +335,11 @@ std::string render_text(const Twin_analysis& a, const std::string& file_name) {
         std::snprintf(line, sizeof line, "  %9u   %7s %9s %8s   %8s\n", f.component, "1.0000",
                       "", "", fraction.c_str());
       } else if (f.estimated) {
-        std::snprintf(line, sizeof line, "  %9u   %7s %9s %8zu   %8s\n", f.component,
+        std::snprintf(line, sizeof line, "  %9u   %7s %9s %8zu   %8s%s\n", f.component,
                       real_text(f.ratio, 4).c_str(),
                       real_text(f.upper_quartile - f.lower_quartile, 4).c_str(), f.pairs,
-                      fraction.c_str());
+                      fraction.c_str(), f.wide_spread ? "  wide spread" : "");
+        wide = wide || f.wide_spread;
       } else {
         missing = true;
         std::snprintf(line, sizeof line, "  %9u   no pair of strong single reflections\n",
@@ -237,7 +352,12 @@ std::string render_text(const Twin_analysis& a, const std::string& file_name) {
     } else if (missing) {
       text += "The fractions are normalised over the components with an estimate.\n";
     }
+    if (wide) {
+      text += "Wide spread: the interquartile range exceeds half the median ratio; the singles\n"
+              "disagree more than counting noise would make them, and the start is rough.\n";
+    }
   }
+  append_refinement(text, a);
   return text;
 }
 
@@ -271,6 +391,32 @@ nlohmann::ordered_json singles_json(const Singles_check& singles) {
           {"contradicting", singles.contradicting},
           {"group_distance", singles.group_distance},
           {"contradicts", singles.contradicts}};
+}
+
+nlohmann::ordered_json verdict_json(const Law_verdict& v) {
+  nlohmann::ordered_json object;
+  switch (v.verdict) {
+    case Law_fits::fits: object["verdict"] = "fits"; break;
+    case Law_fits::does_not_fit: object["verdict"] = "does_not_fit"; break;
+    case Law_fits::cannot_tell: object["verdict"] = "cannot_tell"; break;
+  }
+  object["groups"] = v.groups;
+  object["twin_invariant"] = v.invariant;
+  object["informative"] = v.informative;
+  object["reproduced"] = v.reproduced;
+  if (v.informative == 0) {
+    for (const char* key : {"share", "chance_level", "needed"}) {
+      object[key] = nullptr;
+      object["undefined"][key] = v.reason;
+    }
+  } else {
+    object["share"] = v.share;
+    object["chance_level"] = v.chance;
+    object["needed"] = v.needed;
+  }
+  object["chance_from_fitted_law"] = v.chance_from_fitted;
+  if (!v.reason.empty()) object["reason"] = v.reason;
+  return object;
 }
 
 nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& file_name) {
@@ -313,7 +459,10 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
       }
       entry["groups_used"] = fit.groups_used;
       entry["check"] = check_json(fit.check, pairs_of(law.component));
+      entry["point_group_operation"] = law.point_group_operation;
+      entry["twofold_distance"] = law.twofold_distance;
       entry["fitted_law"] = fit.fitted_law;
+      entry["fitted_twofold_distance"] = law.fitted_twofold_distance;
       entry["fitted_reproduced"] = fit.fitted_check.reproduced;
       entry["simplified"] = fit.simplified;
       if (fit.simplified) {
@@ -338,6 +487,21 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
     entry["component"] = checked.component;
     entry["law"] = checked.law;
     entry["check"] = check_json(checked.check, pairs_of(checked.component));
+    entry["point_group_operation"] = checked.point_group_operation;
+    entry["verdict"] = verdict_json(checked.verdict);
+    if (checked.singles_checked) {
+      entry["singles"] = singles_json(checked.singles);
+    } else {
+      entry["singles"] = nullptr;
+      entry["undefined"]["singles"] = "no law was fitted for the component";
+    }
+    entry["twofold_distance"] = checked.twofold_distance;
+    if (checked.has_fitted) {
+      entry["fitted_distance"] = checked.fitted_distance;
+    } else {
+      entry["fitted_distance"] = nullptr;
+      entry["undefined"]["fitted_distance"] = "no law was fitted for the component";
+    }
     checks.push_back(entry);
   }
   document["given_laws"] = checks;
@@ -370,6 +534,7 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
       entry["undefined"]["upper_quartile"] = reason;
     }
     entry["pairs"] = f.pairs;
+    entry["wide_spread"] = f.wide_spread;
     if (f.has_fraction) {
       entry["fraction"] = f.fraction;
     } else {
@@ -381,6 +546,27 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
   }
   fractions["components"] = list;
   document["fractions"] = fractions;
+  const Refinement_lines lines = refinement_lines(a);
+  nlohmann::ordered_json refinement;
+  nlohmann::ordered_json law_lines = nlohmann::ordered_json::array();
+  for (const auto& [component, law] : lines.laws) {
+    nlohmann::ordered_json entry;
+    entry["component"] = component;
+    entry["law"] = law;
+    entry["integer_law"] = nullptr;
+    for (const auto& [integer_component, integer_law] : lines.integer_laws) {
+      if (integer_component == component) entry["integer_law"] = integer_law;
+    }
+    law_lines.push_back(entry);
+  }
+  refinement["laws"] = law_lines;
+  if (lines.fractions.empty()) {
+    refinement["fractions"] = nullptr;
+    refinement["undefined"]["fractions"] = lines.no_fractions;
+  } else {
+    refinement["fractions"] = lines.fractions;
+  }
+  document["refinement"] = refinement;
   return document;
 }
 

@@ -50,6 +50,18 @@ TEST(TwinVerb, ExampleAsJsonAndText) {
   EXPECT_NEAR(fractions[1]["fraction"].get<double>(), 0.29, 0.015);
   EXPECT_NE(doc["fractions"]["note"].get<std::string>().find("starting values"),
             std::string::npos);
+  EXPECT_EQ(doc["refinement"]["laws"][1]["integer_law"], "0 0 1 0 1 0 -1 0 0");
+  EXPECT_EQ(doc["refinement"]["fractions"], "BASF 0.2883 0.0964");
+  EXPECT_EQ(fractions[1]["wide_spread"], false);
+  // The example's informative groups have small indices: a law one element off by 1/4 from
+  // the fitted law still reproduces them all, and the groups cannot tell. The singles the
+  // law puts on integer indices are where the fitted law, in another setting, puts them too.
+  EXPECT_EQ(given["point_group_operation"], false);
+  EXPECT_EQ(given["verdict"]["verdict"], "cannot_tell");
+  EXPECT_EQ(given["singles"]["contradicting"], 0);
+  EXPECT_EQ(given["fitted_distance"], 0.0);
+  EXPECT_EQ(given["verdict"]["twin_invariant"].get<int>() + given["verdict"]["informative"].get<int>(),
+            given["check"]["groups"].get<int>());
 
   const Run_result text = run_binary({"twin", "data.hkl", "-p", "5"}, "", dir.path());
   EXPECT_EQ(text.status, 0) << text.err;
@@ -57,7 +69,10 @@ TEST(TwinVerb, ExampleAsJsonAndText) {
        {"Integer law (merohedral or pseudo-merohedral twin), as typed at A: -1 0 0 0 -1 0 0 0 1",
         "Integer law (merohedral or pseudo-merohedral twin), as typed at A: 0 0 1 0 1 0 -1 0 0",
         "  Reproduces 105 of 105 groups; 0 of them in another equivalent setting",
-        "Twin fractions: starting values for refinement, not refined values."}) {
+        "Twin fractions: starting values for refinement, not refined values.",
+        "  Law 2: -1.0000 0.0000 0.0000 0.0000 -1.0000 0.0000 0.0000 0.0000 1.0000\n"
+        "  Law 2 as integers: -1 0 0 0 -1 0 0 0 1\n",
+        "  BASF 0.2883 0.0964\n"}) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << '\n' << text.out;
   }
 }
@@ -173,9 +188,43 @@ TEST(TwinVerbOnRealData, NonMerohedralLawWithFriedelSettings) {
   EXPECT_EQ(doc["given_laws"][0]["check"]["reproduced"], 4240);
   EXPECT_EQ(doc["given_laws"][0]["check"]["not_reproduced"], 21);
   EXPECT_EQ(doc["given_laws"][0]["check"]["not_reproduced_first"].size(), 20u);
+  // The published law fits; it lies within 0.004 of the fitted law and is the closer of the
+  // two to a twofold (largest element of |M M - I|: 0.0002 against 0.0035).
+  const auto& given = doc["given_laws"][0];
+  EXPECT_EQ(given["verdict"]["verdict"], "fits");
+  EXPECT_LT(given["fitted_distance"], 0.004);
+  EXPECT_NEAR(given["twofold_distance"].get<double>(), 0.0002, 0.00005);
+  EXPECT_NEAR(law["twofold_distance"].get<double>(), 0.0035, 0.0003);
   // No line of component 2 stands alone: no fraction can be estimated.
   EXPECT_TRUE(doc["fractions"]["components"][1]["fraction"].is_null());
   EXPECT_TRUE(doc["fractions"]["components"][1]["undefined"].contains("fraction"));
+  EXPECT_TRUE(doc["refinement"]["fractions"].is_null());
+}
+
+// Under 321 the trigonal twin law 0 1 0 / 1 0 0 / 0 0 -1 is an operation of the point group:
+// it merges, and the report says so; under 3 it is the twin law and fits.
+TEST(TwinVerbOnRealData, LawThatIsAPointGroupOperationIsFlagged) {
+  const auto path = realdata_file("hklf5_derived_gsas2_2b_merotwin.hkl");
+  if (path.empty()) GTEST_SKIP() << "real data folder missing";
+  Temp_dir dir;
+  const struct {
+    const char* point_group;
+    bool operation;
+    const char* verdict;
+  } cases[] = {{"321", true, "cannot_tell"}, {"3", false, "fits"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point_group);
+    const nlohmann::json doc = json_of(run_binary(
+        {"twin", path.string(), "-p", c.point_group, "--json", "--law", "2:0 1 0 1 0 0 0 0 -1"},
+        "", dir.path()));
+    EXPECT_EQ(doc["laws"][0]["point_group_operation"], c.operation);
+    EXPECT_EQ(doc["given_laws"][0]["point_group_operation"], c.operation);
+    EXPECT_EQ(doc["given_laws"][0]["verdict"]["verdict"], c.verdict);
+  }
+  const Run_result text = run_binary(
+      {"twin", path.string(), "-p", "321", "--law", "2:0 1 0 1 0 0 0 0 -1"}, "", dir.path());
+  EXPECT_NE(text.out.find("This law is an operation of point group 321"), std::string::npos)
+      << text.out;
 }
 
 }  // namespace

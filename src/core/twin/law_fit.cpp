@@ -321,8 +321,9 @@ double largest_group_distance(const Real_law& law, std::span<const Index_pair> p
   return largest;
 }
 
-Singles_check check_singles(const Real_law& simple, const Real_law& fitted,
-                            std::span<const Hkl> singles, double group_distance) {
+Singles_check singles_against(const Real_law& simple, const Real_law& fitted,
+                              std::span<const Hkl> singles, double group_distance,
+                              std::span<const Index_operation> settings) {
   Singles_check check;
   check.singles = singles.size();
   check.group_distance = group_distance;
@@ -336,10 +337,20 @@ Singles_check check_singles(const Real_law& simple, const Real_law& fitted,
     }
     if (!exact) continue;
     ++check.on_integers;
+    // The fitted law's image in the setting closest to those indices: a law may differ from
+    // the fitted one by an equivalence operation.
     const Vector f = apply_law(fitted, x);
-    double distance = 0.0;
-    for (std::size_t i = 0; i < 3; ++i) distance = std::max(distance, std::fabs(f[i] - nearest[i]));
-    if (distance > group_distance + exact_tolerance) ++check.contradicting;
+    double closest = 0.0;
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+      const Index_row rows[] = {settings[s].h, settings[s].k, settings[s].l};
+      double distance = 0.0;
+      for (std::size_t i = 0; i < 3; ++i) {
+        const double e = rows[i].h * f[0] + rows[i].k * f[1] + rows[i].l * f[2];
+        distance = std::max(distance, std::fabs(e - nearest[i]));
+      }
+      if (s == 0 || distance < closest) closest = distance;
+    }
+    if (closest > group_distance + exact_tolerance) ++check.contradicting;
   }
   check.contradicts = static_cast<double>(check.contradicting) >
                       contradicting_share * static_cast<double>(check.singles);
@@ -352,8 +363,7 @@ Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_operatio
   fit.fitted = true;
   fit.law = fit.fitted_law = c.law;
   fit.check = fit.fitted_check = check_twin_law(c.law, pairs, settings);
-  bool have_distance = false;
-  double group_distance = 0.0;
+  fit.group_distance = largest_group_distance(c.law, pairs, settings, fit.fitted_check);
   for (double d : simple_denominators) {
     Real_law simple;
     for (std::size_t i = 0; i < 9; ++i) simple[i] = std::round(c.law[i] * d) / d + 0.0;
@@ -363,11 +373,7 @@ Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_operatio
         simple_law_share * static_cast<double>(fit.fitted_check.reproduced)) {
       continue;
     }
-    if (!have_distance) {
-      group_distance = largest_group_distance(c.law, pairs, settings, fit.fitted_check);
-      have_distance = true;
-    }
-    Singles_check singles_check = check_singles(simple, c.law, singles, group_distance);
+    Singles_check singles_check = singles_against(simple, c.law, singles, fit.group_distance, settings);
     if (singles_check.contradicts) {
       if (!fit.simple_refused) {
         fit.simple_refused = true;
@@ -512,4 +518,96 @@ Law_check check_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
     }
   }
   return check;
+}
+
+bool is_point_group_operation(const Real_law& law, std::span<const Index_operation> settings) {
+  for (const Index_operation& s : settings) {
+    const Index_row rows[] = {s.h, s.k, s.l};
+    bool same = true;
+    for (std::size_t r = 0; r < 3 && same; ++r) {
+      const double row[] = {static_cast<double>(rows[r].h), static_cast<double>(rows[r].k),
+                            static_cast<double>(rows[r].l)};
+      for (std::size_t c = 0; c < 3 && same; ++c) {
+        same = std::fabs(law[r * 3 + c] - row[c]) <= 0.01;
+      }
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+Law_verdict judge_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
+                           std::span<const Index_operation> settings, const Real_law* best) {
+  Law_verdict v;
+  v.groups = pairs.size();
+  const Real_law identity = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const Law_check invariant = check_twin_law(identity, pairs, settings);
+  std::vector<Index_pair> informative;
+  informative.reserve(invariant.unreproduced.size());
+  for (const Unreproduced_group& u : invariant.unreproduced) informative.push_back(pairs[u.pair]);
+  v.invariant = invariant.reproduced;
+  v.informative = informative.size();
+  if (informative.empty()) {
+    v.reason = pairs.empty() ? "no groups" : "every group is twin-invariant";
+    return v;
+  }
+  v.reproduced = check_twin_law(law, informative, settings).reproduced;
+  v.share = static_cast<double>(v.reproduced) / static_cast<double>(v.informative);
+  std::vector<Index_pair> sample;
+  const std::size_t step = (informative.size() + chance_sample - 1) / chance_sample;
+  for (std::size_t j = 0; j < informative.size(); j += step) sample.push_back(informative[j]);
+  v.chance_from_fitted = best != nullptr;
+  for (std::size_t i = 0; i < 9; ++i) {
+    for (double off : {-0.25, 0.25}) {
+      Real_law neighbour = best != nullptr ? *best : law;
+      neighbour[i] += off;
+      const double share = static_cast<double>(check_twin_law(neighbour, sample, settings).reproduced) /
+                           static_cast<double>(sample.size());
+      v.chance = std::max(v.chance, share);
+    }
+  }
+  v.needed = 0.5 * (1.0 + v.chance);
+  if (v.chance > max_chance_level) {
+    v.reason = "a law one element off by 1/4 reproduces nearly as many groups";
+    return v;
+  }
+  v.verdict = v.share >= v.needed ? Law_fits::fits : Law_fits::does_not_fit;
+  return v;
+}
+
+double twofold_distance(const Real_law& m) {
+  double largest = 0.0;
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double e = m[r * 3] * m[c] + m[r * 3 + 1] * m[3 + c] + m[r * 3 + 2] * m[6 + c] -
+                       (r == c ? 1.0 : 0.0);
+      largest = std::max(largest, std::fabs(e));
+    }
+  }
+  return largest;
+}
+
+double law_distance(const Real_law& law, const Real_law& other,
+                    std::span<const Index_operation> settings) {
+  double nearest = 0.0;
+  bool first = true;
+  for (const Index_operation& s : settings) {
+    const Index_row rows[] = {s.h, s.k, s.l};
+    double largest = 0.0;
+    for (std::size_t r = 0; r < 3; ++r) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        const double e = rows[r].h * other[c] + rows[r].k * other[3 + c] + rows[r].l * other[6 + c];
+        largest = std::max(largest, std::fabs(law[r * 3 + c] - e));
+      }
+    }
+    if (first || largest < nearest) nearest = largest;
+    first = false;
+  }
+  return nearest;
+}
+
+Singles_check check_singles(const Real_law& law, const Real_law& fitted,
+                            std::span<const Hkl> reference_singles, double group_distance,
+                            std::span<const Index_operation> settings) {
+  return singles_against(law, fitted, reference_singles, group_distance, settings);
 }

@@ -69,6 +69,7 @@ struct Law_fit {
   // The law as fitted, and its check; law is the same unless simplified.
   Real_law fitted_law{};
   Law_check fitted_check;
+  double group_distance = 0.0;  // largest index difference of a group fitted_law reproduces
   bool simplified = false;  // law is a law of simple fractions near the fitted one
   Singles_check singles;    // of the simple law shown, when simplified
   // The simplest law of simple fractions that reproduces nearly every group the fitted law
@@ -94,3 +95,51 @@ Law_check check_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
 
 // The determinant of a law.
 double law_determinant(const Real_law& law);
+
+// Whether a law is an operation of the point group (settings: its list): such a law maps every
+// reflection onto an equivalent and merges; it is no twin law there.
+bool is_point_group_operation(const Real_law& law, std::span<const Index_operation> settings);
+
+// The verdict on a law against the groups. A group whose component indices are an equivalent
+// of its reference indices (a twin-invariant reflection) is reproduced by the identity and by
+// every law that maps the reflection onto itself: it is no evidence for a law and is left out.
+// Of the other groups, a wrong law still reproduces those whose indices make its error round
+// away; the chance level is the largest share that a law one element off by 1/4 from the best
+// law (the fitted one where there is one, else the law judged) reproduces, and a law fits when
+// its share lies above the middle between that level and all of them.
+enum class Law_fits { fits, does_not_fit, cannot_tell };
+
+struct Law_verdict {
+  std::size_t groups = 0;
+  std::size_t invariant = 0;    // groups the identity reproduces (twin-invariant reflections)
+  std::size_t informative = 0;  // the others
+  std::size_t reproduced = 0;   // informative groups the law reproduces
+  double share = 0.0;           // reproduced / informative
+  double chance = 0.0;          // the chance level (share)
+  bool chance_from_fitted = false;  // the neighbours are those of the best law given
+  double needed = 0.0;          // (1 + chance) / 2
+  Law_fits verdict = Law_fits::cannot_tell;
+  std::string reason;  // for cannot_tell
+};
+
+// Above this chance level the groups cannot tell a law from its neighbours.
+constexpr double max_chance_level = 0.9;
+// The chance level is estimated on at most this many informative groups, evenly spread.
+constexpr std::size_t chance_sample = 20000;
+
+Law_verdict judge_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
+                           std::span<const Index_operation> settings,
+                           const Real_law* best = nullptr);
+
+// How far a law is from a twofold: the largest element of |M M - I|.
+double twofold_distance(const Real_law& law);
+// The largest element difference between a law and the nearest of other's settings (other
+// followed by an equivalence operation).
+double law_distance(const Real_law& law, const Real_law& other,
+                    std::span<const Index_operation> settings);
+
+// What the single reflections of the reference component say of a law beside the fitted one
+// (group_distance: the fitted law's, see Law_fit); the fitted law's image may take any setting.
+Singles_check check_singles(const Real_law& law, const Real_law& fitted,
+                            std::span<const Hkl> reference_singles, double group_distance,
+                            std::span<const Index_operation> settings);

@@ -30,6 +30,11 @@ Twin_analysis analyse_twins(const Reflection_list* head, int32_t point_group,
     } else {
       law.shared_groups = shared->second.size();
       law.fit = fit_twin_law(shared->second, settings, reference_singles);
+      if (law.fit.fitted) {
+        law.point_group_operation = is_point_group_operation(law.fit.law, settings);
+        law.twofold_distance = twofold_distance(law.fit.law);
+        law.fitted_twofold_distance = twofold_distance(law.fit.fitted_law);
+      }
     }
     analysis.laws.push_back(std::move(law));
   }
@@ -37,8 +42,28 @@ Twin_analysis analyse_twins(const Reflection_list* head, int32_t point_group,
   for (const Law_to_check& given : laws_to_check) {
     const auto shared = data.shared.find(given.component);
     const std::vector<Index_pair>& pairs = shared == data.shared.end() ? none : shared->second;
-    analysis.checks.push_back({given.component, given.law, check_twin_law(given.law, pairs,
-                                                                          settings)});
+    Checked_law checked;
+    checked.component = given.component;
+    checked.law = given.law;
+    checked.check = check_twin_law(given.law, pairs, settings);
+    checked.point_group_operation = is_point_group_operation(given.law, settings);
+    checked.twofold_distance = twofold_distance(given.law);
+    const Real_law* best = nullptr;
+    for (const Component_law& fitted : analysis.laws) {
+      if (fitted.component != given.component || !fitted.fit.fitted) continue;
+      checked.has_fitted = true;
+      checked.fitted_distance = law_distance(given.law, fitted.fit.fitted_law, settings);
+      best = &fitted.fit.law;
+      checked.singles_checked = true;
+      checked.singles = check_singles(given.law, fitted.fit.fitted_law, reference_singles,
+                                      fitted.fit.group_distance, settings);
+    }
+    checked.verdict = judge_twin_law(given.law, pairs, settings, best);
+    if (checked.singles.contradicts && checked.verdict.verdict == Law_fits::fits) {
+      checked.verdict.verdict = Law_fits::does_not_fit;
+      checked.verdict.reason = "the single reflections contradict it";
+    }
+    analysis.checks.push_back(std::move(checked));
   }
   // Without overlap groups the fractions are still taken against the smallest label.
   const uint32_t reference = data.reference != 0   ? data.reference

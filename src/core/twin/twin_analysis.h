@@ -15,6 +15,9 @@ struct Component_law {
   uint32_t component = 0;
   std::size_t shared_groups = 0;  // groups with a line of the reference and of this component
   Law_fit fit;                    // fit.fitted false: fit.refusal says why
+  bool point_group_operation = false;  // the law shown is an operation of the point group
+  double twofold_distance = 0.0;         // of the law shown
+  double fitted_twofold_distance = 0.0;  // of the law as fitted
 };
 
 struct Law_to_check {
@@ -26,6 +29,15 @@ struct Checked_law {
   uint32_t component = 0;
   Real_law law{};
   Law_check check;
+  Law_verdict verdict;  // does_not_fit also where the singles contradict a law the groups take
+  bool singles_checked = false;  // against the fitted law of the component
+  Singles_check singles;
+  bool point_group_operation = false;
+  double twofold_distance = 0.0;
+  // The largest element difference from the fitted law of the component (in its nearest
+  // setting), when one was fitted.
+  bool has_fitted = false;
+  double fitted_distance = 0.0;
 };
 
 struct Twin_analysis {

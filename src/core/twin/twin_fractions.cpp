@@ -71,6 +71,8 @@ std::vector<Fraction_estimate> estimate_twin_fractions(std::span<const Single_re
       e.ratio = quantile(ratios, 0.5);
       e.lower_quartile = quantile(ratios, 0.25);
       e.upper_quartile = quantile(ratios, 0.75);
+      e.wide_spread =
+          e.upper_quartile - e.lower_quartile > fraction_max_relative_spread * e.ratio;
     }
     estimates.push_back(e);
   }

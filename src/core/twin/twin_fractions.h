@@ -11,6 +11,9 @@
 
 // Single reflections count when I/sigma is above this in both components.
 constexpr double fraction_min_i_over_sigma = 3.0;
+// An estimate whose interquartile range exceeds this share of its median is uncertain: the
+// singles disagree more than counting noise would make them.
+constexpr double fraction_max_relative_spread = 0.5;
 
 struct Fraction_estimate {
   uint32_t component = 0;
@@ -19,6 +22,7 @@ struct Fraction_estimate {
   double lower_quartile = 0.0;
   double upper_quartile = 0.0;
   std::size_t pairs = 0;   // reflections with a strong single in both components
+  bool wide_spread = false;  // interquartile range above fraction_max_relative_spread * ratio
   // The ratio over the sum of the estimated ratios; only when some component besides the
   // reference has an estimate.
   bool has_fraction = false;

@@ -149,3 +149,74 @@ TEST(SyntheticTwins, SimpleFractionsThatTheSinglesContradictLose) {
 }
 
 }  // namespace
+
+namespace {
+
+// Laws given by hand, judged against the groups: twin-invariant groups left out, a fit
+// needing more than halfway from the chance level (a law one element off by 1/4 from the fitted
+// law) to all groups, operations of the point group flagged, and a law of simple fractions that
+// the groups take but the singles refute.
+TEST(SyntheticTwins, GivenLawsGetAVerdict) {
+  Synthetic_twin merohedral;
+  merohedral.cell = {9.0, 9.0, 14.0, 90.0, 90.0, 90.0};
+  merohedral.point_group = tetragonal_4;
+  merohedral.laws = {{0, 1, 0, 1, 0, 0, 0, 0, -1}};
+  merohedral.fractions = {0.7, 0.3};
+  merohedral.d_min = 1.2;
+  const Synthetic_twin triclinic = triclinic_twin(0.05);
+  constexpr int32_t tetragonal_422 = 12;
+  struct Case {
+    const char* name;
+    const Synthetic_twin* twin;
+    int32_t point_group;
+    Real_law law;
+    Law_fits verdict;
+    bool point_group_operation;
+  };
+  const Case cases[] = {
+      {"the merohedral law", &merohedral, tetragonal_4, {0, 1, 0, 1, 0, 0, 0, 0, -1},
+       Law_fits::fits, false},
+      {"its equivalent through the fourfold", &merohedral, tetragonal_4,
+       {-1, 0, 0, 0, 1, 0, 0, 0, -1}, Law_fits::fits, false},
+      {"the identity", &merohedral, tetragonal_4, {1, 0, 0, 0, 1, 0, 0, 0, 1},
+       Law_fits::does_not_fit, true},
+      {"the fourfold of the point group", &merohedral, tetragonal_4,
+       {0, -1, 0, 1, 0, 0, 0, 0, 1}, Law_fits::does_not_fit, true},
+      {"one element off by 1/4", &merohedral, tetragonal_4, {0, 1, 0.25, 1, 0, 0, 0, 0, -1},
+       Law_fits::does_not_fit, false},
+      {"the law under 422, where it merges", &merohedral, tetragonal_422,
+       {0, 1, 0, 1, 0, 0, 0, 0, -1}, Law_fits::cannot_tell, true},
+      {"the exact non-merohedral law", &triclinic, triclinic_minus_1, triclinic.laws[0],
+       Law_fits::fits, false},
+      {"the law of quarters near it", &triclinic, triclinic_minus_1,
+       {-1, 0, 0, 0, -1, -0.25, 0, 0, 1}, Law_fits::does_not_fit, false},
+      {"a wrong non-merohedral law", &triclinic, triclinic_minus_1,
+       {-1, 0, 0, 0, -1, -0.5, 0, 0, 1}, Law_fits::does_not_fit, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Synthetic_data data = make_twinned_hklf5(*c.twin);
+    Read_result list = read_hklf5_text(data.text);
+    ASSERT_TRUE(list.ok());
+    const Twin_analysis a = analyse_twins(list.head, c.point_group, {{2, c.law}});
+    ASSERT_EQ(a.checks.size(), 1u);
+    const Checked_law& checked = a.checks[0];
+    const Law_verdict& v = checked.verdict;
+    EXPECT_EQ(v.verdict, c.verdict) << v.share << " of " << v.informative << ", chance "
+                                    << v.chance << ": " << v.reason;
+    EXPECT_EQ(checked.point_group_operation, c.point_group_operation);
+    EXPECT_EQ(v.groups, static_cast<std::size_t>(data.groups));
+    EXPECT_EQ(v.invariant + v.informative, v.groups);
+    EXPECT_LE(v.reproduced, v.informative);
+    if (c.verdict != Law_fits::cannot_tell) {
+      // Twin-invariant groups exist in both data sets, and a near law reaches 20 to 60 %.
+      EXPECT_GT(v.invariant, 0u);
+      EXPECT_TRUE(v.chance_from_fitted);
+      EXPECT_GT(v.chance, 0.2);
+      EXPECT_LT(v.chance, 0.6);
+      EXPECT_DOUBLE_EQ(v.needed, 0.5 * (1.0 + v.chance));
+    }
+  }
+}
+
+}  // namespace

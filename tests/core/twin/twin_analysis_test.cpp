@@ -146,7 +146,37 @@ TEST(TwinFractions, MedianRatioOfStrongSinglePairs) {
       EXPECT_DOUBLE_EQ(f[1].upper_quartile, 0.5);
       EXPECT_DOUBLE_EQ(f[0].fraction, 1.0 / 1.5);
       EXPECT_DOUBLE_EQ(f[1].fraction, 0.5 / 1.5);
+      EXPECT_FALSE(f[1].wide_spread);  // an IQR of 0.125 against a median of 0.5
     }
+  }
+}
+
+// An interquartile range of more than half the median marks the estimate as rough.
+TEST(TwinFractions, WideSpreadAgainstTheMedianIsFlagged) {
+  struct Case {
+    const char* name;
+    float second[3];  // component 2's intensities beside 100 in component 1
+    bool wide;
+  };
+  const Case cases[] = {
+      {"0.45, 0.5, 0.55: IQR 0.05", {45.0f, 50.0f, 55.0f}, false},
+      {"0.1, 0.5, 1: IQR 0.45", {10.0f, 50.0f, 100.0f}, true},
+      {"0.3, 0.5, 0.8: IQR 0.25, exactly half", {30.0f, 50.0f, 80.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (int32_t h = 1; h <= 3; ++h) {
+      text += hkl(h, 0, 1, 100.0f, 1.0f, 1) + hkl(h, 0, 1, c.second[h - 1], 0.1f, 2);
+    }
+    const Read_result list = read_hklf5_text(text);
+    const Twin_data data = gather_twin_data(list.head);
+    const std::vector<uint32_t> components{1, 2};
+    const std::vector<Fraction_estimate> f =
+        estimate_twin_fractions(data.singles, 1, components, triclinic_1);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].pairs, 3u);
+    EXPECT_EQ(f[1].wide_spread, c.wide);
   }
 }
 
