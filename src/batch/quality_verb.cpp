@@ -1,6 +1,7 @@
-// dravelkorn quality FILE -p GROUP (--cell ... | --ins FILE): merging figures per twin
-// component and resolution shell for the single reflections, the same for the overlap groups,
-// as a table or JSON, and optionally a plot of mean I/sigma and CC1/2 against resolution.
+// dravelkorn quality FILE (-p GROUP | --space-group SG) (--cell ... | --ins FILE): merging
+// figures and completeness per twin component and resolution shell for the single
+// reflections, the same for the overlap groups, as a table or JSON, and optionally a plot of
+// mean I/sigma and CC1/2 against resolution.
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -13,14 +14,17 @@
 #include "quality/quality_plot.h"
 #include "symmetry/canonical.h"
 #include "symmetry/point_group_table.h"
+#include "symmetry/space_group.h"
 
 namespace {
 
 struct Quality_options {
   std::string file_name;
   std::string point_group;
+  std::string space_group;
   std::vector<double> cell;
   std::string ins_file;
+  double wavelength = 0.0;  // 0: not given
   int32_t shells = 10;
   std::vector<double> limits;
   double d_min = 0.0;
@@ -48,31 +52,68 @@ std::string column(const Figure& figure, int width, int decimals) {
 
 std::string column(int64_t value, int width) { return right_aligned(std::to_string(value), width); }
 
-std::string table_row(const std::string& range, const Quality_sums& sums) {
+// A fraction as a percentage.
+Figure percent(const Figure& fraction) {
+  return fraction.defined() ? Figure{100.0 * fraction.value, nullptr} : fraction;
+}
+
+std::string table_row(const std::string& range, const Quality_sums& sums,
+                      const Figure& completeness) {
   const Quality_figures f = figures_of(sums);
   return range + column(f.observations, 8) + column(f.unique, 7) + column(f.multiplicity, 6, 2) +
-         column(f.mean_intensity, 11, 2) + column(f.mean_i_over_sigma, 10, 2) +
+         column(percent(completeness), 7, 1) + column(f.mean_intensity, 11, 2) +
+         column(f.mean_i_over_sigma, 10, 2) +
          column(f.mean_merged_i_over_sigma, 13, 2) + column(f.rmerge, 8, 4) +
          column(f.rmeas, 8, 4) + column(f.rpim, 8, 4) + column(f.cc_half, 8, 4) +
          column(f.cc_half_pairs, 7) + '\n';
 }
 
 std::string table(const std::string& heading, const Quality_line& line,
-                  const std::vector<Resolution_shell>& shells) {
+                  const Quality_report& report) {
+  const std::vector<Resolution_shell>& shells = report.shells;
+  const Completeness completeness = completeness_of(report, line);
   std::string text = heading + '\n';
   text +=
-      "   d max   d min    Nobs  Nuniq  Mult     Mean I  <I>/<sig>  I/sig merged  Rmerge"
-      "   Rmeas    Rpim   CC1/2  Pairs\n";
+      "   d max   d min    Nobs  Nuniq  Mult  Compl%     Mean I  <I>/<sig>  I/sig merged"
+      "  Rmerge   Rmeas    Rpim   CC1/2  Pairs\n";
   for (std::size_t i = 0; i < shells.size(); ++i) {
     const std::string range = column(Figure{shells[i].d_max, nullptr}, 8, 3) +
                               column(Figure{shells[i].d_min, nullptr}, 8, 3);
-    text += table_row(range, line.shells[i]);
+    text += table_row(range, line.shells[i], completeness.shells[i]);
   }
-  text += table_row("   overall      ", line.overall);
+  text += table_row("   overall      ", line.overall, completeness.overall);
   if (line.overall.not_merged > 0) {
     text += "  " + std::to_string(line.overall.not_merged) +
             " lines not merged: in list order a line of the other kind with the same indices"
             " comes first\n";
+  }
+  if (line.absences.unique > 0) {
+    text += "  " + std::to_string(line.absences.observations) + " lines of " +
+            std::to_string(line.absences.unique) +
+            " systematically absent reflections set aside; " +
+            std::to_string(line.absences.strong) + " of these with I/sigma > 3\n";
+  }
+  return text + '\n';
+}
+
+// The shells once for all tables: d, sin(theta)/lambda, theta where the wavelength is known,
+// and the unique reflections possible in each.
+std::string shell_table(const Quality_report& report, double wavelength) {
+  std::string text = "Resolution shells\n";
+  text += "   d max   d min  sin(th)/lambda";
+  if (wavelength > 0.0) text += "   theta (deg)";
+  text += "  Possible\n";
+  for (std::size_t i = 0; i < report.shells.size(); ++i) {
+    const Resolution_shell& shell = report.shells[i];
+    text += column(Figure{shell.d_max, nullptr}, 8, 3) + column(Figure{shell.d_min, nullptr}, 8, 3);
+    text += column(Figure{sin_theta_over_lambda(shell.s_low), nullptr}, 8, 4) +
+            column(Figure{sin_theta_over_lambda(shell.s_high), nullptr}, 8, 4);
+    if (wavelength > 0.0) {
+      text += column(Figure{theta_degrees(shell.s_low, wavelength), nullptr}, 7, 2) +
+              column(Figure{theta_degrees(shell.s_high, wavelength), nullptr}, 7, 2);
+    }
+    text += column(report.has_possible ? report.possible.count(shell.s_low, shell.s_high) : 0, 10);
+    text += '\n';
   }
   return text + '\n';
 }
@@ -89,12 +130,24 @@ void put_figure(nlohmann::ordered_json& object, const std::string& key, const Fi
   }
 }
 
-nlohmann::ordered_json figures_json(const Quality_sums& sums) {
+struct Completeness_entry {
+  int64_t observed = 0;
+  int64_t possible = 0;
+  Figure fraction;
+  Figure laue_fraction;
+};
+
+nlohmann::ordered_json figures_json(const Quality_sums& sums, const Completeness_entry& c,
+                                    bool anomalous) {
   const Quality_figures f = figures_of(sums);
   nlohmann::ordered_json object;
   object["observations"] = f.observations;
   object["unique"] = f.unique;
   object["not_merged"] = f.not_merged;
+  object["completeness_observed"] = c.observed;
+  object["completeness_possible"] = c.possible;
+  put_figure(object, "completeness", c.fraction, false);
+  if (anomalous) put_figure(object, "laue_completeness", c.laue_fraction, false);
   put_figure(object, "multiplicity", f.multiplicity, false);
   put_figure(object, "mean_intensity", f.mean_intensity, true);
   put_figure(object, "mean_i_over_sigma", f.mean_i_over_sigma, true);
@@ -107,34 +160,97 @@ nlohmann::ordered_json figures_json(const Quality_sums& sums) {
   return object;
 }
 
-nlohmann::ordered_json line_json(const Quality_line& line) {
+nlohmann::ordered_json line_json(const Quality_line& line, const Quality_report& report) {
+  const Completeness c = completeness_of(report, line);
+  const Completeness laue = completeness_of(report, line, true);
   nlohmann::ordered_json object;
   nlohmann::ordered_json shells = nlohmann::ordered_json::array();
-  for (const Quality_sums& sums : line.shells) shells.push_back(figures_json(sums));
+  for (std::size_t i = 0; i < line.shells.size(); ++i) {
+    shells.push_back(figures_json(line.shells[i],
+                                  {c.observed[i], c.possible[i], c.shells[i], laue.shells[i]},
+                                  report.anomalous));
+  }
   object["shells"] = shells;
-  object["overall"] = figures_json(line.overall);
+  object["overall"] = figures_json(
+      line.overall, {c.observed_overall, c.possible_overall, c.overall, laue.overall},
+      report.anomalous);
+  if (line.has_completeness) {
+    object["absences"] = {{"unique", line.absences.unique},
+                          {"observations", line.absences.observations},
+                          {"strong", line.absences.strong}};
+  }
+  const Index_limits& limits = line.limits;
+  if (limits.lines > 0) {
+    object["index_limits"] = {{"h", {limits.h_min, limits.h_max}},
+                              {"k", {limits.k_min, limits.k_max}},
+                              {"l", {limits.l_min, limits.l_max}}};
+  } else {
+    object["index_limits"] = nullptr;
+  }
   return object;
 }
 
-Unit_cell chosen_cell(const Quality_options& options, std::string& source) {
+struct Chosen_cell {
+  Unit_cell cell;
+  std::string source;
+  double wavelength = 0.0;  // from the file, where it gives one
+};
+
+Chosen_cell chosen_cell(const Quality_options& options) {
   if (!options.ins_file.empty()) {
     const Cell_read_result read = read_cell_file(options.ins_file);
     if (!read.ok()) fail_file(options.ins_file + ": " + read.error);
-    source = options.ins_file + ", " + read.source;
     const Metric_result metric = reciprocal_metric(read.cell);
     if (!metric.ok()) fail_file(options.ins_file + ": " + metric.error);
-    return read.cell;
+    return {read.cell, options.ins_file + ", " + read.source, read.wavelength};
   }
   const std::vector<double>& v = options.cell;
-  source = "--cell";
   const Unit_cell cell{v[0], v[1], v[2], v[3], v[4], v[5]};
   const Metric_result metric = reciprocal_metric(cell);
   if (!metric.ok()) fail_usage("--cell: " + metric.error);
-  return cell;
+  return {cell, "--cell", 0.0};
+}
+
+// The point group from -p, else the space group's; a warning where -p is neither the space
+// group's point group nor its Laue class.
+int32_t chosen_point_group(const Quality_options& options, const Space_group* space_group) {
+  if (options.point_group.empty()) {
+    if (space_group == nullptr) {
+      fail_usage("a point group is needed: -p POINT_GROUP or --space-group SYMBOL");
+    }
+    if (space_group->point_group() == 0) {
+      fail_usage("--space-group: the point group " + space_group->point_group_symbol() + " of " +
+                 space_group->symbol() +
+                 " is in a setting outside the 37 of the point-group list; give -p");
+    }
+    return space_group->point_group();
+  }
+  const int32_t point_group = parse_point_group(options.point_group);
+  if (space_group != nullptr && space_group->point_group() != 0 &&
+      point_group != space_group->point_group() &&
+      point_group != laue_class(space_group->point_group())) {
+    warn("the point group " + point_group_symbol(point_group) +
+         " is neither the point group of " + space_group->symbol() + " (" +
+         point_group_symbol(space_group->point_group()) + ") nor its Laue class (" +
+         point_group_symbol(laue_class(space_group->point_group())) + ")");
+  }
+  return point_group;
+}
+
+std::string number_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
 }
 
 int run_quality(const Quality_options& options) {
-  const int32_t point_group = parse_point_group(options.point_group);
+  Space_group_result space_group;
+  if (!options.space_group.empty()) {
+    space_group = find_space_group(options.space_group);
+    if (!space_group.ok()) fail_usage("--space-group: " + space_group.error);
+  }
+  const Space_group* group = options.space_group.empty() ? nullptr : &space_group.group;
+  const int32_t point_group = chosen_point_group(options, group);
   if (options.shells < 1) fail_usage("--shells: the number of shells must be at least 1");
   if (!(options.d_min >= 0.0) || !std::isfinite(options.d_min)) {
     fail_usage("--dmin: the resolution cut-off must be a positive number of angstrom");
@@ -148,9 +264,14 @@ int run_quality(const Quality_options& options) {
     refuse_output_over_input(options.plot_file, options.file_name, "--plot");
     if (!options.ins_file.empty()) refuse_output_over_input(options.plot_file, options.ins_file, "--plot");
   }
-  std::string cell_source;
-  const Unit_cell cell = chosen_cell(options, cell_source);
+  if (options.wavelength != 0.0 && !(options.wavelength > 0.0 && std::isfinite(options.wavelength))) {
+    fail_usage("--wavelength: the wavelength must be a positive number of angstrom");
+  }
+  const Chosen_cell chosen = chosen_cell(options);
+  const Unit_cell& cell = chosen.cell;
   const Reciprocal_metric metric = reciprocal_metric(cell).metric;
+  double wavelength = options.wavelength > 0.0 ? options.wavelength : chosen.wavelength;
+  const std::string wavelength_source = options.wavelength > 0.0 ? "--wavelength" : chosen.source;
 
   Loaded_data data = load_reflections(options.file_name, options.strict);
   // Equivalence as the point group command makes it: the single reflections reduced to their
@@ -162,8 +283,17 @@ int run_quality(const Quality_options& options) {
   request.shell_count = options.shells;
   request.d_limits = options.limits;
   request.d_min = options.d_min;
+  request.point_group = point_group;
+  request.space_group = group;
+  request.cell = &cell;
   const Quality_report report = compute_quality(data.head, metric, request);
   const std::string symbol = point_group_symbol(point_group);
+  if (wavelength > 0.0 && !report.shells.empty() &&
+      std::isnan(theta_degrees(report.shells.back().s_high, wavelength))) {
+    warn("the wavelength " + number_text(wavelength) + " A cannot reach d = " +
+         number_text(report.shells.back().d_min) + " A (lambda / 2d > 1): no theta");
+    wavelength = 0.0;
+  }
 
   if (!options.plot_file.empty()) {
     write_output(options.plot_file,
@@ -173,9 +303,21 @@ int run_quality(const Quality_options& options) {
     nlohmann::ordered_json document = json_document("quality");
     document["file"] = options.file_name;
     document["point_group"] = {{"number", point_group}, {"symbol", symbol}};
+    if (group != nullptr) {
+      document["space_group"] = {{"symbol", group->symbol()},
+                                 {"centring", std::string(1, group->centring())}};
+    } else {
+      document["space_group"] = nullptr;
+    }
+    document["anomalous"] = report.anomalous;
     document["cell"] = {{"a", cell.a},          {"b", cell.b},       {"c", cell.c},
                         {"alpha", cell.alpha},  {"beta", cell.beta}, {"gamma", cell.gamma},
-                        {"source", cell_source}};
+                        {"source", chosen.source}};
+    if (wavelength > 0.0) {
+      document["wavelength"] = {{"angstrom", wavelength}, {"source", wavelength_source}};
+    } else {
+      document["wavelength"] = nullptr;
+    }
     document["half_set_seed"] = half_set_seed;
     if (options.d_min > 0.0) {
       document["d_min_cut_off"] = options.d_min;
@@ -185,49 +327,88 @@ int run_quality(const Quality_options& options) {
     document["beyond_cut_off"] = report.beyond_cut_off;
     nlohmann::ordered_json shells = nlohmann::ordered_json::array();
     for (const Resolution_shell& shell : report.shells) {
-      shells.push_back({{"d_max", shell.d_max}, {"d_min", shell.d_min}});
+      nlohmann::ordered_json object = {
+          {"d_max", shell.d_max},
+          {"d_min", shell.d_min},
+          {"sin_theta_over_lambda_min", sin_theta_over_lambda(shell.s_low)},
+          {"sin_theta_over_lambda_max", sin_theta_over_lambda(shell.s_high)}};
+      if (wavelength > 0.0) {
+        object["theta_min"] = theta_degrees(shell.s_low, wavelength);
+        object["theta_max"] = theta_degrees(shell.s_high, wavelength);
+      } else {
+        object["theta_min"] = nullptr;
+        object["theta_max"] = nullptr;
+      }
+      object["possible"] = report.possible.count(shell.s_low, shell.s_high);
+      if (report.anomalous) object["possible_laue"] = report.possible.count(shell.s_low, shell.s_high, true);
+      shells.push_back(object);
     }
     document["shells"] = shells;
     nlohmann::ordered_json components = nlohmann::ordered_json::array();
     for (const Quality_line& line : report.components) {
       nlohmann::ordered_json object;
       object["label"] = line.label;
-      object.update(line_json(line));
+      object.update(line_json(line, report));
       components.push_back(object);
     }
     document["components"] = components;
-    document["all_components"] = line_json(report.all_components);
-    document["overlap_groups"] = line_json(report.overlap_groups);
+    document["all_components"] = line_json(report.all_components, report);
+    document["overlap_groups"] = line_json(report.overlap_groups, report);
     print_json(document);
     return exit_success;
   }
   std::string text;
   text += "File: " + options.file_name + '\n';
   text += "Point group: " + symbol + '\n';
+  if (group != nullptr) {
+    text += "Space group: " + group->symbol() +
+            " (its lattice centring, screw axes and glide planes give the absences)\n";
+  } else {
+    text += "Space group: not given; completeness counts a primitive lattice without absences\n";
+  }
   text += "Cell: " + fixed(cell.a, 4) + ' ' + fixed(cell.b, 4) + ' ' + fixed(cell.c, 4) + ' ' +
           fixed(cell.alpha, 3) + ' ' + fixed(cell.beta, 3) + ' ' + fixed(cell.gamma, 3) + " (" +
-          cell_source + ")\n";
+          chosen.source + ")\n";
+  if (wavelength > 0.0) {
+    text += "Wavelength: " + number_text(wavelength) + " A (" + wavelength_source + ")\n";
+  } else {
+    text += "Wavelength: not given (--wavelength, or a CELL line with lambda first); no theta\n";
+  }
   if (!report.shells.empty()) {
+    const double s_low = report.shells.front().s_low, s_high = report.shells.back().s_high;
     text += "Resolution: " + fixed(report.shells.front().d_max, 3) + " to " +
             fixed(report.shells.back().d_min, 3) + " A in " + std::to_string(report.shells.size()) +
             (options.limits.empty() ? " shells of about equal numbers of unique reflections\n"
                                     : " shells between the given limits\n");
+    text += "  sin(theta)/lambda " + fixed(sin_theta_over_lambda(s_low), 4) + " to " +
+            fixed(sin_theta_over_lambda(s_high), 4) + " per A";
+    if (wavelength > 0.0) {
+      text += "; theta " + fixed(theta_degrees(s_low, wavelength), 2) + " to " +
+              fixed(theta_degrees(s_high, wavelength), 2) + " degrees";
+    }
+    text += '\n';
   }
   if (options.d_min > 0.0) {
     text += "Cut-off: d >= " + fixed(options.d_min, 3) + " A; " +
             std::to_string(report.beyond_cut_off) +
             " single reflections and overlap groups beyond it left out\n";
   }
+  text += "Completeness: unique reflections observed over those possible between the shell's"
+          " limits, under " + symbol;
+  text += report.anomalous ? " with Friedel mates apart (the point group has no inversion):"
+                             " the anomalous completeness\n"
+                           : "\n";
   text += "Half sets for CC1/2: drawn at random, seed " + std::to_string(half_set_seed) +
           "; CC1/2 from " + std::to_string(cc_half_minimum_pairs) + " pairs on\n\n";
+  if (!report.shells.empty()) text += shell_table(report, wavelength);
   // Tables without an observation are named in one line instead.
   std::vector<std::string> empty;
   const auto add_table = [&](const std::string& heading, const std::string& name,
                              const Quality_line& line) {
-    if (line.overall.observations == 0) {
+    if (line.overall.observations == 0 && line.absences.observations == 0) {
       empty.push_back(name);
     } else {
-      text += table(heading, line, report.shells);
+      text += table(heading, line, report);
     }
   };
   for (const Quality_line& line : report.components) {
@@ -252,13 +433,18 @@ int run_quality(const Quality_options& options) {
 Verb_action define_quality_verb(CLI::App& app) {
   auto options = std::make_shared<Quality_options>();
   add_input_argument(app, options->file_name, "HKLF 5 or HKLF 4 reflection file");
-  add_point_group_option(app, options->point_group)->required();
+  add_point_group_option(app, options->point_group);
+  app.add_option("--space-group", options->space_group,
+                 "space group (P21/c, C2/c, P 1 21/c 1, or its number): the lattice centring "
+                 "and the systematic absences; the point group when -p is not given");
   auto* cell =
       app.add_option("--cell", options->cell, "unit cell: a b c alpha beta gamma")->expected(6);
   auto* ins = app.add_option("--ins", options->ins_file,
                              "file with a CELL line (.ins, .res, .p4p) or CIF _cell_ items");
   cell->excludes(ins);
   ins->excludes(cell);
+  app.add_option("--wavelength", options->wavelength,
+                 "wavelength in angstrom (else from a CELL line with lambda first), for theta");
   auto* shells = app.add_option(
       "--shells", options->shells,
       "number of shells of about equal unique reflection counts (default 10)");

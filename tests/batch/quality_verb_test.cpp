@@ -2,6 +2,7 @@
 // statistics give it, the plot file, and the usage and file errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "hklf5/hklf5_reader.h"
@@ -85,14 +86,59 @@ TEST(QualityVerb, TableCellOptionCutOffAndPlot) {
         "Cut-off: d >= 1.500 A; ", "Twin component 1 (single reflections)\n",
         "Twin component 3 (single reflections)\n", "All components (sums of the components",
         "Overlap groups (identical groups compared)\n",
-        "   d max   d min    Nobs  Nuniq  Mult     Mean I  <I>/<sig>  I/sig merged  Rmerge   Rmeas"
-        "    Rpim   CC1/2  Pairs\n",
+        "   d max   d min    Nobs  Nuniq  Mult  Compl%     Mean I  <I>/<sig>  I/sig merged  Rmerge"
+        "   Rmeas    Rpim   CC1/2  Pairs\n",
+        "Space group: not given; completeness counts a primitive lattice without absences\n",
+        "Wavelength: not given", "Resolution shells\n   d max   d min  sin(th)/lambda  Possible\n",
         "   overall      "}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
   }
   const std::string svg = read_file(dir.path() / "plot.svg");
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
   EXPECT_NE(svg.find(">component 3<"), std::string::npos);
+}
+
+// A space group: its point group stands for -p, its absences are set aside and counted, the
+// wavelength of the CELL line gives theta, and completeness is anomalous where the point group
+// has no inversion.
+TEST(QualityVerb, SpaceGroupWavelengthAndCompleteness) {
+  Temp_dir dir;
+  const Run_result run =
+      quality({example, "--space-group", "Pc", "--ins", example_ins, "--json"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  EXPECT_EQ(document["point_group"]["symbol"], "m");
+  EXPECT_EQ(document["space_group"]["symbol"], "P 1 c 1");
+  EXPECT_EQ(document["wavelength"]["angstrom"], 0.71073);
+  EXPECT_TRUE(document["anomalous"]);
+  const nlohmann::json& shell = document["shells"][0];
+  EXPECT_NEAR(std::sin(shell["theta_min"].get<double>() * M_PI / 180.0) / 0.71073,
+              shell["sin_theta_over_lambda_min"].get<double>(), 1e-12);
+  EXPECT_NEAR(shell["sin_theta_over_lambda_min"].get<double>(),
+              0.5 / shell["d_max"].get<double>(), 1e-12);
+  // h 0 l with l odd are absent; the example has some of them in each component.
+  int32_t absent = 0;
+  for (const nlohmann::json& line : document["components"]) {
+    absent += line["absences"]["observations"].get<int32_t>();
+    const nlohmann::json& overall = line["overall"];
+    EXPECT_LE(overall["completeness"].get<double>(), overall["laue_completeness"].get<double>());
+    EXPECT_EQ(overall["completeness"].get<double>(),
+              overall["completeness_observed"].get<double>() /
+                  overall["completeness_possible"].get<double>());
+  }
+  EXPECT_GT(absent, 0);
+  EXPECT_EQ(document["all_components"]["absences"]["observations"], absent);
+  EXPECT_TRUE(document["overlap_groups"]["overall"]["completeness"].is_null());
+
+  // -p beside the space group: a group that is neither its point group nor its Laue class
+  // is taken, with a warning.
+  const Run_result other =
+      quality({example, "--space-group", "P21", "-p", "mmm", "--ins", example_ins}, dir);
+  ASSERT_EQ(other.status, 0) << other.err;
+  EXPECT_NE(other.err.find("mmm is neither the point group of P 1 21 1 (2) nor its Laue class"),
+            std::string::npos)
+      << other.err;
+  EXPECT_NE(other.out.find("Point group: mmm\n"), std::string::npos);
 }
 
 TEST(QualityVerb, UsageAndFileErrors) {
@@ -110,7 +156,10 @@ TEST(QualityVerb, UsageAndFileErrors) {
     const char* message;
   } cases[] = {
       {{example, "-p", "2/m"}, 1, "a unit cell is needed"},
-      {with_cell({example}), 1, "point-group"},
+      {with_cell({example}), 1, "a point group is needed: -p POINT_GROUP or --space-group"},
+      {with_cell({example, "--space-group", "P 2/q"}), 1, "--space-group: unknown space group"},
+      {with_cell({example, "--space-group", "P 1 1 21"}), 1, "outside the 37"},
+      {with_cell({example, "-p", "2", "--wavelength", "-1"}), 1, "--wavelength"},
       {with_cell({example, "-p", "2/q"}), 1, "unknown point group '2/q'"},
       {with_cell({example, "-p", "2/m", "--ins", example_ins}), 1, "excludes"},
       {{example, "-p", "2/m", "--cell", "5", "5", "5", "120", "120", "120"},

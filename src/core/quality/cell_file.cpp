@@ -77,6 +77,7 @@ std::optional<Cell_read_result> from_cell_line(std::string_view line, int line_n
     result.cell = with_volume;
   } else {
     result.cell = cell_from(numbers, 1);
+    result.wavelength = numbers[0];
   }
   return result;
 }
@@ -84,16 +85,17 @@ std::optional<Cell_read_result> from_cell_line(std::string_view line, int line_n
 // The CIF items, each "name value" on one line.
 std::optional<Cell_read_result> from_cif_items(std::string_view text) {
   const char* names[] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
-                         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
-  double values[6] = {};
-  bool found[6] = {};
+                         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma",
+                         "_diffrn_radiation_wavelength"};
+  double values[7] = {};
+  bool found[7] = {};
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::vector<std::string_view> words = words_of(text.substr(start, end - start));
     if (words.size() >= 2) {
-      for (int i = 0; i < 6; ++i) {
+      for (int i = 0; i < 7; ++i) {
         if (found[i] || words[0] != names[i]) continue;
         if (const std::optional<double> number = number_of(words[1])) {
           values[i] = *number;
@@ -103,12 +105,13 @@ std::optional<Cell_read_result> from_cif_items(std::string_view text) {
     }
     start = end + 1;
   }
-  for (const bool f : found) {
-    if (!f) return std::nullopt;
+  for (int i = 0; i < 6; ++i) {
+    if (!found[i]) return std::nullopt;
   }
   Cell_read_result result;
   result.cell = {values[0], values[1], values[2], values[3], values[4], values[5]};
   result.source = "CIF _cell_ items";
+  if (found[6]) result.wavelength = values[6];
   return result;
 }
 

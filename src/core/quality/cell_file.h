@@ -10,7 +10,8 @@
 
 struct Cell_read_result {
   Unit_cell cell;
-  std::string source;  // which line or items gave the cell
+  std::string source;       // which line or items gave the cell
+  double wavelength = 0.0;  // angstrom, where the file gives it; 0 when it does not
   std::string error;   // empty on success
   bool ok() const { return error.empty(); }
 };
@@ -20,7 +21,8 @@ struct Cell_read_result {
 //   CELL a b c alpha beta gamma volume   (integration parameter files, .p4p)
 //   CELL a b c alpha beta gamma
 // Seven numbers are read in the second form when the last is the volume of the cell the
-// first six describe (within 0.5 %), else in the first. Without such a line, the CIF items
-// _cell_length_a ... _cell_angle_gamma (standard uncertainties in parentheses ignored).
+// first six describe (within 0.5 %), else in the first, whose lambda is the wavelength.
+// Without such a line, the CIF items _cell_length_a ... _cell_angle_gamma (standard
+// uncertainties in parentheses ignored), and _diffrn_radiation_wavelength where present.
 Cell_read_result read_cell_text(std::string_view text);
 Cell_read_result read_cell_file(const std::string& file_name);

@@ -23,7 +23,12 @@ struct Half_set_random {
 struct Observation {
   float intensity;
   float sigma;
+  int32_t h, k, l;  // as the line gives them
 };
+
+Observation observation_of(const Reflection_list& node) {
+  return {node.intensity, node.sigma, node.h, node.k, node.l};
+}
 
 // The lines of one run that belong together: one unique reflection (merged), or the lines the
 // run's opener does not take (not merged).
@@ -31,6 +36,8 @@ struct Line_set {
   int32_t line;  // component index, or -1 for the overlap groups
   bool merged;
   double one_over_d_squared;
+  Index_triple key;  // the canonical triple (single reflections) or the closing line's indices
+  bool absent;       // single reflections that the space group makes absent
   std::vector<Observation> observations;
 };
 
@@ -60,16 +67,20 @@ struct Single_reflection_runs {
   bool same_key(const Reflection_list& a, const Reflection_list& b) const {
     return same_canonical_key(a, b);
   }
+  const Space_group* space_group;
+
   void open(const Reflection_list& opener) {
     current = Line_set{static_cast<int32_t>(numbers.index_of(signed_label(opener.component))),
                        opener.next_overlap == nullptr,
                        metric.one_over_d_squared(opener.min_h, opener.min_k, opener.min_l),
+                       {opener.min_h, opener.min_k, opener.min_l},
+                       space_group != nullptr &&
+                           space_group->is_absent(opener.min_h, opener.min_k, opener.min_l),
                        {}};
-    if (opener.next_overlap == nullptr)
-      current.observations.push_back({opener.intensity, opener.sigma});
+    if (opener.next_overlap == nullptr) current.observations.push_back(observation_of(opener));
   }
   void examine(const Reflection_list&, const Reflection_list& node) {
-    if (node.next_overlap == nullptr) current.observations.push_back({node.intensity, node.sigma});
+    if (node.next_overlap == nullptr) current.observations.push_back(observation_of(node));
   }
   void close(const Reflection_list&) {
     if (!current.observations.empty()) sets.push_back(std::move(current));
@@ -89,15 +100,15 @@ struct Overlap_group_runs {
   }
   void open(const Reflection_list& opener) {
     const double s = metric.one_over_d_squared(opener.h, opener.k, opener.l);
-    taken = Line_set{-1, true, s, {}};
-    left = Line_set{-1, false, s, {}};
-    if (opener.next_overlap != nullptr)
-      taken.observations.push_back({opener.intensity, opener.sigma});
+    const Index_triple key{opener.h, opener.k, opener.l};
+    taken = Line_set{-1, true, s, key, false, {}};
+    left = Line_set{-1, false, s, key, false, {}};
+    if (opener.next_overlap != nullptr) taken.observations.push_back(observation_of(opener));
   }
   void examine(const Reflection_list& opener, const Reflection_list& node) {
     if (node.next_overlap == nullptr) return;
     const bool takes = opener.next_overlap != nullptr && same_overlap_chain(&opener, &node);
-    (takes ? taken : left).observations.push_back({node.intensity, node.sigma});
+    (takes ? taken : left).observations.push_back(observation_of(node));
   }
   void close(const Reflection_list&) {
     if (!taken.observations.empty()) sets.push_back(std::move(taken));
@@ -105,17 +116,25 @@ struct Overlap_group_runs {
   }
 };
 
+struct Merged {
+  double intensity;
+  double sigma;
+};
+
 // The set merged into one reflection: the plain mean of its intensities and the standard
 // uncertainty of that mean, sqrt(sum sigma^2) / n.
-void add_merged(Quality_sums& sums, const Line_set& set) {
+Merged merged_of(const Line_set& set) {
   double intensity = 0.0, variance = 0.0;
   for (const Observation& o : set.observations) {
     intensity += static_cast<double>(o.intensity);
     variance += static_cast<double>(o.sigma) * static_cast<double>(o.sigma);
   }
   const double n = static_cast<double>(set.observations.size());
-  const double mean = intensity / n;
-  const double sigma = std::sqrt(variance) / n;
+  return {intensity / n, std::sqrt(variance) / n};
+}
+
+void add_merged(Quality_sums& sums, const Line_set& set) {
+  const auto [mean, sigma] = merged_of(set);
   sums.merged_intensity_sum += mean;
   sums.merged_sigma_sum += sigma;
   if (sigma > 0.0) {
@@ -300,7 +319,7 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
     numbers.index_of(signed_label(node->component));
   }
   std::vector<Line_set> single_sets, overlap_sets;
-  Single_reflection_runs single{metric, numbers, single_sets};
+  Single_reflection_runs single{metric, numbers, single_sets, {}, request.space_group};
   Overlap_group_runs overlap{metric, overlap_sets};
   Equal_key_runs<const Reflection_list, Single_reflection_runs> single_runs(single);
   Equal_key_runs<const Reflection_list, Overlap_group_runs> overlap_runs(overlap);
@@ -311,7 +330,7 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
   single_runs.finish();
   overlap_runs.finish();
 
-  // The cut-off, then the shells over the unique reflections inside it.
+  // The cut-off, then the shells over the unique reflections inside it (absences aside).
   const double s_limit = request.d_min > 0.0 ? 1.0 / (request.d_min * request.d_min) : 0.0;
   const auto inside = [&](const Line_set& set) {
     return request.d_min <= 0.0 || set.one_over_d_squared <= s_limit * (1.0 + 1e-12);
@@ -319,7 +338,7 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
   std::vector<double> unique_s;
   for (const std::vector<Line_set>* sets : {&single_sets, &overlap_sets}) {
     for (const Line_set& set : *sets) {
-      if (set.merged && inside(set)) unique_s.push_back(set.one_over_d_squared);
+      if (set.merged && !set.absent && inside(set)) unique_s.push_back(set.one_over_d_squared);
     }
   }
   report.shells = make_shells(std::move(unique_s), request.shell_count, request.d_limits);
@@ -329,10 +348,12 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
     Quality_line line;
     line.label = label;
     line.shells.resize(shell_count);
+    line.has_completeness = true;
     report.components.push_back(std::move(line));
   }
   report.overlap_groups.shells.resize(shell_count);
   report.all_components.shells.resize(shell_count);
+  report.all_components.has_completeness = true;
 
   Half_set_random random;
   for (const std::vector<Line_set>* sets : {&single_sets, &overlap_sets}) {
@@ -347,6 +368,21 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
       }
       Quality_line& line = set.line < 0 ? report.overlap_groups
                                         : report.components[static_cast<std::size_t>(set.line)];
+      for (const Observation& o : set.observations) {
+        line.limits.add(o.h, o.k, o.l, set.one_over_d_squared);
+      }
+      if (set.absent) {
+        ++line.absences.unique;
+        line.absences.observations += static_cast<int32_t>(set.observations.size());
+        const Merged merged = merged_of(set);
+        if (merged.intensity > 3.0 * merged.sigma) ++line.absences.strong;
+        continue;
+      }
+      if (set.line >= 0) {
+        line.observed.push_back({set.key,
+                                 smallest_laue_equivalent(set.key, request.point_group),
+                                 set.one_over_d_squared});
+      }
       add_set(line.overall, set, order);
       if (shell_count > 0) {
         add_set(line.shells[shell_of(report.shells, set.one_over_d_squared)], set, order);
@@ -354,11 +390,109 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
     }
   }
   // All components: each component's sums added in the order of the labels.
+  // The observed reflections, absences and index limits of all components: a reflection
+  // observed in several components counts once.
+  Quality_line& all = report.all_components;
   for (const Quality_line& line : report.components) {
-    report.all_components.overall.add(line.overall);
-    for (std::size_t i = 0; i < shell_count; ++i) {
-      report.all_components.shells[i].add(line.shells[i]);
-    }
+    all.overall.add(line.overall);
+    for (std::size_t i = 0; i < shell_count; ++i) all.shells[i].add(line.shells[i]);
+    all.observed.insert(all.observed.end(), line.observed.begin(), line.observed.end());
+    all.absences.unique += line.absences.unique;
+    all.absences.observations += line.absences.observations;
+    all.absences.strong += line.absences.strong;
+    all.limits.add(line.limits);
+  }
+  report.anomalous = !has_inversion(request.point_group);
+  if (request.cell != nullptr && shell_count > 0) {
+    report.possible = Possible_reflections(*request.cell, request.point_group, request.space_group,
+                                           report.shells.back().s_high);
+    report.has_possible = true;
   }
   return report;
+}
+
+void Index_limits::add(int32_t h, int32_t k, int32_t l, double s) {
+  if (lines == 0) {
+    h_min = h_max = h;
+    k_min = k_max = k;
+    l_min = l_max = l;
+    s_min = s_max = s;
+  } else {
+    h_min = std::min(h_min, h), h_max = std::max(h_max, h);
+    k_min = std::min(k_min, k), k_max = std::max(k_max, k);
+    l_min = std::min(l_min, l), l_max = std::max(l_max, l);
+    s_min = std::min(s_min, s), s_max = std::max(s_max, s);
+  }
+  ++lines;
+}
+
+void Index_limits::add(const Index_limits& other) {
+  if (other.lines == 0) return;
+  const int32_t count = lines;
+  add(other.h_min, other.k_min, other.l_min, other.s_min);
+  add(other.h_max, other.k_max, other.l_max, other.s_max);
+  lines = count + other.lines;
+}
+
+namespace {
+
+// The 1/d^2 of the line's observed reflections, one per representative (under the point
+// group or the Laue class), sorted.
+std::vector<double> observed_values(const Quality_line& line, bool laue) {
+  std::vector<std::pair<Index_triple, double>> keyed;
+  keyed.reserve(line.observed.size());
+  for (const Observed_reflection& r : line.observed) {
+    keyed.emplace_back(laue ? r.laue_representative : r.representative, r.one_over_d_squared);
+  }
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<double> values;
+  values.reserve(keyed.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    if (i > 0 && keyed[i].first == keyed[i - 1].first) continue;
+    values.push_back(keyed[i].second);
+  }
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+Figure fraction(int64_t observed, int64_t possible) {
+  if (possible == 0) return undefined("no possible reflection");
+  return defined(static_cast<double>(observed) / static_cast<double>(possible));
+}
+
+}  // namespace
+
+Completeness completeness_of(const Quality_report& report, const Quality_line& line, bool laue) {
+  Completeness c;
+  const std::size_t shell_count = report.shells.size();
+  if (!line.has_completeness || !report.has_possible || shell_count == 0) {
+    const char* reason = !line.has_completeness ? "overlap groups have no completeness"
+                         : !report.has_possible ? "no cell"
+                                                : "no reflection";
+    c.observed.assign(shell_count, 0);
+    c.possible.assign(shell_count, 0);
+    c.shells.assign(shell_count, undefined(reason));
+    c.overall = undefined(reason);
+    return c;
+  }
+  const std::vector<double> observed = observed_values(line, laue);
+  c.observed = counts_per_shell(observed, report.shells);
+  c.possible = counts_per_shell(report.possible.values(laue), report.shells);
+  for (std::size_t i = 0; i < shell_count; ++i) {
+    c.shells.push_back(fraction(c.observed[i], c.possible[i]));
+    c.observed_overall += c.observed[i];
+    c.possible_overall += c.possible[i];
+  }
+  c.overall = fraction(c.observed_overall, c.possible_overall);
+  return c;
+}
+
+Figure measured_fraction(const Quality_report& report, const Quality_line& line, double s_high,
+                         bool laue) {
+  if (!line.has_completeness) return undefined("overlap groups have no completeness");
+  if (!report.has_possible) return undefined("no cell");
+  const std::vector<double> observed = observed_values(line, laue);
+  return fraction(count_between(observed, 0.0, s_high),
+                  count_between(report.possible.values(laue), 0.0, s_high));
 }

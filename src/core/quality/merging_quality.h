@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "list/reflection_list.h"
+#include "quality/completeness.h"
 #include "quality/resolution_shells.h"
 #include "quality/unit_cell.h"
+#include "symmetry/point_group_table.h"
+#include "symmetry/space_group.h"
 
 // The seed of the generator (splitmix64) that splits each unique reflection's observations
 // into the two half sets of CC1/2; fixed, so that every run gives the same figures.
@@ -80,16 +83,54 @@ constexpr int32_t cc_half_minimum_pairs = 10;
 // Pearson's correlation of the half-set means (NaN and a reason when undefined).
 Figure correlation_of(const std::vector<Half_set_pair>& halves);
 
+// A unique reflection that was observed: its representative under the point group and under
+// the Laue class, and its 1/d^2.
+struct Observed_reflection {
+  Index_triple representative;
+  Index_triple laue_representative;
+  double one_over_d_squared;
+};
+
+// Reflections that the space group makes absent and that were observed anyway: counted, set
+// aside from every figure.
+struct Absence_counts {
+  int32_t unique = 0;        // unique reflections
+  int32_t observations = 0;  // lines
+  int32_t strong = 0;        // unique reflections with <I> / sigma(<I>) > 3 (merged as above)
+};
+
+// The extremes of the lines' Miller indices and of their 1/d^2.
+struct Index_limits {
+  int32_t lines = 0;
+  int32_t h_min = 0, h_max = 0, k_min = 0, k_max = 0, l_min = 0, l_max = 0;
+  double s_min = 0.0, s_max = 0.0;
+  void add(int32_t h, int32_t k, int32_t l, double one_over_d_squared);
+  void add(const Index_limits& other);
+};
+
 struct Quality_line {
   int32_t label = 0;  // the component's label; 0 for the all-components and overlap lines
   std::vector<Quality_sums> shells;
   Quality_sums overall;
+  // For completeness (single reflections only): the unique reflections observed, absences
+  // left out, in no particular order; empty for the overlap groups.
+  bool has_completeness = false;
+  std::vector<Observed_reflection> observed;
+  Absence_counts absences;
+  Index_limits limits;  // every line inside the cut-off, absences included
 };
 
 struct Quality_request {
   int32_t shell_count = 10;
   std::vector<double> d_limits;  // inner shell limits in angstrom; empty: equal counts
   double d_min = 0.0;            // resolution cut-off in angstrom; 0: none
+  // The point group the list was reduced under (for the Laue representatives), and the space
+  // group whose absences are set aside (none: a primitive lattice without screw axes or glide
+  // planes).
+  int32_t point_group = 1;
+  const Space_group* space_group = nullptr;
+  // The cell, for the possible reflections of completeness; none: no completeness.
+  const Unit_cell* cell = nullptr;
 };
 
 struct Quality_report {
@@ -98,7 +139,32 @@ struct Quality_report {
   Quality_line all_components;           // adds the components' sums, shell by shell
   Quality_line overlap_groups;           // identical overlap groups compared
   int32_t beyond_cut_off = 0;            // single reflections and overlap groups beyond the cut-off
+  bool anomalous = false;                // the point group has no inversion: Friedel mates apart
+  // The possible unique reflections out to the data's highest resolution (from d infinite),
+  // where the request gave a cell.
+  bool has_possible = false;
+  Possible_reflections possible;
 };
+
+// Completeness of a line: unique reflections observed over those possible, per shell and
+// between the data's lowest and highest resolution.
+struct Completeness {
+  std::vector<int64_t> observed;  // per shell
+  std::vector<int64_t> possible;
+  int64_t observed_overall = 0;
+  int64_t possible_overall = 0;
+  std::vector<Figure> shells;  // observed / possible
+  Figure overall;
+};
+// Under the point group (laue false) or its Laue class; a line without completeness, or a
+// report without a cell, gives undefined figures.
+Completeness completeness_of(const Quality_report& report, const Quality_line& line,
+                             bool laue = false);
+
+// The fraction of the possible reflections from d infinite out to 1/d^2 = s_high that the
+// line observed, as the CIF's measured fractions count them.
+Figure measured_fraction(const Quality_report& report, const Quality_line& line, double s_high,
+                         bool laue);
 
 // Reads a list in sort order under the chosen point group (the non-overlapping main nodes
 // reduced to their canonical triples, the list sorted). Unique reflections are found as the

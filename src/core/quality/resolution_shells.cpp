@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <numbers>
 
 namespace {
 
@@ -73,4 +75,12 @@ std::size_t shell_of(const std::vector<Resolution_shell>& shells, double s) {
     if (s <= shells[i].s_high) return i;
   }
   return shells.size() - 1;
+}
+
+double sin_theta_over_lambda(double s) { return 0.5 * std::sqrt(s); }
+
+double theta_degrees(double s, double wavelength) {
+  const double sine = wavelength * sin_theta_over_lambda(s);
+  if (!(sine <= 1.0)) return std::numeric_limits<double>::quiet_NaN();
+  return std::asin(sine) * 180.0 / std::numbers::pi;
 }

@@ -37,3 +37,8 @@ std::vector<Resolution_shell> make_shells(std::vector<double> one_over_d_squared
 // The shell that holds a 1/d^2 value: the first whose high edge is not below it (values
 // outside the outer edges go to the outer shells).
 std::size_t shell_of(const std::vector<Resolution_shell>& shells, double one_over_d_squared);
+
+// sin(theta)/lambda of a reflection, 1/(2d), from its 1/d^2 (Bragg's law: lambda = 2 d sin theta).
+double sin_theta_over_lambda(double one_over_d_squared);
+// Its Bragg angle theta in degrees at the wavelength (angstrom); NaN where lambda / (2d) > 1.
+double theta_degrees(double one_over_d_squared, double wavelength);

@@ -104,24 +104,35 @@ TEST(CellFile, CellLinesOfTheUsualFiles) {
     const char* what;
     const char* text;
     Unit_cell cell;
+    double wavelength;  // 0: the file gives none
   } cases[] = {
       {"SHELX instructions: wavelength first",
        "TITL x\nCELL 0.71073 7.2855 12.3954 16.4708 98.33 90.807 99.245\nZERR 2 0 0 0 0 0 0\n",
-       {7.2855, 12.3954, 16.4708, 98.33, 90.807, 99.245}},
+       {7.2855, 12.3954, 16.4708, 98.33, 90.807, 99.245},
+       0.71073},
       {"keyword in lower case, indented",
        "  cell 1.54184 10 11 12 90 95 90\n",
-       {10, 11, 12, 90, 95, 90}},
+       {10, 11, 12, 90, 95, 90},
+       1.54184},
       {"parameter file: volume last, CELLSD ignored",
        "CELLSD 0.001 0.001 0.001 0.01 0.01 0.01 0.1\nCELL 10 11 12 90 90 90 1320\n",
-       {10, 11, 12, 90, 90, 90}},
+       {10, 11, 12, 90, 90, 90},
+       0},
       {"seven numbers whose last is no volume read as SHELX",
        "CELL 1.0 10 11 12 90 90 90\n",
-       {10, 11, 12, 90, 90, 90}},
-      {"six numbers", "CELL 10 11 12 90 90 90\n", {10, 11, 12, 90, 90, 90}},
+       {10, 11, 12, 90, 90, 90},
+       1.0},
+      {"six numbers", "CELL 10 11 12 90 90 90\n", {10, 11, 12, 90, 90, 90}, 0},
       {"CIF items with standard uncertainties",
        "_cell_length_a 7.7160(3)\n_cell_length_b 8.6638(4)\n_cell_length_c 10.8118(5)\n"
        "_cell_angle_alpha 90\n_cell_angle_beta 102.982(2)\n_cell_angle_gamma 90\n",
-       {7.716, 8.6638, 10.8118, 90, 102.982, 90}},
+       {7.716, 8.6638, 10.8118, 90, 102.982, 90},
+       0},
+      {"CIF items with the wavelength",
+       "_diffrn_radiation_wavelength 1.54184\n_cell_length_a 5\n_cell_length_b 6\n"
+       "_cell_length_c 7\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n",
+       {5, 6, 7, 90, 90, 90},
+       1.54184},
   };
   for (const auto& c : cases) {
     const Cell_read_result result = read_cell_text(c.text);
@@ -132,6 +143,7 @@ TEST(CellFile, CellLinesOfTheUsualFiles) {
     EXPECT_EQ(result.cell.alpha, c.cell.alpha) << c.what;
     EXPECT_EQ(result.cell.beta, c.cell.beta) << c.what;
     EXPECT_EQ(result.cell.gamma, c.cell.gamma) << c.what;
+    EXPECT_EQ(result.wavelength, c.wavelength) << c.what;
   }
   EXPECT_FALSE(read_cell_text("TITL x\nCELL 0.7 10 11\nEND\n").ok());
   EXPECT_FALSE(read_cell_file("/nonexistent/x.ins").ok());

@@ -1,0 +1,53 @@
+// Completeness: the unique reflections a crystal can give between two resolutions, counted
+// under the point group's equivalence (Friedel mates apart where the group has no inversion)
+// and under its Laue class (Friedel mates one), without the reflections that the lattice
+// centring, screw axes and glide planes of the space group make absent.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "quality/resolution_shells.h"
+#include "quality/unit_cell.h"
+#include "symmetry/point_group_table.h"
+#include "symmetry/space_group.h"
+
+// The representative of a reflection's equivalents under the program's point group: the
+// lexicographically smallest (as the point group command reduces single reflections).
+Index_triple smallest_equivalent(Index_triple hkl, int32_t point_group);
+// The same with h and -h equivalent as well: the representative under the Laue class.
+Index_triple smallest_laue_equivalent(Index_triple hkl, int32_t point_group);
+// Whether the point group holds the inversion (-h -k -l is an equivalent of h k l).
+bool has_inversion(int32_t point_group);
+// The Laue class of a point group among the 37 settings: the group with the inversion added
+// (the group itself when it holds the inversion).
+int32_t laue_class(int32_t point_group);
+
+// The possible unique reflections out to a resolution limit, as sorted lists of 1/d^2.
+class Possible_reflections {
+ public:
+  Possible_reflections() = default;
+  // Every h k l other than 0 0 0 with 1/d^2 up to s_max (within the same-resolution
+  // tolerance), one per set of equivalents, absences of the space group left out (none when
+  // it is null: a primitive lattice without screw axes or glide planes).
+  Possible_reflections(const Unit_cell& cell, int32_t point_group, const Space_group* space_group,
+                       double s_max);
+
+  // The count with s_low <= 1/d^2 <= s_high, both ends taken within the same-resolution
+  // tolerance; under the point group, or under its Laue class.
+  int64_t count(double s_low, double s_high, bool laue = false) const;
+  const std::vector<double>& values(bool laue = false) const { return laue ? laue_ : point_group_; }
+
+ private:
+  std::vector<double> point_group_;
+  std::vector<double> laue_;
+};
+
+// The count of sorted values with s_low <= value <= s_high, both ends within the
+// same-resolution tolerance.
+int64_t count_between(const std::vector<double>& sorted, double s_low, double s_high);
+
+// The count of sorted values in each shell, as shell_of places them, of the values that lie
+// between the outer edges (within the same-resolution tolerance).
+std::vector<int64_t> counts_per_shell(const std::vector<double>& sorted,
+                                      const std::vector<Resolution_shell>& shells);
