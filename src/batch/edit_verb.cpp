@@ -1,10 +1,14 @@
 // dravelkorn edit FILE ... -o OUT: the menu's editing commands in one call. -p acts first, as
 // command C would; then the operations in the order given, each the menu command's own core
 // function with the menu's rules and its sort where the menu sorts; then one save as S does.
+// --add-twin also takes a law with non-integer elements (a non-merohedral twin), which adds
+// the twin only where the spots overlap, by the criterion of --overlap.
 #include <iostream>
 
 #include "batch/batch.h"
+#include "batch/overlap_twin_report.h"
 #include "components/component_edit.h"
+#include "components/overlap_twin.h"
 #include "files/file_replacement.h"
 #include "hklf5/hklf5_writer.h"
 #include "list/sort.h"
@@ -22,11 +26,29 @@ struct Edit_options {
   std::vector<std::string> transforms;
   std::vector<std::string> twins;
   bool merge = false;  // the values are taken in command-line order from parse_order()
+  // For a non-integer law: the criterion, the cell, the new component's number.
+  std::string overlap;
+  std::string measure;
+  std::vector<double> cell;
+  std::string ins_file;
+  int32_t label = 0;
+  bool json = false;
+};
+
+// What a non-integer law needs besides itself, checked before the file is read.
+struct Overlap_setup {
+  Overlap_criterion criterion;
+  Reciprocal_metric metric;
+  std::string cell_source;  // empty when the measure needs no cell
 };
 
 struct Edit_state {
   Loaded_data data;
   int32_t point_group = 1;
+  Overlap_setup overlap;
+  int32_t label = 0;  // --as, 0 for the smallest free number
+  bool json = false;
+  nlohmann::ordered_json twins = nlohmann::ordered_json::array();  // with --json
 };
 
 // One operation of the command line, its values read and checked before the file is read, so
@@ -38,6 +60,8 @@ struct Operation {
   int32_t new_number = 0;
   char scope = 0;
   Index_matrix matrix{};
+  bool integral = true;  // --add-twin: the law is matrix; otherwise law
+  Real_matrix law{};
 };
 
 // --delete N:SCOPE, as D with the number N and the scope N, O or A.
@@ -77,14 +101,64 @@ Operation transform_of(const std::string& value) {
 }
 
 // --add-twin N:MATRIX, as A, refused as A refuses a negative number (it would take members
-// for main nodes and break the chains).
+// for main nodes and break the chains). A law of integers is A's; any other one must be
+// regular.
 Operation add_twin_of(const std::string& value) {
   Operation operation{Operation::Kind::add_twin, "--add-twin " + value};
   const auto [number_text, matrix_text] = split_pair(value, "--add-twin");
   operation.number = parse_integer(number_text, "--add-twin");
-  operation.matrix = parse_matrix(matrix_text, "--add-twin");
+  operation.law = parse_real_matrix(matrix_text, "--add-twin");
   if (operation.number < 0) fail_usage(operation.text + ": invalid twin component number");
+  if (const std::optional<Index_matrix> integers = integer_form(operation.law)) {
+    operation.matrix = *integers;
+  } else {
+    operation.integral = false;
+    const std::string problem = law_problem(operation.law);
+    if (!problem.empty()) fail_usage(operation.text + ": " + problem);
+  }
   return operation;
+}
+
+// The options that go with a non-integer law, read once for all of them.
+Overlap_setup overlap_setup_of(const Edit_options& options, const std::string& law_text) {
+  Overlap_setup setup;
+  Overlap_measure measure = Overlap_measure::distance;
+  if (!options.measure.empty()) {
+    const std::optional<Overlap_measure> named = measure_of_name(options.measure);
+    if (!named) {
+      fail_usage("--measure: unknown measure '" + options.measure + "' (distance, index or stol)");
+    }
+    measure = *named;
+  }
+  if (options.overlap.empty()) {
+    fail_usage(law_text + ": a law with non-integer elements needs --overlap R1[:R2]");
+  }
+  setup.criterion = parse_overlap(options.overlap, measure);
+  if (measure_needs_cell(measure)) {
+    if (options.cell.empty() && options.ins_file.empty()) {
+      fail_usage(law_text + ": the overlap criterion needs the unit cell: --cell A B C ALPHA "
+                            "BETA GAMMA or --ins FILE");
+    }
+    setup.metric = overlap_cell_metric(options.cell, options.ins_file, setup.cell_source);
+  }
+  return setup;
+}
+
+nlohmann::ordered_json integer_twin_json(const Operation& operation, const Added_component& added) {
+  return {{"component", operation.number}, {"law", operation.matrix}, {"integral", true},
+          {"new_component", added.label}, {"lines_added", added.added}};
+}
+
+// --as K: a number that the file does not use yet, so that the new lines form a component of
+// their own.
+void check_new_label(const Reflection_list* head, int32_t label) {
+  if (label == 0) return;
+  for (const uint32_t used : labels_in_use(head)) {
+    if (used == static_cast<uint32_t>(label)) {
+      fail_usage("--as " + std::to_string(label) + ": component " + std::to_string(label) +
+                 " is in use");
+    }
+  }
 }
 
 // Each operation is its menu command's core function; the list is sorted again where the
@@ -106,10 +180,32 @@ void apply(Edit_state& state, const Operation& operation) {
       transform_component(data.head, operation.number, operation.matrix);
       sort_reflections(data.head);
       break;
-    case Operation::Kind::add_twin:
-      add_twin_component(data.head, operation.number, operation.matrix, data.reflection_count);
+    case Operation::Kind::add_twin: {
+      check_new_label(data.head, state.label);
+      if (operation.integral) {
+        Added_component added = add_twin_component(data.head, operation.number, operation.matrix,
+                                                   data.reflection_count);
+        if (state.label != 0) {
+          rename_component(data.head, added.label, state.label);
+          added.label = state.label;
+        }
+        if (state.json) state.twins.push_back(integer_twin_json(operation, added));
+      } else {
+        Overlap_twin_request request{operation.number, operation.law, state.overlap.criterion,
+                                     state.overlap.metric, state.label, state.json};
+        const Overlap_twin_outcome outcome =
+            add_overlap_twin(data.head, request, data.reflection_count);
+        if (outcome.would_empty_list) {
+          fail_file(operation.text + ": every reflection would be left out; nothing was saved");
+        }
+        report_overlap_twin(outcome, request);
+        if (state.json) {
+          state.twins.push_back(overlap_twin_json(outcome, request, state.overlap.cell_source));
+        }
+      }
       sort_reflections(data.head);
       break;
+    }
     case Operation::Kind::merge:
       merge_equivalents(data.head, data.reflection_count);
       break;
@@ -153,18 +249,40 @@ Verb_action define_edit_verb(CLI::App& app) {
       "C:\"m1 ... m9\"  multiply the indices of component C (or all) by the matrix, as I");
   CLI::Option* twin = app.add_option(
       "--add-twin", options->twins,
-      "N:\"m1 ... m9\"  add a component by the twin law to every reflection of N, as A");
+      "N:\"m1 ... m9\"  add a component by the twin law to every reflection of N, as A; a "
+      "law that is not all integers only where --overlap finds the spots overlapping");
   CLI::Option* merging =
       app.add_flag("--merge", options->merge, "merge equivalents and identical groups, as M");
-  for (CLI::Option* option : {deletion, renaming, transformation, twin}) {
+  CLI::Option* overlap = app.add_option(
+      "--overlap", options->overlap,
+      "R1[:R2]  for a non-integer law: overlap group at or below R1, single above R2, left out "
+      "in between (R1 = R2 when one number)");
+  CLI::Option* measure = app.add_option(
+      "--measure", options->measure,
+      "distance (1/angstrom, default), index (largest index deviation) or stol (difference in "
+      "sin(theta)/lambda): what --overlap compares");
+  CLI::Option* cell =
+      app.add_option("--cell", options->cell, "unit cell: a b c alpha beta gamma")->expected(6);
+  CLI::Option* ins = app.add_option(
+      "--ins", options->ins_file, "file with a CELL line (.ins, .res, .p4p) or CIF _cell_ items");
+  cell->excludes(ins);
+  ins->excludes(cell);
+  CLI::Option* label = app.add_option(
+      "--as", options->label, "K  number of the component --add-twin adds (default: the smallest free)");
+  add_json_flag(app, options->json)
+      ->description("print what --add-twin did as one JSON object (the file goes to -o)");
+  for (CLI::Option* option : {deletion, renaming, transformation, twin, overlap, measure, ins, label}) {
     option->allow_extra_args(false);
   }
   app.footer(
       "The operations run in the order given (each as often as given), after -p; the file is\n"
-      "then saved once as S saves it, to -o. A matrix is nine integers row by row, in quotes.");
+      "then saved once as S saves it, to -o. A matrix is nine integers row by row, in quotes;\n"
+      "for --add-twin nine real numbers, and a law that is not all integers (a non-merohedral\n"
+      "twin) needs --overlap and, for the distance and stol measures, --cell or --ins.");
 
   CLI::App* parsed = &app;
-  return [options, parsed, deletion, renaming, transformation, twin, merging] {
+  return [options, parsed, deletion, renaming, transformation, twin, merging, overlap, measure,
+          cell, ins, label] {
     const int32_t point_group =
         options->point_group.empty() ? 1 : parse_point_group(options->point_group);
     // The values of each option are in command-line order; parse_order() interleaves them.
@@ -186,10 +304,47 @@ Verb_action define_edit_verb(CLI::App& app) {
         operations.push_back(Operation{Operation::Kind::merge, "--merge"});
       }
     }
-    Edit_state state{load_reflections(options->file_name, options->strict), point_group};
+    // What goes with --add-twin, checked before reading.
+    const Operation* non_integer = nullptr;
+    for (const Operation& operation : operations) {
+      if (operation.kind == Operation::Kind::add_twin && !operation.integral) {
+        non_integer = &operation;
+        break;
+      }
+    }
+    Overlap_setup setup;
+    if (non_integer != nullptr) setup = overlap_setup_of(*options, non_integer->text);
+    if (next_twin == 0) {
+      for (const CLI::Option* option : {overlap, measure, cell, ins, label}) {
+        if (option->count() > 0) fail_usage(option->get_name() + " goes with --add-twin");
+      }
+    } else if (non_integer == nullptr && (overlap->count() + measure->count() + cell->count() +
+                                          ins->count()) > 0) {
+      warn("every --add-twin law is integral: each reflection gains its partner, as A; "
+           "--overlap, --measure, --cell and --ins are not used");
+    }
+    if (label->count() > 0) {
+      if (next_twin > 1) fail_usage("--as goes with a single --add-twin");
+      if (!valid_rename(0, options->label) || options->label > 999) {
+        fail_usage("--as " + std::to_string(options->label) +
+                   ": the new component's number must be 1 to 999");
+      }
+    }
+    if (options->json && options->output == "-") {
+      fail_usage("--json prints to standard output; -o - cannot share it");
+    }
+    Edit_state state{load_reflections(options->file_name, options->strict), point_group, setup,
+                     options->label, options->json};
     if (!options->point_group.empty()) choose_point_group(state.data.head, point_group);
     for (const Operation& operation : operations) apply(state, operation);
     save(state, options->output);
+    if (options->json) {
+      nlohmann::ordered_json document = json_document("edit");
+      document["file"] = options->file_name;
+      document["output"] = options->output;
+      document["add_twin"] = state.twins;
+      print_json(document);
+    }
     return exit_success;
   };
 }

@@ -277,9 +277,11 @@ Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin
       } else if (m > partial) {
         ++outcome.singles_kept;
       } else {
-        const Twin_position p = geometry.position(main->h, main->k, main->l);
-        outcome.left_out_list.push_back(
-            {{main->h, main->k, main->l}, p.x, p.nearest, m, main->intensity, main->sigma});
+        if (request.list_left_out) {
+          const Twin_position p = geometry.position(main->h, main->k, main->l);
+          outcome.left_out_list.push_back(
+              {{main->h, main->k, main->l}, p.x, p.nearest, m, main->intensity, main->sigma});
+        }
         unlink_main(head, main);
         free_node(main);
         --reflection_count;

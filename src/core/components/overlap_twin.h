@@ -81,6 +81,7 @@ struct Overlap_twin_request {
   Overlap_criterion criterion;
   Reciprocal_metric metric;  // of the cell, for the measures that need one
   int32_t label = 0;         // the new component; 0 for the smallest label not in use
+  bool list_left_out = true;  // whether the outcome lists the reflections left out
 };
 
 // A reflection left out: its indices, where the law puts it, and its values.
@@ -110,7 +111,7 @@ struct Overlap_twin_outcome {
   int64_t apart_in_groups = 0;    // lines in groups beyond the partial threshold: unchanged
   int64_t just_outside = 0;       // lines with partial < measure <= 1.5 partial
   std::vector<Measure_quantile> quantiles;        // of the measure over the lines examined
-  std::vector<Left_out_reflection> left_out_list;  // in the order of the list
+  std::vector<Left_out_reflection> left_out_list;  // in the order of the list, when asked for
 };
 
 // The fractions at which the measure's quantiles are given.
