@@ -36,11 +36,11 @@ std::string measure_text(double value) {
 const char* measure_words(Overlap_measure measure) {
   switch (measure) {
     case Overlap_measure::distance:
-      return "distance from the nearest lattice point";
+      return "distance";
     case Overlap_measure::index_deviation:
-      return "largest index deviation from an integer";
+      return "index deviation";
     case Overlap_measure::stol_difference:
-      return "difference in sin(theta)/lambda";
+      return "sin(theta)/lambda difference";
   }
   return "";
 }
@@ -106,32 +106,34 @@ Reciprocal_metric overlap_cell_metric(const std::vector<double>& cell, const std
 
 void report_overlap_twin(const Overlap_twin_outcome& o, const Overlap_twin_request& request) {
   const Overlap_criterion& c = request.criterion;
-  const std::string unit = measure_unit(c.measure);
-  warn("--add-twin " + std::to_string(request.component) + ": new component " +
-       std::to_string(o.label) + "; " + measure_words(c.measure) + " (" + unit +
-       "): overlap at or below " + short_number(c.full) + ", single above " +
-       short_number(c.partial));
+  const std::string words = measure_words(c.measure);
+  warn("--add-twin " + std::to_string(request.component) + " adds component " +
+       std::to_string(o.label) + ": overlap at " + words + " <= " + short_number(c.full) +
+       ", single above " + short_number(c.partial) + " (" + measure_unit(c.measure) + ")");
   warn(std::to_string(o.examined) + " lines of component " + std::to_string(request.component) +
        ": " + std::to_string(o.groups_made) + " overlap groups made, " +
        std::to_string(o.singles_kept) + " singles kept, " + std::to_string(o.left_out) +
-       " left out (partial overlap)");
+       " left out");
   const int64_t in_groups = o.groups_joined + o.partly_in_groups + o.apart_in_groups;
   if (in_groups > 0) {
-    warn(std::to_string(in_groups) + " lines already in overlap groups keep them: " +
-         std::to_string(o.groups_joined) + " groups gained component " +
-         std::to_string(o.label) + ", " + std::to_string(o.partly_in_groups) +
-         " overlap partly and stay as they were");
+    warn(std::to_string(in_groups) + " of them in overlap groups keep their groups: " +
+         std::to_string(o.groups_joined) + " gained component " + std::to_string(o.label) +
+         ", " + std::to_string(o.partly_in_groups) + " overlap partly");
   }
-  if (!o.quantiles.empty()) {
-    std::string text = "quantiles of the " + std::string(measure_name(c.measure)) + ":";
-    for (const Measure_quantile& q : o.quantiles) {
-      const std::string name = q.fraction == 0.0   ? "min"
-                               : q.fraction == 1.0 ? "max"
-                                                   : short_number(q.fraction * 100.0) + "%";
-      text += ' ' + name + ' ' + measure_text(q.value);
+  // The quantiles on two lines, the lower half first.
+  std::string line;
+  for (const Measure_quantile& q : o.quantiles) {
+    const std::string name = q.fraction == 0.0   ? "min"
+                             : q.fraction == 0.5 ? "median"
+                             : q.fraction == 1.0 ? "max"
+                                                 : short_number(q.fraction * 100.0) + "%";
+    if (q.fraction == 0.5) {
+      warn(line);
+      line.clear();
     }
-    warn(text);
+    line += (line.empty() ? words + " quantiles: " : ", ") + name + ' ' + measure_text(q.value);
   }
+  if (!line.empty()) warn(line);
   warn(std::to_string(o.just_outside) + " lines just outside (above " + short_number(c.partial) +
        ", up to " + short_number(1.5 * c.partial) + ")");
 }

@@ -31,10 +31,12 @@ std::vector<std::string> readme_block(const std::string& marker) {
   return {};
 }
 
-// A README line run by the shell in dir, with the program first on PATH.
-Run_result run_line(const std::string& line, const Temp_dir& dir) {
+// A README line run by the shell in dir (or in work_dir), with the program first on PATH.
+Run_result run_line(const std::string& line, const Temp_dir& dir,
+                    const std::filesystem::path& work_dir = {}) {
   const std::filesystem::path program_dir = std::filesystem::path(DRAVELKORN_BINARY).parent_path();
-  dir.write("line.sh", "cd '" + dir.path().string() + "' && PATH='" + program_dir.string() +
+  const std::filesystem::path cwd = work_dir.empty() ? dir.path() : work_dir;
+  dir.write("line.sh", "cd '" + cwd.string() + "' && PATH='" + program_dir.string() +
                            "':\"$PATH\" && " + line + "\n");
   const std::string command = "sh '" + (dir.path() / "line.sh").string() + "' >'" +
                               (dir.path() / "line.out").string() + "' 2>'" +
@@ -97,6 +99,48 @@ TEST(BatchReadme, JsonExampleIsTheProgramsOutput) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(nlohmann::json::parse(example), nlohmann::json::parse(run.out));
   EXPECT_EQ(example, run.out);  // also as printed
+}
+
+// The walk from HKLF 4 to HKLF 5 on the real non-merohedral twin, run from a folder beside
+// which ../shared/realdata is the shared real data, as from the project's root.
+TEST(BatchReadme, NonMerohedralTwinWalkthroughOnTheRealData) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the README's lines are POSIX shell lines";
+#else
+  const std::filesystem::path hklf4 = realdata_file("hklf4_crystals_bruce_shelx4.hkl");
+  if (hklf4.empty()) GTEST_SKIP() << "no real data";
+  Temp_dir dir;
+  std::filesystem::create_directories(dir.path() / "shared");
+  std::filesystem::create_directory_symlink(hklf4.parent_path(), dir.path() / "shared" / "realdata");
+  std::filesystem::create_directory(dir.path() / "work");
+  // Lines that end in a backslash go on.
+  std::vector<std::string> commands;
+  bool continued = false;
+  for (const std::string& line : readme_block("overlap: commands")) {
+    if (continued) {
+      commands.back() += '\n' + line;
+    } else {
+      commands.push_back(line);
+    }
+    continued = !line.empty() && line.back() == '\\';
+  }
+  ASSERT_EQ(commands.size(), 3u);
+  std::string summary;
+  for (const std::string& line : readme_block("overlap: summary")) summary += line + '\n';
+  std::string report;
+  for (const std::string& line : readme_block("overlap: twin")) report += line + '\n';
+
+  const Run_result edit = run_line(commands[0], dir, dir.path() / "work");
+  EXPECT_EQ(edit.status, 0);
+  EXPECT_EQ(edit.err, summary);
+  const Run_result info = run_line(commands[1], dir, dir.path() / "work");
+  EXPECT_NE(info.out.find("Overlapping reflections: 4446 (in 2223 groups)"), std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("Non-overlapping reflections: 3019"), std::string::npos) << info.out;
+  const Run_result twin = run_line(commands[2], dir, dir.path() / "work");
+  EXPECT_EQ(twin.status, 0);
+  EXPECT_EQ(twin.out.substr(0, report.size()), report);
+#endif
 }
 
 }  // namespace
