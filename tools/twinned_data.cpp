@@ -23,11 +23,34 @@ Splitmix64 generator_for(int32_t h, int32_t k, int32_t l, uint64_t seed, uint64_
   return g;
 }
 
+// The natural logarithm from + - * / and the exact frexp, so that the files come out the same
+// whatever the machine's C library: x = m 2^e with m in [sqrt(1/2), sqrt(2)), and
+// ln m = 2 artanh((m - 1)/(m + 1)) as a series.
+double log_of(double x) {
+  int e = 0;
+  double m = std::frexp(x, &e);
+  if (m < 0.7071067811865476) {
+    m *= 2.0;
+    --e;
+  }
+  const double t = (m - 1.0) / (m + 1.0);
+  const double t2 = t * t;
+  double term = t, sum = 0.0;
+  for (int n = 1; n < 60; n += 2) {
+    sum += term / n;
+    term *= t2;
+  }
+  return 2.0 * sum + e * 0.6931471805599453;
+}
+
+// A normal deviate by the polar method (square roots are exact in IEEE arithmetic).
 double normal(Splitmix64& g) {
-  // Box-Muller.
-  const double u = 1.0 - g.uniform();
-  const double v = g.uniform();
-  return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
+  for (;;) {
+    const double u = 2.0 * g.uniform() - 1.0;
+    const double v = 2.0 * g.uniform() - 1.0;
+    const double s = u * u + v * v;
+    if (s > 0.0 && s < 1.0) return u * std::sqrt(-2.0 * log_of(s) / s);
+  }
 }
 
 struct Structure {
@@ -44,13 +67,13 @@ struct Structure {
     classes.representative(rh, rk, rl);
     Splitmix64 g = generator_for(rh, rk, rl, recipe.seed, 1);
     const double s = metric.one_over_d_squared(h, k, l);
-    const double sigma = recipe.mean_intensity * std::exp(-recipe.b_factor * s / 2.0) *
+    const double sigma = recipe.mean_intensity * exp_of(-recipe.b_factor * s / 2.0, 20) *
                          symmetry.epsilon(h, k, l);
     if (symmetry.is_centric(h, k, l)) {
       const double z = normal(g);
       return sigma * z * z;
     }
-    return -sigma * std::log(1.0 - g.uniform());
+    return -sigma * log_of(1.0 - g.uniform());
   }
 };
 

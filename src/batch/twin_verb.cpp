@@ -1,5 +1,7 @@
 // dravelkorn twin FILE: the twin laws an HKLF 5 file holds, recovered from its overlap groups,
-// the check of laws given with --law, and starting values of the twin fractions.
+// the check of laws given with --law, and starting values of the twin fractions; on HKLF 4 and
+// HKLF 5 data the twinning tests (intensity statistics, twin laws from the cell).
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,8 +11,13 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/twin_tests_report.h"
+#include "quality/cell_file.h"
 #include "symmetry/point_group_table.h"
+#include "symmetry/space_group.h"
+#include "twin/l_test_plot.h"
 #include "twin/twin_analysis.h"
+#include "twin/twinning_tests.h"
 
 namespace {
 
@@ -20,6 +27,12 @@ constexpr std::size_t listed_groups = 20;
 struct Twin_options {
   std::string file_name;
   std::string point_group = "1";
+  bool point_group_given = false;
+  std::string space_group;
+  std::vector<double> cell;
+  std::string ins_file;
+  double max_obliquity = default_max_obliquity;
+  std::string plot_file;
   std::vector<std::string> laws;
   bool json = false;
   bool strict = false;
@@ -570,17 +583,137 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
   return document;
 }
 
+// The symmetry, cell and wording the twinning tests need, from -p, --space-group and the cell.
+struct Twinning_choice {
+  int32_t point_group = 1;  // for the overlap-group analysis
+  Twinning_test_setup setup;
+  Twinning_report_context context;
+};
+
+// The centrosymmetric setting of the 37 whose rotations are the Laue class of the symmetry.
+std::string laue_symbol(const Test_symmetry& symmetry) {
+  for (int32_t index = 1; index <= point_group_count; ++index) {
+    const Test_symmetry s = Test_symmetry::from_point_group(point_group_rotations(index));
+    if (!s.centrosymmetric() || s.laue_rotations().size() != symmetry.laue_rotations().size())
+      continue;
+    bool same = true;
+    for (const Index_rotation& r : s.laue_rotations())
+      same = same && std::find(symmetry.laue_rotations().begin(), symmetry.laue_rotations().end(),
+                               r) != symmetry.laue_rotations().end();
+    if (same) return symbol_of(index);
+  }
+  return "the Laue class";
+}
+
+Twinning_choice twinning_choice(const Twin_options& options) {
+  Twinning_choice choice;
+  if (options.point_group_given || options.space_group.empty()) {
+    choice.point_group = parse_point_group(options.point_group);
+  }
+  if (!options.space_group.empty()) {
+    const Space_group_result found = find_space_group(options.space_group);
+    if (!found.ok()) fail_usage("--space-group: " + found.error);
+    const Space_group& group = found.group;
+    choice.setup.symmetry = Test_symmetry::from_space_group(group);
+    choice.setup.centring = group.centring();
+    choice.context.centric_source = "the space group " + group.symbol();
+    if (options.point_group_given) {
+      const Test_symmetry given =
+          Test_symmetry::from_point_group(point_group_rotations(choice.point_group));
+      if (laue_symbol(given) != laue_symbol(choice.setup.symmetry)) {
+        fail_usage("-p " + symbol_of(choice.point_group) + " and --space-group " +
+                   options.space_group + " (point group " + group.point_group_symbol() +
+                   ") are not of the same Laue class");
+      }
+    } else if (group.point_group() != 0) {
+      choice.point_group = group.point_group();
+    } else {
+      fail_usage("--space-group " + options.space_group + ": its point group " +
+                 group.point_group_symbol() +
+                 " is in a setting the point group list does not hold; give -p as well");
+    }
+  } else {
+    choice.setup.symmetry =
+        Test_symmetry::from_point_group(point_group_rotations(choice.point_group));
+    choice.context.centric_source = "the point group " + symbol_of(choice.point_group) +
+                                    (options.point_group_given ? " (-p)" : " (no -p given)") +
+                                    "; absences unknown without --space-group";
+  }
+  choice.context.merge_symbol = laue_symbol(choice.setup.symmetry);
+  if (!(options.max_obliquity > 0.0 && options.max_obliquity <= 10.0)) {
+    fail_usage("--max-obliquity: the maximum obliquity must lie above 0 and at most 10 degrees");
+  }
+  choice.setup.max_obliquity = options.max_obliquity;
+  choice.context.max_obliquity = options.max_obliquity;
+  Unit_cell cell;
+  std::string source;
+  if (!options.ins_file.empty()) {
+    const Cell_read_result read = read_cell_file(options.ins_file);
+    if (!read.ok()) fail_file(options.ins_file + ": " + read.error);
+    cell = read.cell;
+    source = " (" + options.ins_file + ", " + read.source + ")";
+    const Metric_result metric = reciprocal_metric(cell);
+    if (!metric.ok()) fail_file(options.ins_file + ": " + metric.error);
+  } else if (!options.cell.empty()) {
+    const std::vector<double>& v = options.cell;
+    cell = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    const Metric_result metric = reciprocal_metric(cell);
+    if (!metric.ok()) fail_usage("--cell: " + metric.error);
+  } else {
+    return choice;
+  }
+  choice.setup.cell = cell;
+  choice.context.cell_text = real_text(cell.a, 4) + ' ' + real_text(cell.b, 4) + ' ' +
+                             real_text(cell.c, 4) + ' ' + real_text(cell.alpha, 3) + ' ' +
+                             real_text(cell.beta, 3) + ' ' + real_text(cell.gamma, 3) + " (" +
+                             std::string(1, choice.setup.centring) + " lattice)" + source;
+  return choice;
+}
+
 int run_twin(const Twin_options& options) {
-  const int32_t point_group = parse_point_group(options.point_group);
+  const Twinning_choice choice = twinning_choice(options);
   std::vector<Law_to_check> laws;
   for (const std::string& text : options.laws) laws.push_back(parse_law(text));
   // The list in file order, so that groups are reported by their line numbers.
   const Loaded_data data = load_reflections(options.file_name, options.strict, List_order::file);
-  const Twin_analysis analysis = analyse_twins(data.head, point_group, laws);
+  const Twinning_tests tests = run_twinning_tests(data.head, choice.setup);
+  if (!options.plot_file.empty() && !tests.sets.empty() && tests.sets[tests.law_set].tested) {
+    const Data_set_tests& set = tests.sets[tests.law_set];
+    std::string title = "L-test, " + options.file_name;
+    if (set.component != 0) title += ", component " + std::to_string(set.component);
+    write_output(options.plot_file, l_test_plot_svg(set.tests, title));
+  }
+  if (tests.hklf5) {
+    const Twin_analysis analysis = analyse_twins(data.head, choice.point_group, laws);
+    if (options.json) {
+      nlohmann::ordered_json document = render_json(analysis, options.file_name);
+      add_twinning_tests_json(document, tests, choice.context);
+      print_json(document);
+    } else {
+      write_standard_output(render_text(analysis, options.file_name) + '\n' +
+                            twinning_tests_text(tests, choice.context));
+    }
+    return exit_success;
+  }
+  // HKLF 4: no overlap groups, so no law can be read from the file; the tests say whether the
+  // crystal is twinned and by which of the cell's laws.
+  if (!laws.empty()) {
+    warn("--law checks laws against overlap groups, which an HKLF 4 file does not hold");
+  }
   if (options.json) {
-    print_json(render_json(analysis, options.file_name));
+    nlohmann::ordered_json document = json_document("twin");
+    document["file"] = options.file_name;
+    document["point_group"] = {{"number", choice.point_group},
+                               {"symbol", symbol_of(choice.point_group)}};
+    document["form"] = "HKLF 4";
+    add_twinning_tests_json(document, tests, choice.context);
+    print_json(document);
   } else {
-    write_standard_output(render_text(analysis, options.file_name));
+    write_standard_output("Twin analysis of " + options.file_name + ", point group " +
+                          symbol_of(choice.point_group) +
+                          "\nHKLF 4 data: no overlap groups, so the file holds no twin law; "
+                          "the tests below look for twinning\n" +
+                          twinning_tests_text(tests, choice.context));
   }
   return exit_success;
 }
@@ -589,13 +722,29 @@ int run_twin(const Twin_options& options) {
 
 Verb_action define_twin_verb(CLI::App& app) {
   auto options = std::make_shared<Twin_options>();
-  add_input_argument(app, options->file_name, "HKLF 5 reflection file");
-  add_point_group_option(app, options->point_group);
+  add_input_argument(app, options->file_name, "HKLF 4 or HKLF 5 reflection file");
+  CLI::Option* point_group = add_point_group_option(app, options->point_group);
+  app.add_option("--space-group", options->space_group,
+                 "space group (P21/c, C 1 2/c 1, I41/a, P32, or its number): centric "
+                 "reflections, epsilon, absences; -p may then be left out");
+  auto* cell =
+      app.add_option("--cell", options->cell, "unit cell: a b c alpha beta gamma")->expected(6);
+  auto* ins = app.add_option("--ins", options->ins_file,
+                             "file with a CELL line (.ins, .res, .p4p) or CIF _cell_ items");
+  cell->excludes(ins);
+  ins->excludes(cell);
+  app.add_option("--max-obliquity", options->max_obliquity,
+                 "largest obliquity (degrees) of a lattice twofold for the laws from the cell "
+                 "(default 3)");
+  app.add_option("--plot", options->plot_file, "write the L-test's cumulative |L| as SVG");
   app.add_option("--law", options->laws,
                  "N:\"m1 ... m9\": check a law for component N against its groups")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   add_json_flag(app, options->json);
   add_strict_flag(app, options->strict);
-  return [options] { return run_twin(*options); };
+  return [options, point_group] {
+    options->point_group_given = point_group->count() > 0;
+    return run_twin(*options);
+  };
 }

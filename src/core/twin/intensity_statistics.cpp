@@ -314,6 +314,11 @@ void decide(Intensity_tests& t) {
   if (l_position >= 0.4 && (!m_position || *m_position >= 0.2)) {
     t.verdict = Twin_verdict::twinned;
     t.verdict_text = "twinning likely: " + figures;
+    // Two centric intensities summed by a twin are distributed as one acentric intensity.
+    if (use_centric) {
+      t.verdict_text += "; centric reflections of a twin look like acentric ones, as do those of "
+                        "a structure that is not centrosymmetric after all";
+    }
   } else if (l_position < 0.25 && (!m_position || *m_position < 0.5)) {
     t.verdict = Twin_verdict::untwinned;
     t.verdict_text = "consistent with an untwinned crystal: " + figures;
@@ -337,23 +342,21 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
   Intensity_tests t;
   const std::vector<Merged_reflection>& r = data.reflections();
   const std::size_t n = r.size();
-  // Normalisation shells and the resolution used: equal-count shells of about 200
-  // reflections (at most 20); weak shells at the high-resolution end are left out.
+  // The resolution used: equal-count shells of about 200 reflections (at most 20); weak
+  // shells at the high-resolution end are left out.
   std::vector<uint8_t> used(n, 1);
-  std::vector<double> shell_mean;
+  std::vector<double> normaliser;
   std::vector<std::size_t> shell_index(n, 0);
   if (data.has_resolution && n > 0) {
     std::vector<double> s(n);
     for (std::size_t i = 0; i < n; ++i) s[i] = r[i].s;
     const int32_t count = static_cast<int32_t>(std::clamp<std::size_t>(n / 200, 1, 20));
     const std::vector<Resolution_shell> shells = make_shells(s, count, {});
-    std::vector<double> sum_i_over_sigma(shells.size(), 0.0), sum_i(shells.size(), 0.0);
-    std::vector<std::size_t> members(shells.size(), 0), with_sigma(shells.size(), 0);
+    std::vector<double> sum_i_over_sigma(shells.size(), 0.0);
+    std::vector<std::size_t> with_sigma(shells.size(), 0);
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t b = shell_of(shells, r[i].s);
       shell_index[i] = b;
-      ++members[b];
-      sum_i[b] += r[i].intensity / r[i].epsilon;
       if (r[i].sigma > 0.0) {
         sum_i_over_sigma[b] += r[i].intensity / r[i].sigma;
         ++with_sigma[b];
@@ -374,12 +377,27 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
     t.shells_dropped = shells.size() - kept;
     t.d_max = shells.front().d_max;
     t.d_min = shells[kept - 1].d_min;
-    shell_mean.resize(shells.size());
-    for (std::size_t b = 0; b < shells.size(); ++b)
-      shell_mean[b] = members[b] > 0 ? sum_i[b] / static_cast<double>(members[b]) : 0.0;
     for (std::size_t i = 0; i < n; ++i) used[i] = shell_index[i] < kept;
+    // <I/epsilon> for each reflection over the normalisation_window reflections nearest to it
+    // in resolution (a shell centred on it): wide fixed shells would mix the strong and weak
+    // ends of a steep fall-off and inflate the moments.
+    std::vector<uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return r[a].s != r[b].s ? r[a].s < r[b].s : a < b;
+    });
+    std::vector<double> prefix(n + 1, 0.0);
+    for (std::size_t p = 0; p < n; ++p)
+      prefix[p + 1] = prefix[p] + r[order[p]].intensity / r[order[p]].epsilon;
+    const std::size_t window = std::min(normalisation_window, n);
+    normaliser.assign(n, 0.0);
+    for (std::size_t p = 0; p < n; ++p) {
+      const std::size_t first = std::min(p >= window / 2 ? p - window / 2 : 0, n - window);
+      normaliser[order[p]] =
+          (prefix[first + window] - prefix[first]) / static_cast<double>(window);
+    }
   } else {
-    t.moments_missing = "no cell: the moments need intensities normalised in resolution shells";
+    t.moments_missing = "no cell: the moments need intensities normalised by resolution";
   }
 
   // Moments.
@@ -387,7 +405,7 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
     Moment_sums acentric, centric;
     for (std::size_t i = 0; i < n; ++i) {
       if (!used[i]) continue;
-      const double mean = shell_mean[shell_index[i]];
+      const double mean = normaliser[i];
       if (!(mean > 0.0)) continue;
       const double e2 = r[i].intensity / r[i].epsilon / mean;
       Moment_sums& m = r[i].centric ? centric : acentric;

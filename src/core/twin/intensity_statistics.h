@@ -134,7 +134,7 @@ struct Intensity_tests {
   // The resolution the tests used: every reflection with d >= d_min (0: all, no cell).
   double d_min = 0.0;
   double d_max = 0.0;
-  std::size_t shells = 0;          // normalisation shells (0 without a cell)
+  std::size_t shells = 0;          // shells for the weak-data cut (0 without a cell)
   std::size_t shells_dropped = 0;  // high-resolution shells left out as weak
   std::string moments_missing;     // why no moments (no cell), empty when they were formed
   Twin_verdict verdict = Twin_verdict::undecided;
@@ -142,6 +142,9 @@ struct Intensity_tests {
   bool verdict_centric = false;  // the class the verdict rests on
 };
 
+// Each intensity is normalised by the mean I/epsilon of this many reflections nearest to it in
+// resolution, itself included.
+inline constexpr std::size_t normalisation_window = 100;
 // Shells of mean I/sigma below this at the high-resolution end are left out of the tests.
 inline constexpr double weak_shell_i_over_sigma = 3.0;
 // Fewer L-test pairs than this in a class decide nothing.

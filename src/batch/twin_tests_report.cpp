@@ -1,0 +1,329 @@
+// Text and JSON of the twinning tests. Figures that cannot be formed are "-" in the text and
+// null in JSON with the reason under "undefined".
+#include "batch/twin_tests_report.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  std::string out = text;
+  if (out.find_first_not_of("-0.") == std::string::npos && out[0] == '-') out.erase(0, 1);
+  return out;
+}
+
+std::string right(const std::string& text, std::size_t width) {
+  return std::string(text.size() < width ? width - text.size() : 1, ' ') + text;
+}
+
+std::string left_aligned(const std::string& text, std::size_t width) {
+  return text + std::string(text.size() < width ? width - text.size() : 1, ' ');
+}
+
+std::string optional_text(const std::optional<double>& v, int decimals) {
+  return v ? fixed(*v, decimals) : "-";
+}
+
+std::string law_text(const Cell_law& law) {
+  std::string text;
+  for (std::size_t i = 0; i < 9; ++i) {
+    if (i > 0) text += ' ';
+    text += law.integral ? std::to_string(law.integer_law[i]) : fixed(law.law[i], 4);
+  }
+  return text;
+}
+
+std::string element_text(const Cell_law& law) {
+  return std::to_string(360 / law.angle_degrees) + " [" + std::to_string(law.axis[0]) + ' ' +
+         std::to_string(law.axis[1]) + ' ' + std::to_string(law.axis[2]) + ']';
+}
+
+std::string set_name(const Data_set_tests& set) {
+  return set.component == 0 ? "all lines"
+                            : "single reflections of component " + std::to_string(set.component);
+}
+
+const char* verdict_name(Twin_verdict v) {
+  switch (v) {
+    case Twin_verdict::untwinned: return "untwinned";
+    case Twin_verdict::twinned: return "twinned";
+    case Twin_verdict::undecided: break;
+  }
+  return "undecided";
+}
+
+void append_statistics(std::string& text, const Data_set_tests& set) {
+  const Intensity_tests& t = set.tests;
+  if (t.d_min > 0.0) {
+    text += "Resolution used: " + fixed(t.d_max, 2) + " to " + fixed(t.d_min, 2) + " A";
+    if (t.shells_dropped > 0) {
+      text += " (" + std::to_string(t.shells_dropped) + " of " + std::to_string(t.shells) +
+              " shells at high resolution left out: mean I/sigma below 3)";
+    }
+    text += "; each I normalised by the " + std::to_string(normalisation_window) +
+            " reflections nearest in resolution";
+    text += '\n';
+  } else {
+    text += "Moments not formed: " + t.moments_missing + '\n';
+  }
+  text += "                 acentric  untwinned  perfect twin    centric  untwinned  perfect "
+          "twin\n";
+  const auto row = [&](const char* name, const std::optional<double>& a, double au, double ap,
+                       const std::optional<double>& c, double cu, double cp) {
+    text += left_aligned(std::string("  ") + name, 17) + right(optional_text(a, 3), 8) +
+            right(fixed(au, 3), 11) + right(fixed(ap, 3), 14) + right(optional_text(c, 3), 11) +
+            right(fixed(cu, 3), 11) + right(fixed(cp, 3), 14) + '\n';
+  };
+  const auto count_row = [&](const char* name, std::size_t a, std::size_t c) {
+    text += left_aligned(std::string("  ") + name, 17) + right(std::to_string(a), 8) +
+            std::string(25, ' ') + right(std::to_string(c), 11) + '\n';
+  };
+  const Class_statistics& a = t.acentric;
+  const Class_statistics& c = t.centric;
+  count_row("reflections", a.reflections, c.reflections);
+  count_row("L-test pairs", a.pairs, c.pairs);
+  row("<|L|>", a.mean_abs_l, acentric_untwinned.mean_abs_l, acentric_perfect_twin.mean_abs_l,
+      c.mean_abs_l, centric_untwinned.mean_abs_l, centric_perfect_twin.mean_abs_l);
+  row("<L^2>", a.mean_l2, acentric_untwinned.mean_l2, acentric_perfect_twin.mean_l2, c.mean_l2,
+      centric_untwinned.mean_l2, centric_perfect_twin.mean_l2);
+  row("<I^2>/<I>^2", a.second_moment, acentric_untwinned.second_moment,
+      acentric_perfect_twin.second_moment, c.second_moment, centric_untwinned.second_moment,
+      centric_perfect_twin.second_moment);
+  row("<|E^2-1|>", a.mean_abs_e2_minus_1, acentric_untwinned.mean_abs_e2_minus_1,
+      acentric_perfect_twin.mean_abs_e2_minus_1, c.mean_abs_e2_minus_1,
+      centric_untwinned.mean_abs_e2_minus_1, centric_perfect_twin.mean_abs_e2_minus_1);
+  text += "Verdict: " + t.verdict_text + '\n';
+}
+
+void put_optional(nlohmann::ordered_json& object, const std::string& key,
+                  const std::optional<double>& value, const std::string& reason) {
+  if (value) {
+    object[key] = *value;
+  } else {
+    object[key] = nullptr;
+    object["undefined"][key] = reason;
+  }
+}
+
+nlohmann::ordered_json expected_json(const Expected_values& e) {
+  return {{"mean_abs_l", e.mean_abs_l},
+          {"mean_l2", e.mean_l2},
+          {"second_moment", e.second_moment},
+          {"mean_abs_e2_minus_1", e.mean_abs_e2_minus_1}};
+}
+
+nlohmann::ordered_json class_json(const Class_statistics& c, bool centric,
+                                  const Intensity_tests& t) {
+  nlohmann::ordered_json object;
+  object["reflections"] = c.reflections;
+  object["pairs"] = c.pairs;
+  const std::string no_pairs = "no L-test pairs in this class";
+  put_optional(object, "mean_abs_l", c.mean_abs_l, no_pairs);
+  put_optional(object, "mean_l2", c.mean_l2, no_pairs);
+  const std::string no_moments = !t.moments_missing.empty()
+                                     ? t.moments_missing
+                                     : std::string("no reflection of this class");
+  put_optional(object, "second_moment", c.second_moment, no_moments);
+  put_optional(object, "mean_abs_e2_minus_1", c.mean_abs_e2_minus_1, no_moments);
+  nlohmann::ordered_json cumulative = nlohmann::ordered_json::array();
+  if (c.pairs > 0) {
+    for (int i = 0; i < cumulative_points; ++i) {
+      const double x = i / 20.0;
+      cumulative.push_back({{"abs_l", x},
+                            {"observed", c.cumulative_l[static_cast<std::size_t>(i)]},
+                            {"untwinned", expected_cumulative_l(x, centric, false)},
+                            {"perfect_twin", expected_cumulative_l(x, centric, true)}});
+    }
+  }
+  object["cumulative_l"] = cumulative;
+  object["expected"] = {
+      {"untwinned", expected_json(centric ? centric_untwinned : acentric_untwinned)},
+      {"perfect_twin", expected_json(centric ? centric_perfect_twin : acentric_perfect_twin)}};
+  return object;
+}
+
+nlohmann::ordered_json set_json(const Data_set_tests& set) {
+  nlohmann::ordered_json object;
+  if (set.component != 0) object["component"] = set.component;
+  object["data"] = set_name(set);
+  object["lines"] = set.lines;
+  object["merged_lines"] = set.merged_lines;
+  object["absent_lines"] = set.absent_lines;
+  object["unique_reflections"] = set.unique;
+  if (!set.tested) {
+    object["tested"] = false;
+    object["undefined"]["tested"] = set.why_not;
+    return object;
+  }
+  const Intensity_tests& t = set.tests;
+  object["tested"] = true;
+  if (t.d_min > 0.0) {
+    object["d_max"] = t.d_max;
+    object["d_min"] = t.d_min;
+  } else {
+    object["d_max"] = nullptr;
+    object["d_min"] = nullptr;
+    object["undefined"]["d_max"] = t.moments_missing;
+    object["undefined"]["d_min"] = t.moments_missing;
+  }
+  object["shells"] = t.shells;
+  object["shells_left_out"] = t.shells_dropped;
+  object["acentric"] = class_json(t.acentric, false, t);
+  object["centric"] = class_json(t.centric, true, t);
+  object["verdict"] = verdict_name(t.verdict);
+  object["verdict_class"] = t.verdict_centric ? "centric" : "acentric";
+  object["verdict_text"] = t.verdict_text;
+  return object;
+}
+
+}  // namespace
+
+std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_report_context& c) {
+  std::string text;
+  text += "Centric reflections and epsilon from " + c.centric_source + '\n';
+  if (tests.hklf5 && tests.sets.empty()) {
+    text += "No intensity statistics: every line belongs to an overlap group, no single "
+            "reflection.\n";
+  }
+  std::string untested;
+  for (const Data_set_tests& set : tests.sets) {
+    if (!set.tested && set.component != 0) {
+      untested += (untested.empty() ? "" : ", ") + std::string("component ") +
+                  std::to_string(set.component) + ": " + std::to_string(set.unique);
+      continue;
+    }
+    text += '\n';
+    if (set.component == 0) {
+      text += "Intensity statistics of all " + std::to_string(set.lines) +
+              " lines (HKLF 4: labels are batches, not twin components), ";
+    } else {
+      text += "Intensity statistics of the " + std::to_string(set.lines) +
+              " single reflections of component " + std::to_string(set.component) + ", ";
+    }
+    text += "merged under " + c.merge_symbol + ": " + std::to_string(set.unique) +
+            " unique reflections";
+    if (set.absent_lines > 0) {
+      text += "; " + std::to_string(set.absent_lines) + " systematically absent lines left out";
+    }
+    text += '\n';
+    if (!set.tested) {
+      text += "Not tested: " + set.why_not + '\n';
+      continue;
+    }
+    append_statistics(text, set);
+  }
+  if (!untested.empty()) {
+    text += "Too few single reflections for intensity statistics (" +
+            std::to_string(min_component_reflections) + " unique needed): " + untested + '\n';
+  }
+  text += '\n';
+  if (!tests.laws) {
+    text += "Twin laws from the cell: no cell (give --cell or --ins)\n";
+    return text;
+  }
+  const Cell_laws& laws = *tests.laws;
+  text += "Twin laws from the cell " + c.cell_text + ", lattice twofolds within " +
+          fixed(c.max_obliquity, 2) + " degrees: " + std::to_string(laws.twofolds) + '\n';
+  if (!laws.ok()) {
+    text += "No laws: " + laws.error + '\n';
+    return text;
+  }
+  if (laws.laws.empty()) {
+    text += "None: every rotation of the lattice is an operation of the point group.\n";
+    return text;
+  }
+  const Data_set_tests* set =
+      tests.sets.empty() ? nullptr : &tests.sets[tests.law_set];
+  std::size_t width = 36;
+  for (const Cell_law& law : laws.laws) width = std::max(width, law_text(law).size() + 2);
+  text += "  " + left_aligned("Law (reference to twin indices)", width) +
+          "element     obliquity  type                 pairs  H-test  Britton\n";
+  bool centric_form = false;
+  for (std::size_t i = 0; i < laws.laws.size(); ++i) {
+    const Cell_law& law = laws.laws[i];
+    text += "  " + left_aligned(law_text(law), width) + left_aligned(element_text(law), 12) +
+            right(fixed(law.obliquity_degrees, 3), 9) + "  " +
+            left_aligned(law.merohedral ? "merohedral" : "pseudo-merohedral", 19);
+    if (set != nullptr && set->tested && i < set->fractions.size()) {
+      const Law_fraction& f = set->fractions[i];
+      centric_form = centric_form || f.centric;
+      text += right(std::to_string(f.pairs), 6) + right(optional_text(f.h_alpha, 3), 8) +
+              right(optional_text(f.britton_alpha, 3), 9);
+    } else {
+      text += right("-", 6) + right("-", 8) + right("-", 9);
+    }
+    text += '\n';
+  }
+  if (set == nullptr || !set->tested) return text;
+  text += "Twin fractions from the pairs (h, Th) both measured";
+  if (set->component != 0) text += " among the " + set_name(*set);
+  text += "; each assumes that law is the only one.\n";
+  if (centric_form) {
+    text += "Centric pairs: H-test in its centric form, no Britton estimate (its plot is "
+            "straight for acentric pairs only).\n";
+  }
+  return text;
+}
+
+void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_tests& tests,
+                             const Twinning_report_context& c) {
+  nlohmann::ordered_json intensity;
+  intensity["centric_from"] = c.centric_source;
+  intensity["merged_under"] = c.merge_symbol;
+  if (!tests.hklf5) {
+    nlohmann::ordered_json set = set_json(tests.sets.front());
+    for (auto& [key, value] : set.items()) intensity[key] = value;
+  } else {
+    nlohmann::ordered_json components = nlohmann::ordered_json::array();
+    for (const Data_set_tests& set : tests.sets) components.push_back(set_json(set));
+    // The figures of the set the laws' fractions were read on stand at the top level too.
+    if (!tests.sets.empty()) {
+      nlohmann::ordered_json set = set_json(tests.sets[tests.law_set]);
+      for (auto& [key, value] : set.items()) intensity[key] = value;
+    } else {
+      intensity["tested"] = false;
+      intensity["undefined"]["tested"] = "no single reflection outside the overlap groups";
+    }
+    intensity["components"] = components;
+  }
+  document["intensity_tests"] = intensity;
+
+  if (!tests.laws || !tests.laws->ok()) {
+    document["cell_laws"] = nullptr;
+    document["undefined"]["cell_laws"] =
+        !tests.laws ? std::string("no cell (--cell or --ins)") : tests.laws->error;
+    return;
+  }
+  document["max_obliquity_degrees"] = c.max_obliquity;
+  document["lattice_twofolds"] = tests.laws->twofolds;
+  const Data_set_tests* set = tests.sets.empty() ? nullptr : &tests.sets[tests.law_set];
+  nlohmann::ordered_json laws = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < tests.laws->laws.size(); ++i) {
+    const Cell_law& law = tests.laws->laws[i];
+    nlohmann::ordered_json entry;
+    entry["law"] = law.law;
+    entry["integral"] = law.integral;
+    entry["axis"] = law.axis;
+    entry["angle_degrees"] = law.angle_degrees;
+    entry["type"] = law.merohedral ? "merohedral" : "pseudo-merohedral";
+    entry["obliquity_degrees"] = law.obliquity_degrees;
+    if (set != nullptr && set->tested && i < set->fractions.size()) {
+      const Law_fraction& f = set->fractions[i];
+      entry["form"] = f.centric ? "centric" : "acentric";
+      put_optional(entry, "mean_h", f.mean_h, f.h_missing);
+      put_optional(entry, "h_test_alpha", f.h_alpha, f.h_missing);
+      put_optional(entry, "britton_alpha", f.britton_alpha, f.britton_missing);
+      entry["pairs"] = f.pairs;
+    } else {
+      const std::string reason = "no data set could be tested";
+      put_optional(entry, "mean_h", std::nullopt, reason);
+      put_optional(entry, "h_test_alpha", std::nullopt, reason);
+      put_optional(entry, "britton_alpha", std::nullopt, reason);
+      entry["pairs"] = 0;
+    }
+    laws.push_back(entry);
+  }
+  document["cell_laws"] = laws;
+}

@@ -1,0 +1,49 @@
+// The twinning tests of a whole data set: intensity statistics on the merged reflections of an
+// HKLF 4 file, or on the single reflections of each component of an HKLF 5 file, and the twin
+// laws the cell allows with a twin-fraction estimate for each.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "list/reflection_list.h"
+#include "quality/unit_cell.h"
+#include "twin/cell_laws.h"
+#include "twin/intensity_statistics.h"
+
+struct Twinning_test_setup {
+  Test_symmetry symmetry = Test_symmetry::from_point_group({{1, 0, 0, 0, 1, 0, 0, 0, 1}});
+  std::optional<Unit_cell> cell;
+  char centring = 'P';  // from the space group; P without one
+  double max_obliquity = default_max_obliquity;
+};
+
+// The tests on one set of reflections.
+struct Data_set_tests {
+  uint32_t component = 0;       // 0: every line of an HKLF 4 file
+  std::size_t lines = 0;        // lines read into the set
+  std::size_t merged_lines = 0;  // of them merged (not absent, not 0 0 0)
+  std::size_t absent_lines = 0;
+  std::size_t unique = 0;       // unique reflections after merging
+  bool tested = false;          // false: too few reflections (see why_not)
+  std::string why_not;
+  Intensity_tests tests;
+  std::vector<Law_fraction> fractions;  // one per cell law (on the set the laws refer to)
+};
+
+struct Twinning_tests {
+  bool hklf5 = false;  // the file holds overlap groups (negative labels)
+  std::vector<Data_set_tests> sets;  // HKLF 4: one; HKLF 5: one per component, ascending
+  std::size_t law_set = 0;           // the set the fractions of the laws were estimated on
+  std::optional<Cell_laws> laws;     // nullopt without a cell
+};
+
+// Fewer unique reflections than this in a component of an HKLF 5 file are not tested.
+inline constexpr std::size_t min_component_reflections = 100;
+
+// Runs the tests on a list as the reader made it. A file with a negative label is HKLF 5: its
+// single reflections (outside overlap groups) are tested per component; otherwise every line
+// is one data set whatever its label (batch numbers are not twin components).
+Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_test_setup& setup);
