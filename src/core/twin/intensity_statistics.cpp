@@ -421,12 +421,19 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
   }
 
   // L-test pairs: each reflection with its neighbours two steps further along h, k and l.
-  // Negative intensities count as zero; a pair of two zeros says nothing.
+  // With a cell each intensity is first divided by its local mean, as for the moments: even
+  // two steps apart the fall-off and the anisotropy of the data make one reflection of a pair
+  // systematically stronger and raise |L|. Negative intensities count as zero; a pair of two
+  // zeros says nothing.
   L_sums acentric, centric;
   std::vector<uint64_t> canonical_pairs;
   const auto value = [&](std::size_t i) {
-    return std::max(r[i].intensity, 0.0) / r[i].epsilon;
+    // -1: a reflection whose local mean is not positive cannot be normalised.
+    if (!normaliser.empty() && !(normaliser[i] > 0.0)) return -1.0;
+    const double scale = normaliser.empty() ? 1.0 : normaliser[i];
+    return std::max(r[i].intensity, 0.0) / r[i].epsilon / scale;
   };
+  const auto usable = [](double a, double b) { return a >= 0.0 && b >= 0.0 && a + b > 0.0; };
   const std::array<std::array<int32_t, 3>, 3> steps{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}};
   for (std::size_t i = 0; i < n; ++i) {
     if (!used[i]) continue;
@@ -459,7 +466,7 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
         continue;
       }
       const double a = value(i), b = value(j);
-      if (a + b > 0.0) (r[i].centric ? centric : acentric).add(a, b);
+      if (usable(a, b)) (r[i].centric ? centric : acentric).add(a, b);
     }
   }
   std::sort(canonical_pairs.begin(), canonical_pairs.end());
@@ -468,7 +475,7 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
   for (const uint64_t pair : canonical_pairs) {
     const std::size_t i = pair >> 32, j = pair & 0xffffffffu;
     const double a = value(i), b = value(j);
-    if (a + b > 0.0) (r[i].centric ? centric : acentric).add(a, b);
+    if (usable(a, b)) (r[i].centric ? centric : acentric).add(a, b);
   }
   acentric.store(t.acentric);
   centric.store(t.centric);
