@@ -1,8 +1,9 @@
 #!/bin/bash
 # Times, side by side in one run, the floor (reading and writing the same file, bench/floor.cpp)
 # and a whole scripted session of the real binary (start-up read and sort, C 4/mmm, T, M, S
-# under a given name, E y) on generated files of 10^5 and 10^6 lines (10^7 with --large), then
-# the per-command figures of the in-process benchmark program.
+# under a given name, E y) on generated files of 10^5 and 10^6 lines (10^7 with --large), the
+# twinning tests of `twin` on a generated HKLF 4 file of 10^6 lines against the floor on that
+# file, then the per-command figures of the in-process benchmark program.
 #
 #   bench/run.sh [--large] [--repetitions N] [--build DIR] [--no-commands]
 #
@@ -36,7 +37,8 @@ fi
 tests_off=""
 [ -f "$build/CMakeCache.txt" ] || tests_off="-DDRAVELKORN_TESTS=OFF"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_BENCH=ON $tests_off > /dev/null
-cmake --build "$build" -j2 --target dravelkorn floor bench_generate dravelkorn_bench > /dev/null
+cmake --build "$build" -j2 --target dravelkorn floor bench_generate dravelkorn_bench \
+  make_twinned_data > /dev/null
 binary="$PWD/$build/dravelkorn"
 floor="$PWD/$build/bench/floor"
 generate="$PWD/$build/bench/bench_generate"
@@ -101,6 +103,28 @@ if [ "$large" = 1 ]; then
   awk -v a="${session_median[10000000]}" -v b="${session_median[1000000]}" \
     'BEGIN { printf "session 10^7 / session 10^6: %.2f\n", a / b }'
 fi
+
+# The twinning tests (merging, L-test, moments, the laws from the cell with their H-test and
+# Britton estimates) on a generated HKLF 4 file of 10^6 lines, a tetragonal twin, against the
+# floor on the same file.
+data="$work/twin-hklf4.hkl"
+"$PWD/$build/make_twinned_data" large "$data" 1000000 2> /dev/null
+sync
+: > "$work/floor.txt"
+: > "$work/twin.txt"
+for _ in $(seq "$repetitions"); do
+  timed "$work/floor.txt" "$floor" "$data" "$work/floor-out.hkl"
+  rm -f "$work/floor-out.hkl"
+  timed "$work/twin.txt" "$binary" twin "$data" -p 4 --cell 40 40 60 90 90 90
+done
+echo
+printf '%-36s %10s %10s %8s %12s\n' "twin, HKLF 4, 10^6 lines" floor_s twin_s ratio twin_B/line
+awk -v f="$(cut -d' ' -f1 "$work/floor.txt" | median)" \
+  -v s="$(cut -d' ' -f1 "$work/twin.txt" | median)" \
+  -v k="$(cut -d' ' -f2 "$work/twin.txt" | median)" \
+  'BEGIN { printf "%-36s %10.3f %10.3f %8.2f %12.1f\n", "  -p 4 --cell 40 40 60 90 90 90", f, s,
+           s / f, k * 1024 / 1000000 }'
+rm -f "$data"
 
 if [ "$commands" = 1 ]; then
   echo

@@ -116,11 +116,11 @@ std::string hklf4_text(const std::vector<Observation>& observations) {
   std::string text;
   char line[64];
   for (const Observation& o : observations) {
-    std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f\n", o.h, o.k, o.l,
+    std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f   1\n", o.h, o.k, o.l,
                   static_cast<double>(o.intensity), static_cast<double>(o.sigma));
     text += line;
   }
-  text += "   0   0   0    0.00    0.00\n";
+  text += "   0   0   0    0.00    0.00   0\n";
   return text;
 }
 
@@ -174,7 +174,7 @@ bool named_recipe(const std::string& name, Twinned_data_recipe& recipe) {
     recipe.cell = {40.0, 40.0, 60.0, 90.0, 90.0, 90.0};
     recipe.point_group = pg_4;
     recipe.domains = {{{0, 1, 0, 1, 0, 0, 0, 0, -1}, 0.30}};
-    recipe.d_min = 0.74;
+    recipe.d_min = 0.73;
     recipe.b_factor = 10.0;
   } else {
     return false;

@@ -29,7 +29,8 @@ struct Twinned_data_recipe {
 // once), in the order of the indices; the same recipe gives the same lines.
 std::vector<Observation> make_twinned_data(const Twinned_data_recipe& recipe);
 
-// The lines as an HKLF 4 file (3I4, 2F8.2) with its closing line.
+// The lines as an HKLF 4 file (3I4, 2F8.2, I4 with batch number 1, as scaling programs write)
+// with its closing line.
 std::string hklf4_text(const std::vector<Observation>& observations);
 
 // The recipes of the tests and the benchmark by name; false for an unknown name.
