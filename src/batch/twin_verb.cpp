@@ -672,6 +672,12 @@ Twinning_choice twinning_choice(const Twin_options& options) {
 
 int run_twin(const Twin_options& options) {
   const Twinning_choice choice = twinning_choice(options);
+  if (!options.plot_file.empty()) {
+    refuse_output_over_input(options.plot_file, options.file_name, "--plot");
+    if (!options.ins_file.empty()) {
+      refuse_output_over_input(options.plot_file, options.ins_file, "--plot");
+    }
+  }
   std::vector<Law_to_check> laws;
   for (const std::string& text : options.laws) laws.push_back(parse_law(text));
   // The list in file order, so that groups are reported by their line numbers.
