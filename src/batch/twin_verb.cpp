@@ -129,13 +129,20 @@ void append_check(std::string& text, const Law_check& check, std::span<const Ind
 
 std::string integer_law_text(const Integer_law& law) {
   std::string text;
-  for (int32_t e : law) text += (text.empty() ? "" : " ") + std::to_string(e);
+  for (int32_t e : law) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(e);
+  }
   return text;
 }
 
 std::string law_text(const Real_law& law) {
   std::string text;
-  for (double e : law) text += (text.empty() ? "" : " ") + real_text(e, 4);
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the inlined concatenation.
+  for (double e : law) {
+    if (!text.empty()) text += ' ';
+    text += real_text(e, 4);
+  }
   return text;
 }
 
