@@ -200,6 +200,7 @@ Chosen_cell chosen_cell(const Quality_options& options) {
   if (!options.ins_file.empty()) {
     const Cell_read_result read = read_cell_file(options.ins_file);
     if (!read.ok()) fail_file(options.ins_file + ": " + read.error);
+    if (!read.note.empty()) warn(options.ins_file + ": " + read.note);
     const Metric_result metric = reciprocal_metric(read.cell);
     if (!metric.ok()) fail_file(options.ins_file + ": " + metric.error);
     return {read.cell, options.ins_file + ", " + read.source, read.wavelength};
@@ -262,7 +263,9 @@ int run_quality(const Quality_options& options) {
   }
   if (!options.plot_file.empty()) {
     refuse_output_over_input(options.plot_file, options.file_name, "--plot");
-    if (!options.ins_file.empty()) refuse_output_over_input(options.plot_file, options.ins_file, "--plot");
+    if (!options.ins_file.empty()) {
+      refuse_output_over_input(options.plot_file, options.ins_file, "--plot");
+    }
   }
   if (options.wavelength != 0.0 && !(options.wavelength > 0.0 && std::isfinite(options.wavelength))) {
     fail_usage("--wavelength: the wavelength must be a positive number of angstrom");

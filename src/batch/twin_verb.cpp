@@ -57,6 +57,8 @@ std::string indices_text(const Hkl& x) {
   return std::to_string(x[0]) + ' ' + std::to_string(x[1]) + ' ' + std::to_string(x[2]);
 }
 
+constexpr double max_law_element = 1000.0;
+
 // N:"m1 ... m9" with nine real numbers, row by row.
 Law_to_check parse_law(const std::string& text) {
   const auto [left, right] = split_pair(text, "--law");
@@ -83,6 +85,12 @@ Law_to_check parse_law(const std::string& text) {
     if (error != std::errc() || stop != right.data() + end || !std::isfinite(value)) {
       bad = true;
       break;
+    }
+    // A twin law maps indices onto indices of the same size; elements beyond this bound are
+    // no law, and their products with the indices would leave the range of the figures.
+    if (std::fabs(value) > max_law_element) {
+      fail_usage("--law: the element " + right.substr(position, end - position) +
+                 " is beyond +-1000 (a twin law maps indices onto indices of the same size)");
     }
     law.law[count++] = value;
     position = end;

@@ -52,8 +52,10 @@ TEST(BadInput, StandardInputThatCannotBeReadOrNeverEnds) {
     int status;
     const char* message;
   } cases[] = {
-      {"info - < folder", 2, "dravelkorn: info: standard input: could not be read: Is a directory\n"},
-      {"info - <&-", 2, "dravelkorn: info: standard input: could not be read: Bad file descriptor\n"},
+      {"info - < folder", 2,
+       "dravelkorn: info: standard input: could not be read: Is a directory\n"},
+      {"info - <&-", 2,
+       "dravelkorn: info: standard input: could not be read: Bad file descriptor\n"},
       {"stats - --json <&-", 2, "standard input: could not be read: Bad file descriptor\n"},
       {"info - < /dev/zero", 2,
        "dravelkorn: info: -: reading stopped at line 1 (unreadable line); more than 64 MiB after "
@@ -212,8 +214,9 @@ TEST(BadInput, FilesThatWereLostOrLeftStale) {
       "data_x\n_shelx_refln_list_code 8\nloop_\n _refln_index_h\n _shelx_refinement_sigma\n";
   const std::string row = "   1   2   3   100.0   10.0   10.0   10.0   10.0   10.0\n";
   dir.write("norow.fcf", header + "  this is no row\n");
-  dir.write("badfirst.fcf", header + "   1   2   x   100.0   10.0   10.0   10.0   10.0   10.0\n" + row);
-  dir.write("zero.fcf", header + row + "   0   0   0   100.0   10.0   10.0   10.0   10.0   10.0\n" + row);
+  const std::string values = "   100.0   10.0   10.0   10.0   10.0   10.0\n";
+  dir.write("badfirst.fcf", header + "   1   2   x" + values + row);
+  dir.write("zero.fcf", header + row + "   0   0   0" + values + row);
   for (const char* name : {"norow.fcf", "badfirst.fcf"}) {
     SCOPED_TRACE(name);
     const std::string output = std::string(name) + ".hkl";
@@ -276,6 +279,54 @@ TEST(BadInput, FilesThatWereLostOrLeftStale) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "dangling.hkl"));
   EXPECT_EQ(read_file(dir.path() / "missing.hkl"), read_file(dir.path() / data));
 #endif
+}
+
+// Cells, cell files and laws whose numbers would make the figures NaN: refused with the
+// reason, nothing printed; a six-number CELL line is read with a word on which reading.
+TEST(BadInput, NumbersThatWouldMakeTheFiguresNaN) {
+  Temp_dir dir;
+  dir.copy_examples({"twin_2fold.hkl"});
+  const std::string data = "examples/twin_2fold.hkl";
+  dir.write("huge.ins", "CELL 0.71073 1e200 1e200 1e200 90 90 90\n");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"quality", data, "-p", "2/m", "--cell", "1e-200", "1e-200", "1e-200", "90", "90", "90"},
+       1, "--cell: the cell 1e-200 1e-200 1e-200 gives d-spacings that are not finite"},
+      {{"quality", data, "-p", "2/m", "--cell", "1e200", "1e200", "1e200", "90", "90", "90"}, 1,
+       "gives d-spacings that are not finite"},
+      {{"quality", data, "-p", "2/m", "--cell", "1e70", "1e70", "1e70", "90", "90", "90", "--json"},
+       1, "gives d-spacings that are not finite"},
+      {{"quality", data, "-p", "2/m", "--ins", "huge.ins"}, 2,
+       "huge.ins: the cell 1e+200 1e+200 1e+200 gives d-spacings that are not finite"},
+      {{"twin", data, "--law", "2:1e308 0 0 0 1 0 0 0 1"}, 1, "--law: the element 1e308 is beyond"},
+      {{"twin", data, "--law", "2:-1 0 0 0 -1 0 0 0 1001"}, 1, "--law: the element 1001 is beyond"},
+#ifndef _WIN32
+      {{"quality", data, "-p", "2/m", "--ins", "/dev/zero"}, 2, "/dev/zero: not a regular file"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Run_result run = run_binary(c.args, "", dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  const Run_result bound = run_binary({"twin", data, "--law", "2:-1 0 0 0 -1 0 0 0 1000"}, "",
+                                      dir.path());
+  EXPECT_EQ(bound.status, 0) << bound.err;
+
+  dir.write("lost.ins", "CELL 0.71073 7.21 5.63 7.25 90 90.8\n");
+  const Run_result six =
+      run_binary({"quality", data, "-p", "2/m", "--ins", "lost.ins"}, "", dir.path());
+  EXPECT_EQ(six.status, 0);
+  EXPECT_EQ(six.err,
+            "dravelkorn: quality: lost.ins: CELL line 1 has six numbers, read as a b c alpha beta "
+            "gamma (a SHELX CELL line has seven: lambda a b c alpha beta gamma)\n");
+  EXPECT_NE(six.out.find("Cell: 0.7107 7.2100 5.6300 7.250 90.000 90.800"), std::string::npos)
+      << six.out;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "files/file_names.h"
+#include "files/input_file.h"
 
 namespace {
 
@@ -69,11 +69,15 @@ std::optional<Cell_read_result> from_cell_line(std::string_view line, int line_n
   result.source = "CELL line " + std::to_string(line_number);
   if (numbers.size() == 6) {
     result.cell = cell_from(numbers, 0);
+    result.note = result.source +
+                  " has six numbers, read as a b c alpha beta gamma (a SHELX CELL line has "
+                  "seven: lambda a b c alpha beta gamma)";
     return result;
   }
   const Unit_cell with_volume = cell_from(numbers, 0);
   const double volume = cell_volume(with_volume);
-  if (volume > 0.0 && std::fabs(numbers[6] - volume) <= 0.005 * volume) {
+  if (volume > 0.0 && std::isfinite(volume) &&
+      std::fabs(numbers[6] - volume) <= 0.005 * volume) {
     result.cell = with_volume;
   } else {
     result.cell = cell_from(numbers, 1);
@@ -137,22 +141,26 @@ Cell_read_result read_cell_text(std::string_view text) {
 }
 
 Cell_read_result read_cell_file(const std::string& file_name) {
-  errno = 0;
-  std::FILE* file = open_file(file_name, "rb");
-  if (file == nullptr) {
-    Cell_read_result result;
-    result.error = std::strerror(errno != 0 ? errno : ENOENT);
-    return result;
-  }
+  Cell_read_result result;
+  std::FILE* file = open_input_file(file_name, result.error);
+  if (file == nullptr) return result;
   std::string content;
   char block[4096];
   std::size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) content.append(block, got);
+  errno = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    if (content.size() + got > max_cell_file_size) {
+      std::fclose(file);
+      result.error = "larger than 64 MiB: no file of cell parameters";
+      return result;
+    }
+    content.append(block, got);
+  }
   const bool failed = std::ferror(file) != 0;
+  const int error_number = errno;
   std::fclose(file);
   if (failed) {
-    Cell_read_result result;
-    result.error = std::strerror(errno != 0 ? errno : EIO);
+    result.error = std::strerror(error_number != 0 ? error_number : EIO);
     return result;
   }
   return read_cell_text(content);

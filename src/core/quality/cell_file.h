@@ -12,6 +12,10 @@ struct Cell_read_result {
   Unit_cell cell;
   std::string source;       // which line or items gave the cell
   double wavelength = 0.0;  // angstrom, where the file gives it; 0 when it does not
+  // Set when the line allows another reading the user should know of: a CELL line of six
+  // numbers is read as a b c alpha beta gamma, although a SHELX CELL line that lost a value
+  // looks the same.
+  std::string note;
   std::string error;   // empty on success
   bool ok() const { return error.empty(); }
 };
@@ -25,4 +29,7 @@ struct Cell_read_result {
 // Without such a line, the CIF items _cell_length_a ... _cell_angle_gamma (standard
 // uncertainties in parentheses ignored), and _diffrn_radiation_wavelength where present.
 Cell_read_result read_cell_text(std::string_view text);
+// The same from a file; a device is refused ("not a regular file") as a reflection file is,
+// and so is a file larger than max_cell_file_size.
+inline constexpr std::size_t max_cell_file_size = std::size_t{64} << 20;
 Cell_read_result read_cell_file(const std::string& file_name);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -84,5 +85,24 @@ Metric_result reciprocal_metric(const Unit_cell& cell) {
   m.g12 = (g13 * g23 - g12 * g33) / determinant;
   m.g13 = (g12 * g23 - g13 * g22) / determinant;
   m.g23 = (g12 * g13 - g11 * g23) / determinant;
+  // Lengths far from any crystal (1e-200, 1e70 angstrom) overflow or underflow the metric in
+  // 64-bit arithmetic, and every d-spacing would be 0, infinite or not a number. The diagonal
+  // must be a normal positive number, and small enough that 1/d^2 of any 32-bit indices,
+  // at most 9 * 2^62 times the largest element, stays finite.
+  const double elements[] = {m.g11, m.g22, m.g33, m.g12, m.g13, m.g23};
+  bool finite = std::isfinite(determinant) && determinant > 0.0;
+  for (const double element : elements) finite = finite && std::isfinite(element);
+  constexpr double largest_element = std::numeric_limits<double>::max() / 4.2e19;
+  for (const double diagonal : {m.g11, m.g22, m.g33}) {
+    finite = finite && diagonal >= std::numeric_limits<double>::min() &&
+             diagonal <= largest_element;
+  }
+  if (!finite) {
+    result.error = "the cell " + number_text(cell.a) + " " + number_text(cell.b) + " " +
+                   number_text(cell.c) +
+                   " gives d-spacings that are not finite numbers (lengths too small or too "
+                   "large for the reciprocal metric)";
+    result.metric = Reciprocal_metric{};
+  }
   return result;
 }

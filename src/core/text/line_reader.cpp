@@ -94,7 +94,8 @@ bool Line_reader::count_rest(Line_tally& tally, uint64_t byte_limit) {
     const uint64_t size = buffer_.size() - start_;
     if (counted + size > byte_limit) {
       const uint64_t room = byte_limit - counted;
-      if (room > from - start_) tally.add(rest.substr(0, static_cast<std::size_t>(room - (from - start_))));
+      const uint64_t skipped = from - start_;
+      if (room > skipped) tally.add(rest.substr(0, static_cast<std::size_t>(room - skipped)));
       start_ = buffer_.size();
       return false;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -63,7 +64,9 @@ Residual residual(const Vector& law_gives, const Hkl& y) {
   for (std::size_t i = 0; i < 3; ++i) {
     const double d = static_cast<double>(y[i]) - law_gives[i];
     r.squared += d * d;
-    r.largest = std::max(r.largest, std::fabs(d));
+    // A difference that is not a number is no match: no law reproduces a group by NaN.
+    r.largest = std::isnan(d) ? std::numeric_limits<double>::infinity()
+                              : std::max(r.largest, std::fabs(d));
   }
   return r;
 }

@@ -91,12 +91,19 @@ TEST(UnitCell, CellsThatAreNoCellsAreRefusedWithTheReason) {
       // One angle larger than the other two together, and three that add up to 360 degrees.
       {{5.0, 5.0, 5.0, 60.0, 60.0, 150.0}, "the cell angles 60 60 150 enclose no volume"},
       {{5.0, 5.0, 5.0, 120.0, 120.0, 120.0}, "the cell angles 120 120 120 enclose no volume"},
+      // Lengths that overflow or underflow the metric: the d-spacings would not be numbers.
+      {{1e-200, 1e-200, 1e-200, 90.0, 90.0, 90.0}, "gives d-spacings that are not finite"},
+      {{1e200, 1e200, 1e200, 90.0, 90.0, 90.0}, "gives d-spacings that are not finite"},
+      {{1e70, 1e70, 1e70, 90.0, 90.0, 90.0}, "gives d-spacings that are not finite"},
+      {{1e-200, 5.0, 5.0, 90.0, 100.0, 90.0}, "gives d-spacings that are not finite"},
+      {{5.0, 5.0, INFINITY, 90.0, 90.0, 90.0}, "cell length c = inf is not a positive number"},
   };
   for (const auto& c : cases) {
     const Metric_result result = reciprocal_metric(c.cell);
     EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
   }
   EXPECT_TRUE(reciprocal_metric({5.0, 5.0, 5.0, 100.0, 100.0, 100.0}).ok());
+  EXPECT_TRUE(reciprocal_metric({1e-20, 1e20, 5.0, 90.0, 90.0, 90.0}).ok());
 }
 
 TEST(CellFile, CellLinesOfTheUsualFiles) {
@@ -147,6 +154,43 @@ TEST(CellFile, CellLinesOfTheUsualFiles) {
   }
   EXPECT_FALSE(read_cell_text("TITL x\nCELL 0.7 10 11\nEND\n").ok());
   EXPECT_FALSE(read_cell_file("/nonexistent/x.ins").ok());
+}
+
+// Six numbers are read as a b c alpha beta gamma, and the result says so: a SHELX CELL line
+// that lost one value looks the same. Seven numbers need no word.
+TEST(CellFile, SixNumbersSayWhichReadingWasTaken) {
+  const Cell_read_result six = read_cell_text("CELL 0.71073 7.21 5.63 7.25 90 90.8\n");
+  ASSERT_TRUE(six.ok());
+  EXPECT_EQ(six.cell.a, 0.71073);
+  EXPECT_NE(six.note.find("six numbers, read as a b c alpha beta gamma"), std::string::npos)
+      << six.note;
+  EXPECT_EQ(read_cell_text("CELL 0.71073 7.21 5.63 7.25 90 90.8 90\n").note, "");
+  EXPECT_EQ(read_cell_text("CELL 10 11 12 90 90 90 1320\n").note, "");
+  EXPECT_EQ(read_cell_text("_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                           "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n")
+                .note,
+            "");
+}
+
+// A cell file is read whole, so a device (whose stream need not end) and a file beyond a sane
+// size are refused before their bytes pile up.
+TEST(CellFile, DevicesAndHugeFilesAreRefused) {
+  Temp_dir dir;
+  const std::string huge = (dir.path() / "huge.ins").string();
+  {
+    std::FILE* file = std::fopen(huge.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string block(1 << 20, ' ');
+    for (std::size_t i = 0; i <= max_cell_file_size >> 20; ++i) {
+      std::fwrite(block.data(), 1, block.size(), file);
+    }
+    std::fputs("\nCELL 0.7 10 11 12 90 90 90\n", file);
+    std::fclose(file);
+  }
+  EXPECT_EQ(read_cell_file(huge).error, "larger than 64 MiB: no file of cell parameters");
+#ifndef _WIN32
+  EXPECT_EQ(read_cell_file("/dev/zero").error, "not a regular file");
+#endif
 }
 
 TEST(CellFile, RealFilesCarryingACellAfterTheirReflections) {

@@ -203,6 +203,9 @@ TEST(TwinLawCheck, CountsGroupsAndListsTheOthers) {
       {"the law itself", fourfold_b, pairs.size()},
       {"written to 4 decimals", {0.00004, 0, 0.99996, 0, 1, 0, -1, 0, 0.00004}, pairs.size()},
       {"another law", twofold_c, 4},
+      // Products beyond the double range are not numbers: no group matches by them.
+      {"elements beyond the double range", {1e308, 0, 0, 0, 1e308, 0, 0, 0, 1e308}, 0},
+      {"an element not a number", {NAN, 0, 0, 0, 1, 0, 0, 0, 1}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
