@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <nlohmann/json.hpp>
 
 #include "hklf5/hklf5_reader.h"
@@ -112,7 +113,7 @@ TEST(QualityVerb, SpaceGroupWavelengthAndCompleteness) {
   EXPECT_EQ(document["wavelength"]["angstrom"], 0.71073);
   EXPECT_TRUE(document["anomalous"]);
   const nlohmann::json& shell = document["shells"][0];
-  EXPECT_NEAR(std::sin(shell["theta_min"].get<double>() * M_PI / 180.0) / 0.71073,
+  EXPECT_NEAR(std::sin(shell["theta_min"].get<double>() * std::numbers::pi / 180.0) / 0.71073,
               shell["sin_theta_over_lambda_min"].get<double>(), 1e-12);
   EXPECT_NEAR(shell["sin_theta_over_lambda_min"].get<double>(),
               0.5 / shell["d_max"].get<double>(), 1e-12);
