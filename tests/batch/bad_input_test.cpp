@@ -240,7 +240,10 @@ TEST(BadInput, FilesThatWereLostOrLeftStale) {
   // in-place edit) stays allowed.
   const std::string reflections = read_file(dir.path() / data);
   const std::string fcf = read_file(dir.path() / "zero.fcf");
-  std::filesystem::create_symlink("twin_2fold.hkl", dir.path() / "examples" / "link.hkl");
+  // Wine has no symbolic links; there the case through a link is left out.
+  std::error_code no_link;
+  std::filesystem::create_symlink("twin_2fold.hkl", dir.path() / "examples" / "link.hkl",
+                                  no_link);
   dir.write("cell.ins", "CELL 0.71073 7 8 9 90 100 90\n");
   const std::vector<std::string> quality = {"quality", data, "-p", "2/m", "--cell", "7", "8",
                                             "9", "90", "100", "90"};
@@ -260,6 +263,7 @@ TEST(BadInput, FilesThatWereLostOrLeftStale) {
   };
   for (const auto& c : refusals) {
     SCOPED_TRACE(c.message);
+    if (no_link && std::string(c.message).find("link.hkl") != std::string::npos) continue;
     const Run_result run = run_binary(c.args, "", dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;

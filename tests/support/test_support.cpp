@@ -151,9 +151,16 @@ Run_result run_executable(const std::filesystem::path& program,
   const bool had_comspec = ::GetEnvironmentVariableW(L"COMSPEC", saved_comspec, MAX_PATH) > 0;
   ::SetEnvironmentVariableW(L"COMSPEC",
                             std::filesystem::absolute(DRAVELKORN_STUB_SHELL).wstring().c_str());
-  const BOOL started =
-      ::CreateProcessW(binary.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       work_dir.wstring().c_str(), &startup, &process);
+  // Under wine on a busy machine a start now and then fails for a moment; it is tried again
+  // before the run counts as failed, and the reason is kept for the test's message.
+  BOOL started = FALSE;
+  DWORD start_error = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) ::Sleep(500);
+    started = ::CreateProcessW(binary.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, work_dir.wstring().c_str(), &startup, &process);
+    if (!started) start_error = ::GetLastError();
+  }
   ::SetEnvironmentVariableW(L"COMSPEC", had_comspec ? saved_comspec : nullptr);
   Run_result result;
   if (started) {
@@ -169,6 +176,8 @@ Run_result run_executable(const std::filesystem::path& program,
   ::CloseHandle(err);
   result.out = without_carriage_returns(read_file(io_dir / "stdout"));
   result.err = without_carriage_returns(read_file(io_dir / "stderr"));
+  if (!started) result.err += "(the program could not be started: error " +
+                              std::to_string(start_error) + ")\n";
   std::filesystem::remove_all(io_dir);
   return result;
 }
