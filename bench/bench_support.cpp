@@ -10,7 +10,6 @@
 
 #include "generate.h"
 #include "hklf5/hklf5_reader.h"
-#include "list/sort.h"
 
 namespace {
 
@@ -51,9 +50,6 @@ Bench_list::Bench_list(int64_t line_count, bool sorted) {
     std::fprintf(stderr, "bench: %s\n", result.error.c_str());
     std::exit(2);
   }
-  reflection_count_ = result.reflection_count;
-  head_ = result.release();
-  if (sorted) sort_reflections(head_);
+  data_.take_over(std::move(result));
+  if (sorted) data_.sort();
 }
-
-Bench_list::~Bench_list() { free_list(head_); }

@@ -7,27 +7,21 @@
 #include <cstdint>
 #include <string>
 
-#include "list/reflection_list.h"
+#include "data_set/data_set.h"
 
 // Path of a generated HKLF 5 file of line_count data lines, written on first use into a
 // folder of this run that is removed at exit.
 const std::string& generated_file(int64_t line_count);
 
-// A list read from the generated file of line_count lines, in file order or sorted as the
-// program has it after start-up; freed when destroyed.
+// A data set read from the generated file of line_count lines, in file order or sorted as the
+// program has it after start-up.
 class Bench_list {
  public:
   Bench_list(int64_t line_count, bool sorted);
-  ~Bench_list();
-  Bench_list(const Bench_list&) = delete;
-  Bench_list& operator=(const Bench_list&) = delete;
-
-  Reflection_list*& head() { return head_; }
-  int32_t& reflection_count() { return reflection_count_; }
+  Data_set& data() { return data_; }
 
  private:
-  Reflection_list* head_ = nullptr;
-  int32_t reflection_count_ = 0;
+  Data_set data_;
 };
 
 // Runs a benchmark function on files of 10^5 and 10^6 lines; state.range(0) is the size.

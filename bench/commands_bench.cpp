@@ -7,7 +7,6 @@
 #include "console/console.h"
 #include "console/summary.h"
 #include "console/save_command.h"
-#include "list/shared_data.h"
 #include "console/merge_command.h"
 #include "console/statistics_command.h"
 #include "console/point_group_command.h"
@@ -32,12 +31,11 @@ std::unique_ptr<Bench_list> session_list(int64_t line_count, int stage) {
   auto list = std::make_unique<Bench_list>(line_count, true);
   if (stage >= 1) {
     Quiet_console quiet("16\n");
-    int32_t point_group = 1;
-    change_point_group(quiet.console, list->head(), point_group);
+    change_point_group(quiet.console, list->data());
   }
   if (stage >= 2) {
     Quiet_console quiet("\n");
-    merge_data(quiet.console, list->head(), list->reflection_count());
+    merge_data(quiet.console, list->data());
   }
   return list;
 }
@@ -47,9 +45,8 @@ void point_group_change(benchmark::State& state, int32_t point_group) {
     state.PauseTiming();
     auto list = session_list(state.range(0), 0);
     Quiet_console quiet(std::to_string(point_group) + "\n");
-    int32_t current = 1;
     state.ResumeTiming();
-    change_point_group(quiet.console, list->head(), current);
+    change_point_group(quiet.console, list->data());
     state.PauseTiming();
     list.reset();
     state.ResumeTiming();
@@ -67,7 +64,7 @@ void bm_command_t(benchmark::State& state) {
   auto list = session_list(state.range(0), 1);
   for (auto _ : state) {
     Quiet_console quiet("\n");
-    show_detailed_statistics(quiet.console, list->head(), point_group_4_mmm);
+    show_detailed_statistics(quiet.console, list->data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -79,7 +76,7 @@ void bm_command_m(benchmark::State& state) {
     auto list = session_list(state.range(0), 1);
     Quiet_console quiet("\n");
     state.ResumeTiming();
-    merge_data(quiet.console, list->head(), list->reflection_count());
+    merge_data(quiet.console, list->data());
     state.PauseTiming();
     list.reset();
     state.ResumeTiming();
@@ -92,10 +89,9 @@ DRAVELKORN_BENCHMARK(bm_command_m);
 void bm_command_s(benchmark::State& state) {
   auto list = session_list(state.range(0), 2);
   const std::string name = generated_file(state.range(0)) + ".saved.hkl";
-  max_intensity = 90000.0f;
   for (auto _ : state) {
     Quiet_console quiet(name + "\n\n");
-    save_file(quiet.console, list->head());
+    save_file(quiet.console, list->data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -106,8 +102,7 @@ void bm_summary(benchmark::State& state) {
   auto list = session_list(state.range(0), 1);
   for (auto _ : state) {
     Quiet_console quiet("");
-    show_statistics(quiet.console, "generated.hkl", list->head(), point_group_4_mmm,
-                    list->reflection_count());
+    show_statistics(quiet.console, "generated.hkl", list->data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

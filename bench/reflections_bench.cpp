@@ -4,8 +4,6 @@
 
 #include "bench_support.h"
 #include "hklf5/hklf5_reader.h"
-#include "list/sort.h"
-#include "symmetry/canonical.h"
 
 namespace {
 
@@ -26,7 +24,7 @@ void bm_sort(benchmark::State& state) {
     state.PauseTiming();
     auto list = std::make_unique<Bench_list>(state.range(0), false);
     state.ResumeTiming();
-    sort_reflections(list->head());
+    list->data().sort();
     state.PauseTiming();
     list.reset();
     state.ResumeTiming();
@@ -43,8 +41,7 @@ void bm_canonicalise_m3m(benchmark::State& state) {
     state.PauseTiming();
     auto list = std::make_unique<Bench_list>(state.range(0), true);
     state.ResumeTiming();
-    reduce_list(list->head(), m3m);
-    sort_reflections(list->head());
+    list->data().choose_point_group(m3m);
     state.PauseTiming();
     list.reset();
     state.ResumeTiming();

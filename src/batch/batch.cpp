@@ -17,8 +17,6 @@
 #include "files/file_names.h"
 #include "files/file_replacement.h"
 #include "hklf5/hklf5_reader.h"
-#include "list/sort.h"
-#include "symmetry/canonical.h"
 #include "symmetry/point_group_table.h"
 #include "text/number_forms.h"
 #include "text/number_reading.h"
@@ -307,16 +305,7 @@ std::pair<std::string, std::string> split_pair(std::string_view text, std::strin
   return {std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
 }
 
-Loaded_data::Loaded_data(Loaded_data&& other) noexcept
-    : file_name(std::move(other.file_name)),
-      head(std::exchange(other.head, nullptr)),
-      reflection_count(other.reflection_count),
-      max_intensity(other.max_intensity),
-      end(other.end) {}
-
-Loaded_data::~Loaded_data() { free_list(head); }
-
-Loaded_data load_reflections(const std::string& file_name, bool strict, List_order order) {
+Data_set load_reflections(const std::string& file_name, bool strict, List_order order) {
   Read_result result;
   if (file_name == "-") {
     // Line by line, as a file is read: an endless stream ends where a file would.
@@ -341,19 +330,9 @@ Loaded_data load_reflections(const std::string& file_name, bool strict, List_ord
          " were not read.");
   }
   if (!result.ok()) fail_file(file_name + ": " + result.error);
-  Loaded_data data;
-  data.file_name = file_name;
-  data.reflection_count = result.reflection_count;
-  data.max_intensity = result.max_intensity;
-  data.end = result.end;
-  data.head = result.release();
-  if (order == List_order::sorted) sort_reflections(data.head);
+  Data_set data(std::move(result));
+  if (order == List_order::sorted) data.sort();
   return data;
-}
-
-void choose_point_group(Reflection_list*& head, int32_t point_group) {
-  reduce_list(head, point_group);
-  sort_reflections(head);
 }
 
 void refuse_output_over_input(const std::string& output, const std::string& input,

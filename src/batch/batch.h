@@ -19,8 +19,7 @@
 #include <string_view>
 
 #include "components/component_edit.h"
-#include "hklf5/read_end.h"
-#include "list/reflection_list.h"
+#include "data_set/data_set.h"
 
 // Exit statuses of a verb.
 inline constexpr int exit_success = 0;
@@ -88,26 +87,6 @@ std::pair<std::string, std::string> split_pair(std::string_view text, std::strin
 
 // --- The data set ---
 
-// A reflection file read and sorted as the menu does at start-up, with the figures the verbs
-// need. Owns the list.
-struct Loaded_data {
-  std::string file_name;
-  Reflection_list* head = nullptr;
-  int32_t reflection_count = 0;
-  float max_intensity = 0.0f;  // what the save coefficient is formed from
-  Read_end end;                // how reading ended
-
-  Loaded_data() = default;
-  Loaded_data(Loaded_data&& other) noexcept;
-  Loaded_data& operator=(Loaded_data&&) = delete;
-  Loaded_data(const Loaded_data&) = delete;
-  ~Loaded_data();
-};
-
-// What command C does with a chosen point group: the canonical triples under it, then the
-// sort. The same steps follow every choice, also that of group 1.
-void choose_point_group(Reflection_list*& head, int32_t point_group);
-
 // The order a verb needs the list in: sorted as the menu holds it, or as the file lists the
 // lines (the order in which line numbers can be counted).
 enum class List_order { sorted, file };
@@ -116,8 +95,8 @@ enum class List_order { sorted, file };
 // A file that cannot be read, or holds no reflection, is fail_file. Where reading stopped
 // early, or ended at a 0 0 0 line with data after it, is a warning on standard error; with
 // strict, reading that stopped early (as the menu reports it) is fail_file.
-Loaded_data load_reflections(const std::string& file_name, bool strict,
-                              List_order order = List_order::sorted);
+Data_set load_reflections(const std::string& file_name, bool strict,
+                          List_order order = List_order::sorted);
 
 // --- Output ---
 

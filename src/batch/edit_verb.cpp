@@ -10,9 +10,6 @@
 #include "components/component_edit.h"
 #include "components/overlap_twin.h"
 #include "files/file_replacement.h"
-#include "hklf5/hklf5_writer.h"
-#include "list/sort.h"
-#include "stats/merge.h"
 
 namespace {
 
@@ -43,8 +40,7 @@ struct Overlap_setup {
 };
 
 struct Edit_state {
-  Loaded_data data;
-  int32_t point_group = 1;
+  Data_set data;
   Overlap_setup overlap;
   int32_t label = 0;  // --as, 0 for the smallest free number
   bool json = false;
@@ -58,21 +54,39 @@ struct Operation {
   std::string text;  // the option and its value, for messages
   int32_t number = 0;
   int32_t new_number = 0;
-  char scope = 0;
+  Delete_scope scope = Delete_scope::all;
   Index_matrix matrix{};
   bool integral = true;  // --add-twin: the law is matrix; otherwise law
   Real_matrix law{};
 };
+
+// A refused component number stops the verb with the refusal in words.
+void check_refusal(const std::string& operation, Component_refusal refusal,
+                   void (*fail)(std::string)) {
+  switch (refusal) {
+    case Component_refusal::none:
+      return;
+    case Component_refusal::invalid_number:
+      fail(operation +
+           ": invalid twin component number (components are 0 or more, new ones 1 or more)");
+      return;
+    case Component_refusal::beyond_column:
+      fail(operation + ": twin component numbers above " +
+           std::to_string(largest_component_number) + " do not fit the component column");
+      return;
+  }
+}
 
 // --delete N:SCOPE, as D with the number N and the scope N, O or A.
 Operation deletion_of(const std::string& value) {
   Operation operation{Operation::Kind::deletion, "--delete " + value};
   const auto [number_text, scope_text] = split_pair(value, "--delete");
   operation.number = parse_integer(number_text, "--delete");
-  if (scope_text == "single") operation.scope = 'N';
-  if (scope_text == "overlap") operation.scope = 'O';
-  if (scope_text == "all") operation.scope = 'A';
-  if (operation.scope == 0) {
+  if (scope_text == "single") {
+    operation.scope = Delete_scope::non_overlapping;
+  } else if (scope_text == "overlap") {
+    operation.scope = Delete_scope::overlapping;
+  } else if (scope_text != "all") {
     fail_usage(operation.text + ": unknown scope '" + scope_text + "' (single, overlap or all)");
   }
   return operation;
@@ -84,10 +98,8 @@ Operation rename_of(const std::string& value) {
   const auto [old_text, new_text] = split_pair(value, "--rename");
   operation.number = parse_integer(old_text, "--rename");
   operation.new_number = parse_integer(new_text, "--rename");
-  if (!valid_rename(operation.number, operation.new_number)) {
-    fail_usage(operation.text +
-               ": invalid twin component number (components are 0 or more, new ones 1 or more)");
-  }
+  check_refusal(operation.text, rename_refusal(operation.number, operation.new_number),
+                fail_usage);
   return operation;
 }
 
@@ -108,7 +120,7 @@ Operation add_twin_of(const std::string& value) {
   const auto [number_text, matrix_text] = split_pair(value, "--add-twin");
   operation.number = parse_integer(number_text, "--add-twin");
   operation.law = parse_real_matrix(matrix_text, "--add-twin");
-  if (operation.number < 0) fail_usage(operation.text + ": invalid twin component number");
+  check_refusal(operation.text, twin_source_refusal(operation.number), fail_usage);
   if (const std::optional<Index_matrix> integers = integer_form(operation.law)) {
     operation.matrix = *integers;
   } else {
@@ -144,7 +156,8 @@ Overlap_setup overlap_setup_of(const Edit_options& options, const std::string& l
   return setup;
 }
 
-nlohmann::ordered_json integer_twin_json(const Operation& operation, const Added_component& added) {
+nlohmann::ordered_json integer_twin_json(const Operation& operation,
+                                         const Component_edit_result& added) {
   return {{"component", operation.number}, {"law", operation.matrix}, {"integral", true},
           {"new_component", added.label}, {"lines_added", added.added}};
 }
@@ -161,40 +174,35 @@ void check_new_label(const Reflection_list* head, int32_t label) {
   }
 }
 
-// Each operation is its menu command's core function; the list is sorted again where the
-// menu sorts (after D, I and A; not after R and M).
+// Each operation is the data set's edit that the menu command makes, with its rules (the sort
+// after D, I and A; the refusals).
 void apply(Edit_state& state, const Operation& operation) {
-  Loaded_data& data = state.data;
+  Data_set& data = state.data;
   switch (operation.kind) {
     case Operation::Kind::deletion:
-      if (!domain_kill(data.head, operation.number, operation.scope, data.reflection_count,
-                       state.point_group)) {
+      if (!data.delete_component(operation.number, operation.scope)) {
         fail_file(operation.text + ": no reflections would be left; nothing was saved");
       }
-      sort_reflections(data.head);
       break;
     case Operation::Kind::rename:
-      rename_component(data.head, operation.number, operation.new_number);
+      check_refusal(operation.text,
+                    data.rename_component(operation.number, operation.new_number).refusal,
+                    fail_usage);
       break;
     case Operation::Kind::transform:
-      transform_component(data.head, operation.number, operation.matrix);
-      sort_reflections(data.head);
+      data.transform_component(operation.number, operation.matrix);
       break;
     case Operation::Kind::add_twin: {
-      check_new_label(data.head, state.label);
+      check_new_label(data.head(), state.label);
       if (operation.integral) {
-        Added_component added = add_twin_component(data.head, operation.number, operation.matrix,
-                                                   data.reflection_count);
-        if (state.label != 0) {
-          rename_component(data.head, added.label, state.label);
-          added.label = state.label;
-        }
+        const Component_edit_result added =
+            data.add_twin_component(operation.number, operation.matrix, state.label);
+        check_refusal(operation.text, added.refusal, fail_file);
         if (state.json) state.twins.push_back(integer_twin_json(operation, added));
       } else {
         Overlap_twin_request request{operation.number, operation.law, state.overlap.criterion,
                                      state.overlap.metric, state.label, state.json};
-        const Overlap_twin_outcome outcome =
-            add_overlap_twin(data.head, request, data.reflection_count);
+        const Overlap_twin_outcome outcome = data.add_overlap_twin(request);
         if (outcome.would_empty_list) {
           fail_file(operation.text + ": every reflection would be left out; nothing was saved");
         }
@@ -203,24 +211,23 @@ void apply(Edit_state& state, const Operation& operation) {
           state.twins.push_back(overlap_twin_json(outcome, request, state.overlap.cell_source));
         }
       }
-      sort_reflections(data.head);
       break;
     }
     case Operation::Kind::merge:
-      merge_equivalents(data.head, data.reflection_count);
+      data.merge();
       break;
   }
 }
 
 void save(const Edit_state& state, const std::string& output) {
-  const Loaded_data& data = state.data;
+  const Data_set& data = state.data;
   Save_outcome outcome;
   if (output == "-") {
     File_replacement out = File_replacement::standard_output();
     std::cout.flush();
-    outcome = save_hklf5(out, data.head, data.max_intensity);
+    outcome = data.save(out);
   } else {
-    outcome = save_hklf5_file(output, data.head, data.max_intensity);
+    outcome = data.save(output);
   }
   if (!outcome.error.empty()) {
     fail_file((output == "-" ? "standard output: could not be written" : output) + ": " +
@@ -325,7 +332,7 @@ Verb_action define_edit_verb(CLI::App& app) {
     }
     if (label->count() > 0) {
       if (next_twin > 1) fail_usage("--as goes with a single --add-twin");
-      if (!valid_rename(0, options->label) || options->label > 999) {
+      if (rename_refusal(0, options->label) != Component_refusal::none) {
         fail_usage("--as " + std::to_string(options->label) +
                    ": the new component's number must be 1 to 999");
       }
@@ -333,9 +340,9 @@ Verb_action define_edit_verb(CLI::App& app) {
     if (options->json && options->output == "-") {
       fail_usage("--json prints to standard output; -o - cannot share it");
     }
-    Edit_state state{load_reflections(options->file_name, options->strict), point_group, setup,
+    Edit_state state{load_reflections(options->file_name, options->strict), setup,
                      options->label, options->json};
-    if (!options->point_group.empty()) choose_point_group(state.data.head, point_group);
+    if (!options->point_group.empty()) state.data.choose_point_group(point_group);
     for (const Operation& operation : operations) apply(state, operation);
     save(state, options->output);
     if (options->json) {

@@ -93,17 +93,17 @@ std::string reading_text(const Read_end& end) {
 }
 
 int run_info(const Info_options& options) {
-  const Loaded_data data = load_reflections(options.file_name, options.strict);
-  const Dataset_summary summary = summarize_dataset(data.head);
-  const std::vector<uint32_t> labels = labels_in_use(data.head);
+  const Data_set data = load_reflections(options.file_name, options.strict);
+  const Dataset_summary summary = summarize_dataset(data.head());
+  const std::vector<uint32_t> labels = labels_in_use(data.head());
   // Without a component column every line reads as component 0, a file in HKLF 4 form.
   const bool hklf4 = labels.size() == 1 && labels[0] == 0;
-  const int32_t overlapping = data.reflection_count - summary.non_overlapping;
+  const int32_t overlapping = data.reflection_count() - summary.non_overlapping;
 
   if (options.json) {
     nlohmann::ordered_json document = json_document("info");
     document["file"] = options.file_name;
-    document["reflections"] = data.reflection_count;
+    document["reflections"] = data.reflection_count();
     document["non_overlapping"] = summary.non_overlapping;
     document["overlapping"] = overlapping;
     document["overlap_groups"] = summary.groups;
@@ -115,13 +115,13 @@ int run_info(const Info_options& options) {
     document["index_range"] = {{"h", {summary.h.low, summary.h.high}},
                                {"k", {summary.k.low, summary.k.high}},
                                {"l", {summary.l.low, summary.l.high}}};
-    document["reading"] = reading_json(data.end);
+    document["reading"] = reading_json(data.read_end());
     print_json(document);
     return exit_success;
   }
   std::string text;
   text += "File: " + options.file_name + '\n';
-  text += "Reflections: " + format_int(data.reflection_count) + '\n';
+  text += "Reflections: " + format_int(data.reflection_count()) + '\n';
   text += "Non-overlapping reflections: " + format_int(summary.non_overlapping) + '\n';
   text += "Overlapping reflections: " + format_int(overlapping) + " (in " +
           format_int(summary.groups) + " groups)\n";
@@ -141,7 +141,7 @@ int run_info(const Info_options& options) {
   text += "h range: " + range_text(summary.h);
   text += "k range: " + range_text(summary.k);
   text += "l range: " + range_text(summary.l);
-  text += "Reading: " + reading_text(data.end) + '\n';
+  text += "Reading: " + reading_text(data.read_end()) + '\n';
   write_standard_output(text);
   return exit_success;
 }

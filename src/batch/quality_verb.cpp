@@ -8,11 +8,9 @@
 #include <memory>
 
 #include "batch/batch.h"
-#include "list/sort.h"
 #include "quality/cell_file.h"
 #include "quality/merging_quality.h"
 #include "quality/quality_plot.h"
-#include "symmetry/canonical.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 
@@ -276,11 +274,10 @@ int run_quality(const Quality_options& options) {
   double wavelength = options.wavelength > 0.0 ? options.wavelength : chosen.wavelength;
   const std::string wavelength_source = options.wavelength > 0.0 ? "--wavelength" : chosen.source;
 
-  Loaded_data data = load_reflections(options.file_name, options.strict);
+  Data_set data = load_reflections(options.file_name, options.strict);
   // Equivalence as the point group command makes it: the single reflections reduced to their
   // canonical triples, then the list sorted so that equivalents are neighbours.
-  reduce_list(data.head, point_group);
-  sort_reflections(data.head);
+  data.choose_point_group(point_group);
 
   Quality_request request;
   request.shell_count = options.shells;
@@ -289,7 +286,7 @@ int run_quality(const Quality_options& options) {
   request.point_group = point_group;
   request.space_group = group;
   request.cell = &cell;
-  const Quality_report report = compute_quality(data.head, metric, request);
+  const Quality_report report = compute_quality(data.head(), metric, request);
   const std::string symbol = point_group_symbol(point_group);
   if (wavelength > 0.0 && !report.shells.empty() &&
       std::isnan(theta_degrees(report.shells.back().s_high, wavelength))) {

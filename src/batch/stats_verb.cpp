@@ -4,10 +4,7 @@
 
 #include "batch/batch.h"
 #include "console/statistics_command.h"
-#include "list/sort.h"
 #include "stats/statistics.h"
-#include "symmetry/canonical.h"
-#include "symmetry/point_group_table.h"
 
 namespace {
 
@@ -81,9 +78,9 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
 int run_stats(const Stats_options& options) {
   const int32_t point_group =
       options.point_group.empty() ? 1 : parse_point_group(options.point_group);
-  Loaded_data data = load_reflections(options.file_name, options.strict);
-  if (!options.point_group.empty()) choose_point_group(data.head, point_group);
-  const Detailed_statistics statistics = compute_detailed_statistics(data.head);
+  Data_set data = load_reflections(options.file_name, options.strict);
+  if (!options.point_group.empty()) data.choose_point_group(point_group);
+  const Detailed_statistics statistics = compute_detailed_statistics(data.head());
   if (options.json) {
     print_json(statistics_json(options.file_name, statistics, point_group));
   } else {

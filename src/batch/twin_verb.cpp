@@ -696,8 +696,8 @@ int run_twin(const Twin_options& options) {
   std::vector<Law_to_check> laws;
   for (const std::string& text : options.laws) laws.push_back(parse_law(text));
   // The list in file order, so that groups are reported by their line numbers.
-  const Loaded_data data = load_reflections(options.file_name, options.strict, List_order::file);
-  const Twinning_tests tests = run_twinning_tests(data.head, choice.setup);
+  const Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
+  const Twinning_tests tests = run_twinning_tests(data.head(), choice.setup);
   if (!options.plot_file.empty() && !tests.sets.empty() && tests.sets[tests.law_set].tested) {
     const Data_set_tests& set = tests.sets[tests.law_set];
     std::string title = "L-test, " + options.file_name;
@@ -705,7 +705,7 @@ int run_twin(const Twin_options& options) {
     write_output(options.plot_file, l_test_plot_svg(set.tests, title));
   }
   if (tests.hklf5) {
-    const Twin_analysis analysis = analyse_twins(data.head, choice.point_group, laws);
+    const Twin_analysis analysis = analyse_twins(data.head(), choice.point_group, laws);
     if (options.json) {
       nlohmann::ordered_json document = render_json(analysis, options.file_name);
       add_twinning_tests_json(document, tests, choice.context);

@@ -3,11 +3,11 @@
 #include "console/component_commands.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "components/component_edit.h"
+#include "console/step_lines.h"
 #include "text/number_forms.h"
-#include "list/sort.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ Index_matrix read_matrix(Console& console) {
   return matrix;
 }
 
-// Asks for the scope until the answer starts with N, O, A or C (either case).
-char ask_scope(Console& console) {
+// Asks for the scope until the answer starts with N, O, A or C (either case); nothing for C.
+std::optional<Delete_scope> ask_scope(Console& console) {
   for (;;) {
     console.empty_line();
     console.line(" Which refections to delete:");
@@ -42,38 +42,48 @@ char ask_scope(Console& console) {
     console.line(" [O] Overlapping");
     console.line(" [A] All");
     console.line(" [C] Cancel");
-    const char scope = to_upper(console.get_command().substr(0, 1))[0];
-    if (scope == 'N' || scope == 'O' || scope == 'A' || scope == 'C') return scope;
+    switch (to_upper(console.get_command().substr(0, 1))[0]) {
+      case 'N':
+        return Delete_scope::non_overlapping;
+      case 'O':
+        return Delete_scope::overlapping;
+      case 'A':
+        return Delete_scope::all;
+      case 'C':
+        return std::nullopt;
+      default:
+        break;
+    }
   }
 }
 
-void sort_and_wait(Console& console, Reflection_list*& head) {
-  console.line(" Sorting reflections...");
-  sort_reflections(head);
+void refuse_addition(Console& console) {
+  console.line(" Invalid twin component number; nothing was added.");
   console.wait_for_key();
   console.clear_screen();
 }
 
 }  // namespace
 
-void delete_domain(Console& console, Reflection_list*& head, int32_t& reflection_count,
-                   int32_t point_group) {
+void delete_domain(Console& console, Data_set& data) {
+  const Step_lines steps(console, data);
   console.clear_screen();
   console.empty_line();
   console.line(" Type the twin component number to be deleted:");
   int32_t number = 0;
   Console::read_number_from(to_upper(console.get_command()), number);
-  const char scope = ask_scope(console);
-  if (scope != 'C' && !domain_kill(head, number, scope, reflection_count, point_group)) {
+  const std::optional<Delete_scope> scope = ask_scope(console);
+  if (!scope) {
+    // The list is sorted again after a cancelled deletion too (ties change places).
+    data.sort();
+  } else if (!data.delete_component(number, *scope)) {
     console.line(" No reflections left. The program stopped.");
     stop_program(0, {});
   }
-  console.line(" Sorting reflections...");
-  sort_reflections(head);
   console.clear_screen();
 }
 
-void rename_domain(Console& console, Reflection_list*& head) {
+void rename_domain(Console& console, Data_set& data) {
   console.clear_screen();
   console.empty_line();
   console.line(" Type the twin component number to rename:");
@@ -82,18 +92,15 @@ void rename_domain(Console& console, Reflection_list*& head) {
   console.line(" Type the new twin component number:");
   int32_t new_number = no_number;
   console.read_number(new_number);
-  if (new_number != no_number) {
-    if (valid_rename(old_number, new_number)) {
-      rename_component(head, old_number, new_number);
-    } else {
-      console.line(" Invalid twin component number; nothing was renamed.");
-      console.wait_for_key();
-    }
+  if (new_number != no_number && !data.rename_component(old_number, new_number).done()) {
+    console.line(" Invalid twin component number; nothing was renamed.");
+    console.wait_for_key();
   }
   console.clear_screen();
 }
 
-void transform_twin(Console& console, Reflection_list*& head) {
+void transform_twin(Console& console, Data_set& data) {
+  const Step_lines steps(console, data);
   console.clear_screen();
   console.empty_line();
   console.line(" Type the twin component number to be transformed (0 for all) [0]:");
@@ -103,35 +110,41 @@ void transform_twin(Console& console, Reflection_list*& head) {
   console.line(" Type the transformation matrix in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):");
   const Index_matrix matrix = read_matrix(console);
   console.empty_line();
-  transform_component(head, number, matrix);
   if (number == 0) {
     console.line(" All twin components were transformed.");
   } else {
     console.line(" The twin component " + format_int(number) + " has been transformed.");
   }
   console.line(" Applied transformation matrix: " + bracketed_matrix(matrix));
-  sort_and_wait(console, head);
+  data.transform_component(number, matrix);
+  console.wait_for_key();
+  console.clear_screen();
 }
 
-void add_inversion_twin(Console& console, Reflection_list*& head, int32_t& reflection_count) {
+void add_inversion_twin(Console& console, Data_set& data) {
+  const Step_lines steps(console, data);
   console.clear_screen();
   console.empty_line();
   console.line(" Type the twin component number to be twinned:");
   int32_t number = 0;
   console.read_number(number);
-  // A negative number would match members as if they were main nodes and break the chains.
-  if (number < 0) {
-    console.line(" Invalid twin component number; nothing was added.");
-    console.wait_for_key();
-    console.clear_screen();
+  if (twin_source_refusal(number) != Component_refusal::none) {
+    refuse_addition(console);
     return;
   }
   console.empty_line();
   console.line(" Type the twin law in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):");
   const Index_matrix twin_law = read_matrix(console);
   console.empty_line();
-  const Added_component added = add_twin_component(head, number, twin_law, reflection_count);
-  console.line(" The new twin component label: " + format_int(added.label));
+  // The lines name the new label before the sort that follows the addition.
+  const int32_t label = data.new_component_label();
+  if (new_label_refusal(label) != Component_refusal::none) {
+    refuse_addition(console);
+    return;
+  }
+  console.line(" The new twin component label: " + format_int(label));
   console.line(" The applied twin law: " + bracketed_matrix(twin_law));
-  sort_and_wait(console, head);
+  data.add_twin_component(number, twin_law);
+  console.wait_for_key();
+  console.clear_screen();
 }

@@ -2,16 +2,14 @@
 // --help and --version texts, which describe the same commands.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "console/console.h"
-#include "list/reflection_list.h"
+#include "data_set/data_set.h"
 
 // Runs until a command stops the program (by Program_stop).
 [[noreturn]] void show_main_menu(Console& console, const std::string& input_file_name,
-                                 Reflection_list*& head, int32_t& point_group,
-                                 int32_t& reflection_count);
+                                 Data_set& data);
 
 // The whole program after the arguments have been looked at: start-up and menu loop.
 // Returns the exit status; end of input and the other stops arrive as Program_stop. With

@@ -2,7 +2,6 @@
 #include "console/merge_command.h"
 
 #include "text/number_forms.h"
-#include "stats/merge.h"
 
 namespace {
 
@@ -17,11 +16,11 @@ void show_counts(Console& console, const char* title, const Merge_counts& counts
 
 }  // namespace
 
-void merge_data(Console& console, Reflection_list*& head, int32_t& reflection_count) {
+void merge_data(Console& console, Data_set& data) {
   console.clear_screen();
   console.empty_line();
   // Non-overlapping equivalents first, then identical overlap groups over the thinned list.
-  const Merge_report report = merge_equivalents(head, reflection_count);
+  const Merge_report report = data.merge();
   show_counts(console, " Statistics BEFORE merging:", report.before);
   show_counts(console, " Statistics AFTER merging:", report.after);
   console.wait_for_key();

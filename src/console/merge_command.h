@@ -1,9 +1,7 @@
 // Menu command M: merge, with the counts before and after.
 #pragma once
 
-#include <cstdint>
-
 #include "console/console.h"
-#include "list/reflection_list.h"
+#include "data_set/data_set.h"
 
-void merge_data(Console& console, Reflection_list*& head, int32_t& reflection_count);
+void merge_data(Console& console, Data_set& data);

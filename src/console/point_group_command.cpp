@@ -2,11 +2,11 @@
 // are reduced under it and the list is sorted again so that equivalents stand together.
 #include "console/point_group_command.h"
 
-#include "list/sort.h"
-#include "symmetry/canonical.h"
+#include "console/step_lines.h"
 #include "symmetry/point_group_table.h"
 
-void change_point_group(Console& console, Reflection_list*& head, int32_t& point_group) {
+void change_point_group(Console& console, Data_set& data) {
+  const Step_lines steps(console, data);
   console.clear_screen();
   console.empty_line();
   console.line(" Choose the new crystallographic point group:");
@@ -17,11 +17,7 @@ void change_point_group(Console& console, Reflection_list*& head, int32_t& point
   console.empty_line();
   // An answer without an integer keeps the current group; a number outside the table
   // silently falls back to the triclinic group 1.
+  int32_t point_group = data.point_group();
   console.read_number(point_group);
-  if (point_group < 1 || point_group > point_group_count) point_group = 1;
-
-  console.line(" Searching for symmetry-equivalent reflections...");
-  reduce_list(head, point_group);
-  console.line(" Sorting reflections...");
-  sort_reflections(head);
+  data.choose_point_group(point_group);
 }

@@ -2,16 +2,17 @@
 // old list dropped, so a file that has gone or gone bad costs the user nothing.
 #include "console/reload_command.h"
 
+#include <utility>
+
+#include "console/step_lines.h"
 #include "hklf5/hklf5_reader.h"
-#include "list/sort.h"
 
 void report_read_end(Console& console, const std::string& name, const Read_end& end) {
   const std::string report = read_end_report(end);
   if (!report.empty()) console.note("dravelkorn: " + name + ": " + report);
 }
 
-bool reload_file(Console& console, const std::string& input_file_name, Reflection_list*& head,
-                 int32_t& reflection_count) {
+bool reload_file(Console& console, const std::string& input_file_name, Data_set& data) {
   if (console.ask_confirmation() != 'Y') return false;
   const std::string name = file_name_of(input_file_name);
   Read_result result = read_hklf5_file(name);
@@ -22,10 +23,9 @@ bool reload_file(Console& console, const std::string& input_file_name, Reflectio
     console.clear_screen();
     return false;
   }
-  free_list(head);
-  take_over(result, head, reflection_count);
-  console.line(" Sorting reflections...");
-  sort_reflections(head);
+  const Step_lines steps(console, data);
+  data.take_over(std::move(result));
+  data.sort();
   console.clear_screen();
   return true;
 }

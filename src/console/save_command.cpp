@@ -3,9 +3,7 @@
 #include "console/save_command.h"
 
 #include "text/number_forms.h"
-#include "hklf5/hklf5_writer.h"
 #include "console/console.h"
-#include "list/shared_data.h"
 
 void warn_about_written_lines(Console& console, int32_t lines_out_of_columns,
                               int32_t lines_with_zero_indices) {
@@ -19,7 +17,7 @@ void warn_about_written_lines(Console& console, int32_t lines_out_of_columns,
   }
 }
 
-void save_file(Console& console, const Reflection_list* head) {
+void save_file(Console& console, const Data_set& data) {
   const std::string default_name = default_save_name();
   console.clear_screen();
   console.empty_line();
@@ -27,7 +25,7 @@ void save_file(Console& console, const Reflection_list* head) {
   const std::string answer = file_name_of(console.get_line());
   const std::string name = answer.empty() ? default_name : answer;
 
-  const Save_outcome outcome = save_hklf5_file(name, head, max_intensity);
+  const Save_outcome outcome = data.save(name);
   console.empty_line();
   if (outcome.error.empty()) {
     console.line(" File saved. Scaling coefficient: " +

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "list/reflection_list.h"
+#include "data_set/data_set.h"
 
-void save_file(Console& console, const Reflection_list* head);
+void save_file(Console& console, const Data_set& data);
 
 // The warnings under a written file (S and F alike): lines whose indices overflow their
 // columns, and lines with the indices 0 0 0, at which a reader of the file would stop.

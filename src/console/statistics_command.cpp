@@ -86,8 +86,9 @@ std::string detailed_statistics_text(const Detailed_statistics& statistics, int3
   return text;
 }
 
-void show_detailed_statistics(Console& console, const Reflection_list* head, int32_t point_group) {
-  const std::string text = detailed_statistics_text(compute_detailed_statistics(head), point_group);
+void show_detailed_statistics(Console& console, const Data_set& data) {
+  const std::string text =
+      detailed_statistics_text(compute_detailed_statistics(data.head()), data.point_group());
   console.clear_screen();
   console.empty_line();
   console.out() << text;

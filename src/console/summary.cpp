@@ -39,9 +39,7 @@ void show_summary(Console& console, const std::string& input_file_name,
   console.line(range_line(summary.l, "l"));
 }
 
-void show_statistics(Console& console, const std::string& input_file_name,
-                     const Reflection_list* head, int32_t point_group, int32_t reflection_count) {
-  const Dataset_summary summary = summarize_dataset(head);
-  set_range_globals(summary);
-  show_summary(console, input_file_name, summary, point_group, reflection_count);
+void show_statistics(Console& console, const std::string& input_file_name, const Data_set& data) {
+  show_summary(console, input_file_name, summarize_dataset(data.head()), data.point_group(),
+               data.reflection_count());
 }

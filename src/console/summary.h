@@ -5,13 +5,12 @@
 #include <string>
 
 #include "console/console.h"
-#include "list/reflection_list.h"
+#include "data_set/data_set.h"
 #include "stats/dataset_summary.h"
 
 // The thirteen lines of the summary given (made by summarize_dataset).
 void show_summary(Console& console, const std::string& input_file_name,
                   const Dataset_summary& summary, int32_t point_group, int32_t reflection_count);
 
-// Both: the walk, then the lines; the range globals take the new ranges.
-void show_statistics(Console& console, const std::string& input_file_name,
-                     const Reflection_list* head, int32_t point_group, int32_t reflection_count);
+// Both: the walk, then the lines.
+void show_statistics(Console& console, const std::string& input_file_name, const Data_set& data);

@@ -25,7 +25,6 @@
 #include "hklf5/hklf5_reader.h"
 #include "list_check.h"
 #include "console/reload_command.h"
-#include "list/shared_data.h"
 #include "list/sort.h"
 #include "console/merge_command.h"
 #include "console/statistics_command.h"
@@ -198,9 +197,7 @@ Command random_command(Random& random, const fs::path& dir, const fs::path& fcf,
 
 struct Session_state {
   std::string input_file;
-  Reflection_list* head = nullptr;
-  int32_t reflection_count = 0;
-  int32_t point_group = 1;
+  Data_set data;
 };
 
 // Runs one command as the menu dispatches it; returns the lines of input it consumed.
@@ -210,18 +207,16 @@ std::string run_command(Session_state& s, const Command& command, bool& stopped)
   stopped = false;
   try {
     switch (command.letter) {
-      case 'C': change_point_group(console, s.head, s.point_group); break;
-      case 'T': show_detailed_statistics(console, s.head, s.point_group); break;
-      case 'M': merge_data(console, s.head, s.reflection_count); break;
-      case 'D': delete_domain(console, s.head, s.reflection_count, s.point_group); break;
-      case 'R': rename_domain(console, s.head); break;
-      case 'A': add_inversion_twin(console, s.head, s.reflection_count); break;
-      case 'I': transform_twin(console, s.head); break;
-      case 'S': save_file(console, s.head); break;
+      case 'C': change_point_group(console, s.data); break;
+      case 'T': show_detailed_statistics(console, s.data); break;
+      case 'M': merge_data(console, s.data); break;
+      case 'D': delete_domain(console, s.data); break;
+      case 'R': rename_domain(console, s.data); break;
+      case 'A': add_inversion_twin(console, s.data); break;
+      case 'I': transform_twin(console, s.data); break;
+      case 'S': save_file(console, s.data); break;
       case 'F': fcf_to_hkl(console); break;
-      case 'X':
-        if (reload_file(console, s.input_file, s.head, s.reflection_count)) s.point_group = 1;
-        break;
+      case 'X': reload_file(console, s.input_file, s.data); break;
       case 'E': EXPECT_NE(console.ask_confirmation(), 'Y'); break;
       default: break;
     }
@@ -260,8 +255,10 @@ TEST(RandomSessions, InvariantsHoldAfterEveryCommandAndTheMenuAgrees) {
     Session_state state;
     state.input_file = input.string();
     // A first line beyond the columns leaves nothing to read: no session then.
-    if (!readhklf5(state.input_file, state.head, state.reflection_count).empty()) continue;
-    sort_reflections(state.head);
+    Read_result read = read_hklf5_file(state.input_file);
+    if (!read.ok()) continue;
+    state.data.take_over(std::move(read));
+    state.data.sort();
     std::string script;
     bool stopped = false;
     const int32_t commands = random.between(1, 14);
@@ -269,16 +266,16 @@ TEST(RandomSessions, InvariantsHoldAfterEveryCommandAndTheMenuAgrees) {
       const Command command = random_command(random, dir.path(), fcf, c);
       script += std::string(1, command.letter) + "\n" + run_command(state, command, stopped);
       if (stopped) break;
-      const std::string fault = check_list(state.head, state.reflection_count);
+      const std::string fault = check_list(state.data.head(), state.data.reflection_count());
       ASSERT_EQ(fault, "") << "after " << command.letter << " with answers:\n" << command.answers;
-      ASSERT_EQ(count_nodes(state.head), state.reflection_count);
+      ASSERT_EQ(count_nodes(state.data.head()), state.data.reflection_count());
       // A reload re-sorts only when confirmed, and adding refuses a negative number before
       // it sorts; after R the list may stand unsorted.
       const bool reloaded = command.letter == 'X' && command.answers[0] == 'y';
       const bool added = command.letter == 'A' &&
                          !(command.answers[0] == '-' && std::isdigit(command.answers[1]) != 0);
       if (std::string("CDI").find(command.letter) != std::string::npos || reloaded || added) {
-        ASSERT_EQ(check_sorted(state.head), "") << "after " << command.letter;
+        ASSERT_EQ(check_sorted(state.data.head()), "") << "after " << command.letter;
       }
     }
     // The same answers through the real menu loop end in the same data set.
@@ -286,7 +283,7 @@ TEST(RandomSessions, InvariantsHoldAfterEveryCommandAndTheMenuAgrees) {
     const fs::path by_menu = dir.path() / "by_menu.hkl";
     if (!stopped) {
       Scripted_console save(by_commands.string() + "\n\n");
-      save_file(save.console, state.head);
+      save_file(save.console, state.data);
       script += "S\n" + by_menu.string() + "\n\nE\ny\n";
     }
     const Run_result run = run_in_process(state.input_file, script);
@@ -294,7 +291,6 @@ TEST(RandomSessions, InvariantsHoldAfterEveryCommandAndTheMenuAgrees) {
     if (!stopped) {
       EXPECT_EQ(read_file(by_menu), read_file(by_commands));
     }
-    free_list(state.head);
     fs::remove(by_menu);
     fs::remove(by_commands);
     if (HasFatalFailure()) return;

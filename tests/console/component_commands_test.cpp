@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t m3m = 37;
-
 std::string hkl(int32_t h, int32_t k, int32_t l, float intensity, int32_t component) {
   std::string text;
   append_hklf5_line(text, h, k, l, intensity, 1.0f, component);
@@ -26,16 +24,16 @@ std::string hkl(int32_t h, int32_t k, int32_t l, float intensity, int32_t compon
 const std::string clear = std::string(clear_marker) + "\n";
 
 // The list is whole, and the file saved from it reads back to the same list.
-void expect_valid_and_saved_back(const Test_list& list, const std::string& name) {
+void expect_valid_and_saved_back(const Test_data_set& list, const std::string& name) {
   EXPECT_EQ(list.check(), "") << name;
   Temp_dir dir;
   const std::string file = (dir.path() / "saved.hkl").string();
-  const Save_outcome outcome = save_hklf5_file(file, list.head, list.max_intensity);
+  const Save_outcome outcome = list.data.save(file);
   ASSERT_EQ(outcome.error, "") << name;
   EXPECT_EQ(outcome.coefficient, 1.0f) << name;
   Read_result again = read_hklf5_file(file);
   ASSERT_TRUE(again.ok()) << name << ": " << again.error;
-  EXPECT_EQ(again.reflection_count, list.reflection_count) << name;
+  EXPECT_EQ(again.reflection_count, list.data.reflection_count()) << name;
   EXPECT_EQ(list_lines(again.head), list.lines()) << name;
 }
 
@@ -66,16 +64,16 @@ TEST(DeleteDomain, DialogueRemovesSortsAndClears) {
                                      hkl(3, 2, 1, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1) +
                                      hkl(0, 0, 4, 40.0f, 2);
   const Case cases[] = {
-      // The closing lines go; the first group leaves the lone (-3,-2,-1) of component 2, the
+      // The closing lines go; the first group leaves the lone (3,2,1) of component 2, the
       // second is closed by its former first member, component 2, raw indices (1,1,0).
       {"1\nx\no\n", 2,
-       hkl(0, 0, 5, 30.0f, 1) + hkl(3, 2, 1, 20.0f, 2) + hkl(0, 0, 4, 40.0f, 2) +
-           hkl(2, 0, 0, 60.0f, -3) + hkl(1, 1, 0, 50.0f, 2)},
+       hkl(0, 0, 5, 30.0f, 1) + hkl(0, 0, 4, 40.0f, 2) + hkl(2, 0, 0, 60.0f, -3) +
+           hkl(1, 1, 0, 50.0f, 2) + hkl(3, 2, 1, 20.0f, 2)},
       // The first member of each group goes, then the lone line of component 2; the group
-      // left with one line is reduced to (-3,-2,-1) and sorts first.
+      // left with one line is a single reflection again.
       {"2\n\nA\n", 2,
-       hkl(1, 2, 3, 10.0f, 1) + hkl(0, 0, 5, 30.0f, 1) + hkl(2, 0, 0, 60.0f, -3) +
-           hkl(0, 1, 2, 70.0f, 1)},
+       hkl(0, 0, 5, 30.0f, 1) + hkl(2, 0, 0, 60.0f, -3) + hkl(0, 1, 2, 70.0f, 1) +
+           hkl(1, 2, 3, 10.0f, 1)},
       // The last member of a chain.
       {"3\nO\n", 1,
        hkl(0, 0, 5, 30.0f, 1) + hkl(1, 1, 0, 50.0f, -2) + hkl(0, 1, 2, 70.0f, 1) +
@@ -91,14 +89,14 @@ TEST(DeleteDomain, DialogueRemovesSortsAndClears) {
       {"-2\nA\n", 1, sorted_fixture},
   };
   for (const Case& c : cases) {
-    Test_list list(delete_fixture);
+    Test_data_set list(delete_fixture);
     Scripted_console s(c.answers);
-    delete_domain(s.console, list.head, list.reflection_count, m3m);
+    delete_domain(s.console, list.data);
     std::string screen = delete_prompt;
     for (int i = 0; i < c.scope_questions; ++i) screen += scope_question;
     EXPECT_EQ(s.screen(), screen + " Sorting reflections...\n" + clear) << c.answers;
     EXPECT_EQ(list.lines(), c.expected) << c.answers;
-    EXPECT_EQ(check_sorted(list.head), "") << c.answers;
+    EXPECT_EQ(check_sorted(list.data.head()), "") << c.answers;
     expect_valid_and_saved_back(list, c.answers);
   }
 }
@@ -114,10 +112,10 @@ TEST(DeleteDomain, LastReflectionStopsTheProgramWithStatusZero) {
       {hkl(1, 0, 0, 20.0f, -1) + hkl(1, 2, 3, 10.0f, 1), "1\na\n"},
   };
   for (const Case& c : cases) {
-    Test_list list(c.input);
+    Test_data_set list(c.input);
     Scripted_console s(c.answers);
     try {
-      delete_domain(s.console, list.head, list.reflection_count, m3m);
+      delete_domain(s.console, list.data);
       ADD_FAILURE() << c.answers << ": the program went on";
     } catch (const Program_stop& stop) {
       EXPECT_EQ(stop.status, 0) << c.answers;
@@ -163,9 +161,9 @@ TEST(RenameDomain, DialogueRenamesOrRefuses) {
       {"2\n-2\n\n", refused, rename_fixture},
   };
   for (const Case& c : cases) {
-    Test_list list(rename_fixture);
+    Test_data_set list(rename_fixture);
     Scripted_console s(c.answers);
-    rename_domain(s.console, list.head);
+    rename_domain(s.console, list.data);
     EXPECT_EQ(s.screen(), prompts + c.message + clear) << c.answers;
     EXPECT_EQ(list.lines(), c.expected) << c.answers;
     expect_valid_and_saved_back(list, c.answers);
@@ -219,13 +217,13 @@ TEST(TransformTwin, DialogueTransformsReportsAndSorts) {
        unchanged},
   };
   for (const Case& c : cases) {
-    Test_list list(input);
+    Test_data_set list(input);
     Scripted_console s(c.answers);
-    transform_twin(s.console, list.head);
+    transform_twin(s.console, list.data);
     EXPECT_EQ(s.screen(), prompts + c.report + " Sorting reflections...\n Press any key.\n" + clear)
         << c.answers;
     EXPECT_EQ(list.lines(), c.expected) << c.answers;
-    EXPECT_EQ(check_sorted(list.head), "") << c.answers;
+    EXPECT_EQ(check_sorted(list.data.head()), "") << c.answers;
     expect_valid_and_saved_back(list, c.answers);
   }
 }
@@ -260,22 +258,22 @@ TEST(AddInversionTwin, DialogueAddsReportsAndSorts) {
            hkl(0, 1, 0, 6.0f, 2)},
   };
   for (const Case& c : cases) {
-    Test_list list(input);
+    Test_data_set list(input);
     Scripted_console s(c.answers);
-    add_inversion_twin(s.console, list.head, list.reflection_count);
+    add_inversion_twin(s.console, list.data);
     EXPECT_EQ(s.screen(), prompts + c.report + " Sorting reflections...\n Press any key.\n" + clear)
         << c.answers;
     EXPECT_EQ(list.lines(), c.expected) << c.answers;
-    EXPECT_EQ(check_sorted(list.head), "") << c.answers;
+    EXPECT_EQ(check_sorted(list.data.head()), "") << c.answers;
     expect_valid_and_saved_back(list, c.answers);
   }
 }
 
 TEST(AddInversionTwin, NegativeNumberIsRefusedBeforeTheTwinLaw) {
-  Test_list list(hkl(1, 0, 0, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1));
+  Test_data_set list(hkl(1, 0, 0, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1));
   const std::string before = list.lines();
   Scripted_console s("-2\n\n");
-  add_inversion_twin(s.console, list.head, list.reflection_count);
+  add_inversion_twin(s.console, list.data);
   EXPECT_EQ(s.screen(), clear + "\n Type the twin component number to be twinned:\n"
                                 " Invalid twin component number; nothing was added.\n"
                                 " Press any key.\n" + clear);

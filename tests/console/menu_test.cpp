@@ -95,40 +95,38 @@ TEST(Menu, SaysOnStandardErrorWhereReadingStopped) {
 TEST(Menu, ReloadReplacesTheListOnlyWhenTheFileReads) {
   Temp_dir dir;
   const auto file = dir.write("small.hkl", small_file);
-  Reflection_list* head = nullptr;
-  int32_t count = 0;
-  ASSERT_EQ(readhklf5(file.string(), head, count), "");
+  Test_data_set list(small_file);
+  Data_set& data = list.data;
   dir.write("small.hkl", "   3   0   0   40.00    4.00   1\n   2   0   0   40.00    4.00   1\n");
   {
     Scripted_console s("n\n");
-    EXPECT_FALSE(reload_file(s.console, file.string(), head, count));
-    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(reload_file(s.console, file.string(), data));
+    EXPECT_EQ(data.reflection_count(), 3);
   }
   {
     Scripted_console s("y\n");
-    EXPECT_TRUE(reload_file(s.console, file.string() + "   ", head, count));
-    EXPECT_EQ(count, 2);
-    EXPECT_EQ(head->h, 2);  // sorted again
-    EXPECT_EQ(check_list(head, count), "");
+    EXPECT_TRUE(reload_file(s.console, file.string() + "   ", data));
+    EXPECT_EQ(data.reflection_count(), 2);
+    EXPECT_EQ(data.head()->h, 2);  // sorted again
+    EXPECT_EQ(list.check(), "");
     EXPECT_EQ(s.screen(), " Please confirm Y/[N]:\n Sorting reflections...\n<<clear>>\n");
   }
   {
     Scripted_console s("y\n\n");
-    EXPECT_FALSE(reload_file(s.console, "/dev/zero", head, count));
-    EXPECT_EQ(count, 2);
+    EXPECT_FALSE(reload_file(s.console, "/dev/zero", data));
+    EXPECT_EQ(data.reflection_count(), 2);
     EXPECT_EQ(s.screen(), " Please confirm Y/[N]:\n Reload failed: /dev/zero: not a regular file\n"
                           " Press any key.\n<<clear>>\n");
   }
   std::filesystem::remove(file);
   {
     Scripted_console s("y\n\n");
-    EXPECT_FALSE(reload_file(s.console, file.string(), head, count));
-    EXPECT_EQ(count, 2);
-    EXPECT_EQ(check_list(head, count), "");
+    EXPECT_FALSE(reload_file(s.console, file.string(), data));
+    EXPECT_EQ(data.reflection_count(), 2);
+    EXPECT_EQ(list.check(), "");
     EXPECT_EQ(s.screen(), " Please confirm Y/[N]:\n Reload failed: " + file.string() +
                               ": No such file or directory\n Press any key.\n<<clear>>\n");
   }
-  free_list(head);
 }
 
 
@@ -139,10 +137,9 @@ struct Slot_screen {
   bool read_answer;
 };
 Slot_screen point_group_screen(const std::string& answer) {
-  Test_list list(small_file);
+  Test_data_set list(small_file);
   Scripted_console s(answer);
-  int32_t point_group = 1;
-  change_point_group(s.console, list.head, point_group);
+  change_point_group(s.console, list.data);
   return {s.screen(), s.in.tellg() != std::streampos(0)};
 }
 

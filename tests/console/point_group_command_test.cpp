@@ -63,23 +63,22 @@ const Reflection_list* find_main(const Reflection_list* head, int32_t h, int32_t
   return nullptr;
 }
 
-void choose(Test_list& list, int32_t& point_group, const std::string& answer) {
+void choose(Test_data_set& list, const std::string& answer) {
   Scripted_console s(answer + "\n");
-  change_point_group(s.console, list.head, point_group);
+  change_point_group(s.console, list.data);
 }
 
 TEST(PointGroupCommand, OffersTheGroupsThenReducesAndSorts) {
-  Test_list list(mixed_file);
-  int32_t point_group = 1;
+  Test_data_set list(mixed_file);
   Scripted_console s("37\n");
-  change_point_group(s.console, list.head, point_group);
+  change_point_group(s.console, list.data);
   EXPECT_EQ(s.screen(), std::string(clear_marker) + "\n" + choice_screen + progress_lines);
-  EXPECT_EQ(point_group, 37);
+  EXPECT_EQ(list.data.point_group(), 37);
   ASSERT_EQ(list.check(), "");
-  EXPECT_EQ(check_sorted(list.head), "");
+  EXPECT_EQ(check_sorted(list.data.head()), "");
   // The three copies of (1,2,3) now share (-3,-2,-1) and stand together; the overlap group
   // keeps its own indices and sorts after them.
-  const std::vector<Main_key> keys = main_keys(list.head);
+  const std::vector<Main_key> keys = main_keys(list.data.head());
   ASSERT_EQ(keys.size(), 6u);
   EXPECT_EQ(keys[0], (Main_key{1, 0, 0, 5, -5, 0, 0}));
   for (int n = 1; n <= 3; ++n) {
@@ -89,7 +88,7 @@ TEST(PointGroupCommand, OffersTheGroupsThenReducesAndSorts) {
   }
   EXPECT_EQ(keys[4], (Main_key{1, 3, 2, 1, 3, 2, 1}));
   EXPECT_EQ(keys[5], (Main_key{2, 2, 0, 0, -2, 0, 0}));
-  const Reflection_list* member = list.head->next->next->next->next->next_overlap;
+  const Reflection_list* member = list.data.head()->next->next->next->next->next_overlap;
   ASSERT_NE(member, nullptr);
   EXPECT_EQ(std::tie(member->min_h, member->min_k, member->min_l), std::make_tuple(1, 2, 3));
 }
@@ -107,64 +106,64 @@ TEST(PointGroupCommand, AnswerSelectsKeepsOrFallsBackToOne) {
       {"  5", current}, {"16", current},
   };
   for (const Case& c : cases) {
-    Test_list list(mixed_file);
-    int32_t point_group = current;
+    Test_data_set list(mixed_file);
+    list.data.choose_point_group(current);
     Scripted_console s(std::string(c.answer) + "\n");
-    change_point_group(s.console, list.head, point_group);
-    EXPECT_EQ(point_group, c.selected) << "answer \"" << c.answer << "\"";
+    change_point_group(s.console, list.data);
+    EXPECT_EQ(list.data.point_group(), c.selected) << "answer \"" << c.answer << "\"";
     EXPECT_EQ(list.check(), "") << "answer \"" << c.answer << "\"";
-    EXPECT_EQ(check_sorted(list.head), "") << "answer \"" << c.answer << "\"";
+    EXPECT_EQ(check_sorted(list.data.head()), "") << "answer \"" << c.answer << "\"";
     EXPECT_TRUE(s.screen().ends_with(progress_lines)) << "answer \"" << c.answer << "\"";
   }
 }
 
 TEST(PointGroupCommand, TriplesFollowTheIndicesOfNonOverlappingMainNodesOnly) {
-  Test_list list(mixed_file);
-  int32_t point_group = 1;
-  choose(list, point_group, "37");
+  Test_data_set list(mixed_file);
+  choose(list, "37");
   // The index changes that a transformation makes reach the stored triple only at the next
   // reduction, and never for an overlap group.
-  Reflection_list* group_main = const_cast<Reflection_list*>(find_main(list.head, 3, 2, 1, true));
-  Reflection_list* single = const_cast<Reflection_list*>(find_main(list.head, 0, 0, 5, false));
+  const Reflection_list* head = list.data.head();
+  Reflection_list* group_main = const_cast<Reflection_list*>(find_main(head, 3, 2, 1, true));
+  Reflection_list* single = const_cast<Reflection_list*>(find_main(head, 0, 0, 5, false));
   ASSERT_NE(group_main, nullptr);
   ASSERT_NE(single, nullptr);
   group_main->h = 4;
   single->l = 6;
-  choose(list, point_group, "no");  // unreadable: same group, still recomputed and sorted
-  EXPECT_EQ(point_group, 37);
+  choose(list, "no");  // unreadable: same group, still recomputed and sorted
+  EXPECT_EQ(list.data.point_group(), 37);
   // A sort may move nodes in memory: the two are found again by their indices.
-  single = const_cast<Reflection_list*>(find_main(list.head, 0, 0, 6, false));
-  group_main = const_cast<Reflection_list*>(find_main(list.head, 4, 2, 1, true));
+  single = const_cast<Reflection_list*>(find_main(list.data.head(), 0, 0, 6, false));
+  group_main = const_cast<Reflection_list*>(find_main(list.data.head(), 4, 2, 1, true));
   ASSERT_NE(group_main, nullptr);
   ASSERT_NE(single, nullptr);
   EXPECT_EQ(std::tie(single->min_h, single->min_k, single->min_l), std::make_tuple(-6, 0, 0));
   EXPECT_EQ(std::tie(group_main->min_h, group_main->min_k, group_main->min_l),
             std::make_tuple(3, 2, 1));
-  choose(list, point_group, "1");
+  choose(list, "1");
   ASSERT_EQ(list.check(), "");
-  EXPECT_EQ(check_sorted(list.head), "");
-  for (const Reflection_list* x = list.head; x != nullptr; x = x->next) {
+  EXPECT_EQ(check_sorted(list.data.head()), "");
+  for (const Reflection_list* x = list.data.head(); x != nullptr; x = x->next) {
     if (x->next_overlap != nullptr) continue;
     EXPECT_EQ(std::tie(x->min_h, x->min_k, x->min_l), std::tie(x->h, x->k, x->l))
         << "(" << x->h << "," << x->k << "," << x->l << ")";
   }
-  group_main = const_cast<Reflection_list*>(find_main(list.head, 4, 2, 1, true));
+  group_main = const_cast<Reflection_list*>(find_main(list.data.head(), 4, 2, 1, true));
   ASSERT_NE(group_main, nullptr);
   EXPECT_EQ(std::tie(group_main->min_h, group_main->min_k, group_main->min_l),
             std::make_tuple(3, 2, 1));
 }
 
 TEST(PointGroupCommand, EndOfInputAtTheChoiceStopsWithStatusTwo) {
-  Test_list list(mixed_file);
-  int32_t point_group = 5;
+  Test_data_set list(mixed_file);
+  list.data.choose_point_group(5);
   Scripted_console s("");
   try {
-    change_point_group(s.console, list.head, point_group);
+    change_point_group(s.console, list.data);
     ADD_FAILURE() << "the command returned";
   } catch (const Program_stop& stop) {
     EXPECT_EQ(stop.status, 2);
   }
-  EXPECT_EQ(point_group, 5);
+  EXPECT_EQ(list.data.point_group(), 5);
 }
 
 // The point group field of every summary the run showed, in order.
@@ -244,14 +243,14 @@ TEST(PointGroupCommand, RealDataReducedByHand) {
     if (path.empty()) GTEST_SKIP() << "real data not available";
     Read_result read = read_hklf5_file(path.string());
     ASSERT_TRUE(read.ok()) << read.error;
-    sort_reflections(read.head);
-    int32_t point_group = 1;
+    Data_set data(std::move(read));
+    data.sort();
     Scripted_console s(std::string(c.answer) + "\n");
-    change_point_group(s.console, read.head, point_group);
-    ASSERT_EQ(check_list(read.head, read.reflection_count), "");
-    ASSERT_EQ(check_sorted(read.head), "");
+    change_point_group(s.console, data);
+    ASSERT_EQ(check_list(data.head(), data.reflection_count()), "");
+    ASSERT_EQ(check_sorted(data.head()), "");
     int32_t reduced = 0;
-    for (const Reflection_list* x = read.head; x != nullptr; x = x->next) {
+    for (const Reflection_list* x = data.head(); x != nullptr; x = x->next) {
       const auto expected = x->next_overlap != nullptr ? std::make_tuple(x->h, x->k, x->l)
                                                        : c.rule(x->h, x->k, x->l);
       ASSERT_EQ(std::make_tuple(x->min_h, x->min_k, x->min_l), expected)

@@ -19,7 +19,6 @@
 #include "text/number_forms.h"
 #include "hklf5/hklf5_reader.h"
 #include "list_check.h"
-#include "list/shared_data.h"
 #include "test_support.h"
 
 namespace {
@@ -289,20 +288,20 @@ TEST(SaveFile, ReplacingKeepsPermissionsAndLinks) {
 #endif
 
 TEST(SaveDialogue, IndicesOutOfColumnsAreWrittenAndCounted) {
-  Test_list list(
+  Test_data_set list(
       "   1   2   3  100.00   10.00  -2\n   1   1   1  300.00    3.00   1\n"
       "   4   4   4  -50.00    3.00   2\n");
   // As a transformation can leave them.
-  list.head->next_overlap->h = 12000;
-  list.head->next->component = 10000;
-  list.head->next->l = -1000;
+  Reflection_list* head = const_cast<Reflection_list*>(list.data.head());
+  head->next_overlap->h = 12000;
+  head->next->component = 10000;
+  head->next->l = -1000;
   // A singular matrix can leave 0 0 0, at which a reader stops: warned about too.
-  list.head->h = list.head->k = list.head->l = 0;
+  head->h = head->k = head->l = 0;
   Temp_dir dir;
   const fs::path file = dir.path() / "wide.hkl";
-  max_intensity = list.max_intensity;
   Scripted_console s(file.string() + "\n\n");
-  save_file(s.console, list.head);
+  save_file(s.console, list.data);
   const std::string screen = s.screen();
   const std::string tail =
       "\n File saved. Scaling coefficient: 1.00000\n"

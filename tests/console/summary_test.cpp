@@ -2,28 +2,27 @@
 #include <gtest/gtest.h>
 
 #include "console/summary.h"
-#include "list/shared_data.h"
 #include "list/sort.h"
 #include "test_support.h"
 
 namespace {
 
 // The thirteen summary lines of a list, sorted first as the program always has it.
-std::vector<std::string> summary_of(Test_list& list, const std::string& name = "data.hkl") {
-  sort_reflections(list.head);
+std::vector<std::string> summary_of(Test_data_set& list, const std::string& name = "data.hkl") {
+  list.data.sort();
   Scripted_console s("");
-  show_statistics(s.console, name, list.head, 1, list.reflection_count);
+  show_statistics(s.console, name, list.data);
   return split_lines(s.screen());
 }
 
 TEST(Summary, TenLinesWithAGroupOfThree) {
-  Test_list list(
+  Test_data_set list(
       "   1   2   3  100.00   10.00   1\n   2   3   4   40.00    4.00   1\n"
       "  -5   0   1   10.00    2.00  -2\n   5   0  -1   10.00    2.00  -3\n"
       "   5   0   1   10.00    2.00   1\n   0  -7   2   20.00    2.00   2\n"
       "   3   3   3   30.00    3.00   1\n   4   0   0    0.50    0.50   1\n"
       "  -1  12  -8   19.50    1.50   2\n   6   1  -2    0.00    5.00   1\n");
-  ASSERT_EQ(list.reflection_count, 10);
+  ASSERT_EQ(list.data.reflection_count(), 10);
   const std::vector<std::string> expected = {
       " Dataset: data.hkl" + std::string(56, ' '),
       " Number of reflections: 10",
@@ -42,9 +41,6 @@ TEST(Summary, TenLinesWithAGroupOfThree) {
       "      -8 <= l <=    4",
   };
   EXPECT_EQ(summary_of(list), expected);
-  EXPECT_EQ(hmin, -5);
-  EXPECT_EQ(kmax, 12);
-  EXPECT_EQ(lmin, -8);
 }
 
 TEST(Summary, SingleLines) {
@@ -93,7 +89,7 @@ TEST(Summary, SingleLines) {
        " I/sigma average: NaN"},
   };
   for (const Case& c : cases) {
-    Test_list list(c.text);
+    Test_data_set list(c.text);
     const std::vector<std::string> lines = summary_of(list);
     ASSERT_EQ(lines.size(), 13u) << c.name;
     EXPECT_EQ(lines[c.line], c.expected) << c.name;
@@ -102,12 +98,13 @@ TEST(Summary, SingleLines) {
 
 // Indices changed beyond what 4 columns hold (a transformation can do that) show asterisks.
 TEST(Summary, IndexBeyondFourColumns) {
-  Test_list list("   1   2   3    1.00    1.00   1\n   2   3   4    1.00    1.00   1\n");
-  list.head->h = 10000;
-  list.head->next->k = -1000;
-  list.head->next->l = -999;
+  Test_data_set list("   1   2   3    1.00    1.00   1\n   2   3   4    1.00    1.00   1\n");
+  Reflection_list* head = const_cast<Reflection_list*>(list.data.head());
+  head->h = 10000;
+  head->next->k = -1000;
+  head->next->l = -999;
   Scripted_console s("");
-  show_statistics(s.console, "data.hkl", list.head, 1, list.reflection_count);
+  show_statistics(s.console, "data.hkl", list.data);
   const std::vector<std::string> lines = split_lines(s.screen());
   ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines[10], "       0 <= h <= ****");
@@ -137,7 +134,7 @@ TEST(Summary, ShowsTheSummaryItIsGiven) {
 TEST(Summary, DatasetNameField) {
   const std::string long_name(70, 'n');
   for (const std::string& name : {std::string("a.hkl"), std::string(64, 'x'), long_name}) {
-    Test_list list("   1   2   3    1.00    1.00   1\n");
+    Test_data_set list("   1   2   3    1.00    1.00   1\n");
     const std::vector<std::string> lines = summary_of(list, name);
     const std::string field = name.size() < 64 ? name + std::string(64 - name.size(), ' ') : name;
     EXPECT_EQ(lines[0], " Dataset: " + field) << name;

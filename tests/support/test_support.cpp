@@ -38,6 +38,18 @@ std::string Test_list::lines() const { return list_lines(head); }
 
 std::string Test_list::check() const { return check_list(head, reflection_count); }
 
+Test_data_set::Test_data_set(std::string_view text) {
+  Read_result result = read_hklf5_text(text);
+  EXPECT_TRUE(result.ok()) << result.error;
+  data.take_over(std::move(result));
+}
+
+std::string Test_data_set::lines() const { return list_lines(data.head()); }
+
+std::string Test_data_set::check() const {
+  return check_list(data.head(), data.reflection_count());
+}
+
 std::string list_lines(const Reflection_list* head) {
   std::string text;
   for (const Reflection_list* main = head; main != nullptr; main = main->next) {

@@ -13,6 +13,7 @@
 
 #include "clear_marker.h"
 #include "console/console.h"
+#include "data_set/data_set.h"
 #include "list/reflection_list.h"
 
 // A list read from literal HKLF 5 lines (fails the test when nothing could be read).
@@ -30,6 +31,17 @@ struct Test_list {
   // the component column; intensities and sigmas as held.
   std::string lines() const;
   // Every invariant of the list (empty when all hold); "" also requires count agreement.
+  std::string check() const;
+};
+
+// A data set read from literal HKLF 5 lines as the menu commands take it: file order, point
+// group 1 (fails the test when nothing could be read).
+struct Test_data_set {
+  Data_set data;
+
+  explicit Test_data_set(std::string_view text);
+  // As for Test_list.
+  std::string lines() const;
   std::string check() const;
 };
 

@@ -118,17 +118,32 @@ Miller_indices transformed_indices(const Index_matrix& matrix, int32_t h, int32_
   return result;
 }
 
-bool domain_kill(Reflection_list*& head, int32_t number, char scope, int32_t& reflection_count,
-                 int32_t point_group) {
+bool domain_kill(Reflection_list*& head, int32_t number, Delete_scope scope,
+                 int32_t& reflection_count, int32_t point_group) {
   // The groups go first, so that a group reduced to one line of the component is caught
-  // by the non-overlapping phase of scope A.
-  if (scope == 'O' || scope == 'A') remove_from_groups(head, number, reflection_count, point_group);
-  if (scope == 'N' || scope == 'A') return remove_non_overlapping(head, number, reflection_count);
+  // by the non-overlapping phase of scope all.
+  if (scope != Delete_scope::non_overlapping) {
+    remove_from_groups(head, number, reflection_count, point_group);
+  }
+  if (scope != Delete_scope::overlapping) {
+    return remove_non_overlapping(head, number, reflection_count);
+  }
   return true;
 }
 
-bool valid_rename(int32_t old_number, int32_t new_number) {
-  return old_number >= 0 && new_number >= 1;
+Component_refusal rename_refusal(int32_t old_number, int32_t new_number) {
+  if (old_number < 0 || new_number < 1) return Component_refusal::invalid_number;
+  if (new_number > largest_component_number) return Component_refusal::beyond_column;
+  return Component_refusal::none;
+}
+
+Component_refusal twin_source_refusal(int32_t number) {
+  return number < 0 ? Component_refusal::invalid_number : Component_refusal::none;
+}
+
+Component_refusal new_label_refusal(int32_t label) {
+  return label > largest_component_number ? Component_refusal::beyond_column
+                                          : Component_refusal::none;
 }
 
 int32_t rename_component(Reflection_list* head, int32_t old_number, int32_t new_number) {
@@ -180,26 +195,25 @@ int32_t smallest_free_label(const std::vector<uint32_t>& labels) {
   return label;
 }
 
-Added_component add_twin_component(Reflection_list* head, int32_t number,
-                                   const Index_matrix& twin_law, int32_t& reflection_count) {
-  Added_component result;
-  result.label = smallest_free_label(labels_in_use(head));
-  // A negative number would take members for main nodes; the dialogue refuses it.
-  if (number < 0) return result;
+int32_t add_twin_component(Reflection_list* head, int32_t number, int32_t label,
+                           const Index_matrix& twin_law, int32_t& reflection_count) {
+  int32_t added = 0;
+  // A negative number would take members for main nodes (see twin_source_refusal).
+  if (number < 0) return added;
   // The walk steps from each node into its chain, so it passes over the node just added;
   // that node carries the new label and never matches.
   for (Reflection_list* x = head; x != nullptr; x = walk_next(x)) {
     if (component_label(x->component) != static_cast<uint32_t>(number)) continue;
     Reflection_list* twin = new_node();
     ++reflection_count;
-    ++result.added;
+    ++added;
     const Miller_indices hkl = transformed_indices(twin_law, x->h, x->k, x->l);
     twin->h = twin->min_h = hkl[0];
     twin->k = twin->min_k = hkl[1];
     twin->l = twin->min_l = hkl[2];
     twin->intensity = x->intensity;
     twin->sigma = x->sigma;
-    twin->component = -result.label;
+    twin->component = -label;
     if (x->component == number) {
       // A main node: the new line opens its group, and the group keeps raw indices.
       twin->group_head = x;
@@ -218,5 +232,5 @@ Added_component add_twin_component(Reflection_list* head, int32_t number,
       x->next_overlap = twin;
     }
   }
-  return result;
+  return added;
 }

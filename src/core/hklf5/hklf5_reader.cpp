@@ -12,7 +12,6 @@
 #include "files/input_file.h"
 #include "text/line_reader.h"
 #include "hklf5/hklf5_format.h"
-#include "list/shared_data.h"
 
 namespace {
 
@@ -219,18 +218,4 @@ Read_result read_hklf5_stream(std::FILE* stream) {
   Read_result result;
   read_lines(stream, result, stream_line_limit, rest_count_limit);
   return result;
-}
-
-std::string readhklf5(const std::string& file_name, Reflection_list*& head,
-                      int32_t& reflection_count) {
-  Read_result result = read_hklf5_file(file_name);
-  if (!result.ok()) return result.error;
-  take_over(result, head, reflection_count);
-  return {};
-}
-
-void take_over(Read_result& result, Reflection_list*& head, int32_t& reflection_count) {
-  head = result.release();
-  reflection_count = result.reflection_count;
-  max_intensity = result.max_intensity;
 }

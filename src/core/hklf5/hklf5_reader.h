@@ -46,14 +46,3 @@ Read_result read_hklf5_file(const std::string& file_name);
 // read is the C library's text.
 inline constexpr std::size_t stream_line_limit = std::size_t{1} << 16;
 Read_result read_hklf5_stream(std::FILE* stream);
-
-// Hands a list read over to the program, the one place where that happens (start-up, reload):
-// head and reflection_count take the result's, and the shared max_intensity, from which the
-// save coefficient is formed, its largest intensity. The result no longer owns the list; a
-// list that head held before is the caller's to free first.
-void take_over(Read_result& result, Reflection_list*& head, int32_t& reflection_count);
-
-// Reads the named file and, on success, takes it over as take_over does.
-// On failure nothing changes and the reason is returned.
-std::string readhklf5(const std::string& file_name, Reflection_list*& head,
-                      int32_t& reflection_count);

@@ -13,7 +13,9 @@
 struct Reflection_list;
 
 // The size of a node, and the start of the pool's range: the node in slot s lies at
-// node_pool_base + s * node_bytes. Slot 0 is never handed out; it stands for no node.
+// node_pool_base + s * node_bytes. Slot 0 is never handed out; it stands for no node. The
+// base is a global because a 32-bit link must turn into an address without a pool at hand; the
+// pool serves one thread (the program has no other), so its state needs no lock.
 inline constexpr std::size_t node_bytes = 56;
 extern char* node_pool_base;
 

@@ -1,15 +1,5 @@
-// The shared globals of the data set, and walks over whole lists: freeing a list and
-// comparing two overlap chains.
+// Walks over whole lists: freeing a list and comparing two overlap chains.
 #include "list/reflection_list.h"
-#include "list/shared_data.h"
-
-float max_intensity = 0.0f;
-int32_t hmin = 0;
-int32_t hmax = 0;
-int32_t kmin = 0;
-int32_t kmax = 0;
-int32_t lmin = 0;
-int32_t lmax = 0;
 
 void free_list(Reflection_list* head) {
   Reflection_list* main = head;

@@ -15,6 +15,7 @@ struct Kept_block {
   std::size_t bytes = 0;
   bool lent = false;
 };
+// The block kept between passes; like the node pool it serves the program's one thread.
 Kept_block kept;
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The data-set summary, computed by one walk over the list.
 #include "stats/dataset_summary.h"
 
-#include "list/shared_data.h"
-
 namespace {
 
 int64_t magnitude(int32_t component) { return component < 0 ? -int64_t{component} : component; }
@@ -51,13 +49,4 @@ Dataset_summary summarize_dataset(const Reflection_list* head) {
   const float average_sigma = sum_sigma / spots;
   summary.signal_to_noise = summary.average_intensity / average_sigma;
   return summary;
-}
-
-void set_range_globals(const Dataset_summary& summary) {
-  hmin = summary.h.low;
-  hmax = summary.h.high;
-  kmin = summary.k.low;
-  kmax = summary.k.high;
-  lmin = summary.l.low;
-  lmax = summary.l.high;
 }

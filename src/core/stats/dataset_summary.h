@@ -24,6 +24,3 @@ struct Dataset_summary {
 };
 
 Dataset_summary summarize_dataset(const Reflection_list* head);
-
-// The six range globals (hmin to lmax) take the summary's ranges.
-void set_range_globals(const Dataset_summary& summary);

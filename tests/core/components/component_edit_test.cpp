@@ -15,6 +15,13 @@
 
 namespace {
 
+// The scope as the D dialogue's letter: N, O or A.
+Delete_scope scope_of(char letter) {
+  return letter == 'N' ? Delete_scope::non_overlapping
+         : letter == 'O' ? Delete_scope::overlapping
+                         : Delete_scope::all;
+}
+
 constexpr int32_t m3m = 37;  // m-3m: (1,2,3) reduces to (-3,-2,-1), (0,0,5) to (-5,0,0)
 
 // One HKLF 5 line; the intensity tells the lines apart, sigma is always 1.
@@ -111,7 +118,8 @@ TEST(DomainKill, RemovesWithinScopeAndRelinksGroups) {
   for (const Case& c : cases) {
     Test_list list(c.input);
     const int32_t before = list.reflection_count;
-    EXPECT_TRUE(domain_kill(list.head, c.number, c.scope, list.reflection_count, m3m)) << c.name;
+    EXPECT_TRUE(domain_kill(list.head, c.number, scope_of(c.scope), list.reflection_count, m3m))
+        << c.name;
     EXPECT_EQ(list.check(), "") << c.name;
     EXPECT_EQ(list.lines(), c.expected) << c.name;
     EXPECT_EQ(main_triples(list.head), c.triples) << c.name;
@@ -137,7 +145,8 @@ TEST(DomainKill, RefusesToRemoveTheLastMainNode) {
   };
   for (const Case& c : cases) {
     Test_list list(c.input);
-    EXPECT_FALSE(domain_kill(list.head, 1, c.scope, list.reflection_count, m3m)) << c.name;
+    EXPECT_FALSE(domain_kill(list.head, 1, scope_of(c.scope), list.reflection_count, m3m))
+        << c.name;
     EXPECT_EQ(list.check(), "") << c.name;
     EXPECT_EQ(list.lines(), c.left) << c.name;
   }
@@ -182,12 +191,29 @@ TEST(RenameComponent, NewNumberKeepsTheSignOfEachLine) {
   }
 }
 
-TEST(RenameComponent, OnlyNumbersThatKeepTheSignRuleAreValid) {
-  EXPECT_TRUE(valid_rename(2, 1));
-  EXPECT_TRUE(valid_rename(0, 1));
-  EXPECT_FALSE(valid_rename(-1, 3));
-  EXPECT_FALSE(valid_rename(2, 0));
-  EXPECT_FALSE(valid_rename(2, -2));
+TEST(RenameComponent, OnlyNumbersThatKeepTheSignRuleAndFitTheColumnAreValid) {
+  const struct {
+    int32_t old_number, new_number;
+    Component_refusal refusal;
+  } cases[] = {
+      {2, 1, Component_refusal::none},
+      {0, 1, Component_refusal::none},
+      {0, 999, Component_refusal::none},
+      {-1, 3, Component_refusal::invalid_number},
+      {2, 0, Component_refusal::invalid_number},
+      {2, -2, Component_refusal::invalid_number},
+      // A member would be written as -1000: five characters in a field of four.
+      {2, 1000, Component_refusal::beyond_column},
+      {2, INT32_MAX, Component_refusal::beyond_column},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rename_refusal(c.old_number, c.new_number), c.refusal)
+        << c.old_number << " to " << c.new_number;
+  }
+  EXPECT_EQ(twin_source_refusal(0), Component_refusal::none);
+  EXPECT_EQ(twin_source_refusal(-1), Component_refusal::invalid_number);
+  EXPECT_EQ(new_label_refusal(999), Component_refusal::none);
+  EXPECT_EQ(new_label_refusal(1000), Component_refusal::beyond_column);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -304,14 +330,15 @@ TEST(AddTwinComponent, NewLinesArePlacedInTheMatchingGroups) {
   for (const Case& c : cases) {
     Test_list list(c.input);
     const int32_t before = list.reflection_count;
-    const Added_component added =
-        add_twin_component(list.head, c.number, inversion, list.reflection_count);
-    EXPECT_EQ(added.label, c.label) << c.name;
+    const int32_t label = smallest_free_label(labels_in_use(list.head));
+    EXPECT_EQ(label, c.label) << c.name;
+    const int32_t added =
+        add_twin_component(list.head, c.number, label, inversion, list.reflection_count);
     EXPECT_EQ(list.check(), "") << c.name;
     EXPECT_EQ(list.lines(), c.expected) << c.name;
     const auto grown = static_cast<int32_t>(split_lines(c.expected).size() -
                                             split_lines(c.input).size());
-    EXPECT_EQ(added.added, grown) << c.name;
+    EXPECT_EQ(added, grown) << c.name;
     EXPECT_EQ(list.reflection_count - before, grown) << c.name;
   }
 }
@@ -325,8 +352,7 @@ TEST(AddTwinComponent, CanonicalTriplesOfTheNewGroups) {
   list.head->next->min_h = -5;
   list.head->next->min_l = 0;
   const Index_matrix twin_law = {0, 1, 0, 1, 0, 0, 0, 0, -1};
-  const Added_component added = add_twin_component(list.head, 1, twin_law, list.reflection_count);
-  ASSERT_EQ(added.added, 1);
+  ASSERT_EQ(add_twin_component(list.head, 1, 3, twin_law, list.reflection_count), 1);
   ASSERT_EQ(list.check(), "");
   const Reflection_list* twin = list.head->next_overlap;
   EXPECT_EQ((Miller_indices{twin->h, twin->k, twin->l}), (Miller_indices{2, 1, -3}));
@@ -346,7 +372,7 @@ TEST(ComponentEditsOnRealData, RemovingTheAddedComponentRestoresTheList) {
   constexpr int32_t minus_1 = 2;
   Test_list list(read_file(path));
   ASSERT_EQ(list.reflection_count, 11930);
-  ASSERT_TRUE(domain_kill(list.head, 2, 'O', list.reflection_count, minus_1));
+  ASSERT_TRUE(domain_kill(list.head, 2, Delete_scope::overlapping, list.reflection_count, minus_1));
   ASSERT_EQ(list.check(), "");
   EXPECT_EQ(list.reflection_count, 7669);
   EXPECT_EQ(labels_in_use(list.head), (std::vector<uint32_t>{1}));
@@ -356,16 +382,14 @@ TEST(ComponentEditsOnRealData, RemovingTheAddedComponentRestoresTheList) {
   const std::vector<Miller_indices> lone_triples = main_triples(list.head);
 
   // Each lone line becomes a group with its Friedel opposite, then loses it again.
-  const Added_component added =
-      add_twin_component(list.head, 1, inversion, list.reflection_count);
-  EXPECT_EQ(added.label, 2);
-  EXPECT_EQ(added.added, 7669);
+  EXPECT_EQ(smallest_free_label(labels_in_use(list.head)), 2);
+  EXPECT_EQ(add_twin_component(list.head, 1, 2, inversion, list.reflection_count), 7669);
   ASSERT_EQ(list.check(), "");
   for (const Reflection_list* x = list.head; x != nullptr; x = x->next) {
     ASSERT_NE(x->next_overlap, nullptr);
     ASSERT_EQ(x->next_overlap->next_overlap, nullptr);
   }
-  ASSERT_TRUE(domain_kill(list.head, 2, 'O', list.reflection_count, minus_1));
+  ASSERT_TRUE(domain_kill(list.head, 2, Delete_scope::overlapping, list.reflection_count, minus_1));
   ASSERT_EQ(list.check(), "");
   EXPECT_EQ(list.lines(), lone_lines);
   EXPECT_EQ(main_triples(list.head), lone_triples);

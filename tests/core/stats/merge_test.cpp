@@ -148,13 +148,13 @@ TEST(MergePasses, RunsLongerThanAThousandValues) {
 
 TEST(MergeDialogue, CountsBeforeAndAfter) {
   // Component 1: 100 and 300 at (1,0,0) merge; two identical groups at (0,0,1) merge.
-  Test_list list(hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 300.0f, 10.0f, 1) +
-                 hkl(2, 0, 0, 10.0f, 1.0f, 2) + hkl(0, 0, 1, 50.0f, 5.0f, -2) +
-                 hkl(0, 0, 1, 40.0f, 4.0f, 1) + hkl(0, 0, 1, 50.0f, 5.0f, -2) +
-                 hkl(0, 0, 1, 40.0f, 4.0f, 1));
-  sort_reflections(list.head);
+  Test_data_set list(hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 300.0f, 10.0f, 1) +
+                     hkl(2, 0, 0, 10.0f, 1.0f, 2) + hkl(0, 0, 1, 50.0f, 5.0f, -2) +
+                     hkl(0, 0, 1, 40.0f, 4.0f, 1) + hkl(0, 0, 1, 50.0f, 5.0f, -2) +
+                     hkl(0, 0, 1, 40.0f, 4.0f, 1));
+  list.data.sort();
   Scripted_console scripted("\n");
-  merge_data(scripted.console, list.head, list.reflection_count);
+  merge_data(scripted.console, list.data);
   EXPECT_EQ(scripted.screen(),
             "<<clear>>\n"
             "\n"
@@ -171,7 +171,7 @@ TEST(MergeDialogue, CountsBeforeAndAfter) {
             " Press any key.\n"
             "<<clear>>\n");
   EXPECT_EQ(list.check(), "");
-  EXPECT_EQ(check_sorted(list.head), "");
+  EXPECT_EQ(check_sorted(list.data.head()), "");
 }
 
 TEST(MergeRealData, SecondMergeChangesNothing) {

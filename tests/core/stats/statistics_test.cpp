@@ -21,10 +21,11 @@ std::string two_component_file(bool friedel_pair) {
          hkl(0, 0, 1, 50.0f, 5.0f, -2) + hkl(0, 0, 1, 40.0f, 4.0f, 1);
 }
 
-std::string report(Reflection_list* head, int32_t point_group) {
-  Scripted_console scripted("any answer\n");
-  show_detailed_statistics(scripted.console, head, point_group);
-  return scripted.screen();
+// The T screen: the report between a cleared screen and the key that goes back.
+std::string report(const Reflection_list* head, int32_t point_group) {
+  const std::string text =
+      detailed_statistics_text(compute_detailed_statistics(head), point_group);
+  return "<<clear>>\n\n" + text + " Press any key.\n<<clear>>\n";
 }
 
 TEST(StatisticsReport, PointGroupOneLeavesOutTheSecondGroupLines) {

@@ -1,0 +1,116 @@
+// The data set's operations: each edit of the list with the sort that follows it where the
+// order changes, point-group choice, merge and save.
+#include "data_set/data_set.h"
+
+#include <utility>
+
+#include "files/file_replacement.h"
+#include "list/sort.h"
+#include "symmetry/canonical.h"
+#include "symmetry/point_group_table.h"
+
+Data_set::Data_set(Read_result&& read) { take_over(std::move(read)); }
+
+Data_set::Data_set(Data_set&& other) noexcept
+    : head_(std::exchange(other.head_, nullptr)),
+      reflection_count_(std::exchange(other.reflection_count_, 0)),
+      max_intensity_(other.max_intensity_),
+      point_group_(other.point_group_),
+      read_end_(other.read_end_),
+      notice_(std::move(other.notice_)) {}
+
+Data_set& Data_set::operator=(Data_set&& other) noexcept {
+  if (this != &other) {
+    free_list(head_);
+    head_ = std::exchange(other.head_, nullptr);
+    reflection_count_ = std::exchange(other.reflection_count_, 0);
+    max_intensity_ = other.max_intensity_;
+    point_group_ = other.point_group_;
+    read_end_ = other.read_end_;
+    notice_ = std::move(other.notice_);
+  }
+  return *this;
+}
+
+Data_set::~Data_set() { free_list(head_); }
+
+void Data_set::take_over(Read_result&& read) {
+  free_list(head_);
+  reflection_count_ = read.reflection_count;
+  max_intensity_ = read.max_intensity;
+  read_end_ = read.end;
+  point_group_ = 1;
+  head_ = read.release();
+}
+
+void Data_set::leave_to_process_end() {
+  head_ = nullptr;
+  reflection_count_ = 0;
+}
+
+void Data_set::announce(Step step) const {
+  if (notice_) notice_(step);
+}
+
+void Data_set::sort() {
+  announce(Step::sorting);
+  sort_reflections(head_);
+}
+
+void Data_set::choose_point_group(int32_t point_group) {
+  point_group_ = point_group >= 1 && point_group <= point_group_count ? point_group : 1;
+  announce(Step::searching_equivalents);
+  reduce_list(head_, point_group_);
+  sort();
+}
+
+bool Data_set::delete_component(int32_t number, Delete_scope scope) {
+  if (!domain_kill(head_, number, scope, reflection_count_, point_group_)) return false;
+  sort();
+  return true;
+}
+
+Component_edit_result Data_set::rename_component(int32_t old_number, int32_t new_number) {
+  Component_edit_result result;
+  result.refusal = rename_refusal(old_number, new_number);
+  if (result.done()) ::rename_component(head_, old_number, new_number);
+  return result;
+}
+
+void Data_set::transform_component(int32_t number, const Index_matrix& matrix) {
+  ::transform_component(head_, number, matrix);
+  sort();
+}
+
+int32_t Data_set::new_component_label() const {
+  return smallest_free_label(labels_in_use(head_));
+}
+
+Component_edit_result Data_set::add_twin_component(int32_t number, const Index_matrix& twin_law,
+                                                   int32_t label) {
+  Component_edit_result result;
+  result.label = label != 0 ? label : new_component_label();
+  result.refusal = twin_source_refusal(number);
+  if (result.done()) result.refusal = new_label_refusal(result.label);
+  if (!result.done()) return result;
+  result.added =
+      ::add_twin_component(head_, number, result.label, twin_law, reflection_count_);
+  sort();
+  return result;
+}
+
+Overlap_twin_outcome Data_set::add_overlap_twin(const Overlap_twin_request& request) {
+  Overlap_twin_outcome outcome = ::add_overlap_twin(head_, request, reflection_count_);
+  if (!outcome.would_empty_list) sort();
+  return outcome;
+}
+
+Merge_report Data_set::merge() { return merge_equivalents(head_, reflection_count_); }
+
+Save_outcome Data_set::save(const std::string& file_name) const {
+  return save_hklf5_file(file_name, head_, max_intensity_);
+}
+
+Save_outcome Data_set::save(File_replacement& file) const {
+  return save_hklf5(file, head_, max_intensity_);
+}

@@ -1,0 +1,105 @@
+// One loaded data set: the reflection list with what the commands need to know about it, and
+// the operations that the menu and the batch verbs both call, each with its rules (which edits
+// sort the list again, which component numbers are refused).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "components/component_edit.h"
+#include "components/overlap_twin.h"
+#include "hklf5/hklf5_reader.h"
+#include "hklf5/hklf5_writer.h"
+#include "hklf5/read_end.h"
+#include "list/reflection_list.h"
+#include "stats/merge.h"
+
+class File_replacement;
+
+// What a component edit did. A refused edit leaves the list as it was.
+struct Component_edit_result {
+  Component_refusal refusal = Component_refusal::none;
+  int32_t label = 0;  // add: the new component's label (also when nothing matched)
+  int32_t added = 0;  // add: the new lines
+  bool done() const { return refusal == Component_refusal::none; }
+};
+
+class Data_set {
+ public:
+  // The long steps an operation announces before it takes them, so that a front end can say
+  // what is going on.
+  enum class Step { searching_equivalents, sorting };
+  using Step_notice = std::function<void(Step)>;
+
+  Data_set() = default;
+  // Takes over a list as the reader made it (file order, point group 1).
+  explicit Data_set(Read_result&& read);
+  Data_set(Data_set&& other) noexcept;
+  Data_set& operator=(Data_set&& other) noexcept;
+  Data_set(const Data_set&) = delete;
+  Data_set& operator=(const Data_set&) = delete;
+  ~Data_set();
+
+  // Called before each long step from now on (none: nothing is announced).
+  void set_step_notice(Step_notice notice) { notice_ = std::move(notice); }
+
+  // The list read takes the place of the one held (which is freed): file order, point group 1.
+  void take_over(Read_result&& read);
+  // Gives up the list without freeing it: a program that stops leaves the memory of millions
+  // of nodes to the end of the process rather than walking them once more.
+  void leave_to_process_end();
+
+  const Reflection_list* head() const { return head_; }
+  int32_t reflection_count() const { return reflection_count_; }
+  // The largest intensity of the file read, from which the save coefficient is formed.
+  float max_intensity() const { return max_intensity_; }
+  int32_t point_group() const { return point_group_; }
+  // How the reading of the file ended.
+  const Read_end& read_end() const { return read_end_; }
+
+  // The order of the menu: by component and canonical triple (list/sort.h).
+  void sort();
+
+  // Equivalence under a point group (1 to 37; any other number chooses 1): the single
+  // reflections reduced to their canonical triples, then the sort that puts equivalents side
+  // by side. The same steps follow every choice, also that of group 1.
+  void choose_point_group(int32_t point_group);
+
+  // Removes the component's lines within the scope, then sorts. False, without the sort, when
+  // the last reflection would go: the list may have lost lines of groups by then, and the
+  // caller stops (the menu ends the program).
+  bool delete_component(int32_t number, Delete_scope scope);
+  // Gives component old_number the number new_number (members keep their minus sign); no sort.
+  Component_edit_result rename_component(int32_t old_number, int32_t new_number);
+  // Multiplies the indices of a component (0: of all) by the matrix, then sorts.
+  void transform_component(int32_t number, const Index_matrix& matrix);
+  // The label add_twin_component gives the new component.
+  int32_t new_component_label() const;
+  // For every line of the component adds an overlapping line of a new component with the
+  // indices transformed by the twin law, then sorts. The new component is `label` (one not in
+  // use), or for 0 new_component_label().
+  Component_edit_result add_twin_component(int32_t number, const Index_matrix& twin_law,
+                                           int32_t label = 0);
+  // A twin by a law with non-integer elements, added where the spots overlap (see
+  // components/overlap_twin.h), then the sort; a refusal leaves the list as it was.
+  Overlap_twin_outcome add_overlap_twin(const Overlap_twin_request& request);
+
+  // Merges equivalents and identical overlap groups; the order stays, no sort.
+  Merge_report merge();
+
+  // Saves the list as an HKLF 5 file, scaled after the largest intensity of the file read.
+  Save_outcome save(const std::string& file_name) const;
+  Save_outcome save(File_replacement& file) const;
+
+ private:
+  void announce(Step step) const;
+
+  Reflection_list* head_ = nullptr;
+  int32_t reflection_count_ = 0;
+  float max_intensity_ = 0.0f;
+  int32_t point_group_ = 1;
+  Read_end read_end_;
+  Step_notice notice_;
+};
