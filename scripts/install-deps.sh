@@ -5,6 +5,7 @@ set -eu
 packages="cmake g++ make googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev groff-base"
 packages="$packages libcli11-dev nlohmann-json3-dev"  # the batch commands' options and JSON
 packages="$packages gemmi-dev"  # space groups, centring, absences, lattice twofolds (header-only parts)
+packages="$packages libfmt-dev"  # numbers in free form (header-only)
 packages="$packages time"  # /usr/bin/time, for the peak memory in bench/run.sh
 # The quality plot test: an XML parser for the SVG and a headless browser that draws it.
 packages="$packages libxml2-utils chromium"

@@ -17,8 +17,8 @@
 #include "files/file_names.h"
 #include "files/file_replacement.h"
 #include "hklf5/hklf5_reader.h"
+#include "report/written_file.h"
 #include "symmetry/point_group_table.h"
-#include "text/number_forms.h"
 #include "text/number_reading.h"
 
 namespace {
@@ -40,13 +40,6 @@ const Verb* find_verb(std::string_view word) {
     if (word == verb.name) return &verb;
   }
   return nullptr;
-}
-
-std::string trimmed(std::string text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
 }
 
 const char* current_verb = "";
@@ -249,16 +242,10 @@ CLI::Option* add_strict_flag(CLI::App& app, bool& strict) {
                       "fail when reading stopped before the end of the data");
 }
 
-std::string point_group_symbol(int32_t point_group) {
-  return trimmed(show_point_group(point_group));
-}
-
 int32_t parse_point_group(std::string_view text) {
   // A symbol comes first: 2, 3, 4, 6 and 23 are point groups as well as list numbers, and a
   // crystallographer who writes -p 2 means the monoclinic group. Every group has a symbol.
-  for (int32_t index = 1; index <= point_group_count; ++index) {
-    if (trimmed(show_point_group(index)) == text) return index;
-  }
+  if (const std::optional<int32_t> index = point_group_of_symbol(text)) return *index;
   int32_t number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (error == std::errc() && end == text.data() + text.size() && number >= 1 &&
@@ -321,13 +308,9 @@ Data_set load_reflections(const std::string& file_name, bool strict, List_order 
   if (!report.empty()) {
     if (strict) fail_file(file_name + ": " + report + " (--strict)");
     warn(file_name + ": " + report);
-  } else if (end.kind == Read_end::Kind::zero_indices && end.data_lines_after > 0) {
+  } else if (const std::string after = data_after_end_report(end); !after.empty()) {
     // The usual last line, but data follow it: worth a word, not a failure.
-    warn(file_name + ": reading ended at line " + std::to_string(end.line) +
-         " (h = k = l = 0); " +
-         (end.rest_counted ? std::to_string(end.data_lines_after) + " lines with data after it"
-                           : std::string("more than 64 MiB after it")) +
-         " were not read.");
+    warn(file_name + ": " + after);
   }
   if (!result.ok()) fail_file(file_name + ": " + result.error);
   Data_set data(std::move(result));
@@ -365,17 +348,12 @@ void write_output(const std::string& file_name, const std::string& text) {
 void report_written(const std::string& output, float coefficient, int32_t lines_out_of_columns,
                     int32_t lines_with_zero_indices) {
   const std::string name = output == "-" ? "standard output" : output;
-  if (coefficient != 1.0f) {
-    warn(name + ": intensities and sigmas scaled by " + format_real_field(coefficient, 7, 5) +
-         " to fit their columns");
+  if (const std::string scaling = scaling_warning(coefficient); !scaling.empty()) {
+    warn(name + ": " + scaling);
   }
-  if (lines_out_of_columns > 0) {
-    warn(name + ": " + format_int(lines_out_of_columns) +
-         " lines hold indices that do not fit their columns");
-  }
-  if (lines_with_zero_indices > 0) {
-    warn(name + ": " + format_int(lines_with_zero_indices) +
-         " lines hold the indices 0 0 0, at which reading the file stops");
+  for (const std::string& warning :
+       written_line_warnings(lines_out_of_columns, lines_with_zero_indices)) {
+    warn(name + ": " + warning);
   }
 }
 

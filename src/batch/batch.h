@@ -77,8 +77,6 @@ CLI::Option* add_strict_flag(CLI::App& app, bool& strict);
 int32_t parse_point_group(std::string_view text);
 // A whole number in 32 bits; a usage error naming `what` otherwise.
 int32_t parse_integer(std::string_view text, std::string_view what);
-// The symbol without trailing blanks (4/mmm, -3m1).
-std::string point_group_symbol(int32_t point_group);
 // Nine integers separated by blanks or commas, row by row ("m1 ... m9", as SHELXL writes a
 // matrix).
 Index_matrix parse_matrix(std::string_view text, std::string_view what);

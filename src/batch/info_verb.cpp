@@ -24,21 +24,9 @@ std::string label_list(const std::vector<uint32_t>& labels) {
   return text;
 }
 
-const char* end_kind_name(Read_end::Kind kind) {
-  switch (kind) {
-    case Read_end::Kind::zero_indices:
-      return "zero_indices";
-    case Read_end::Kind::stopped:
-      return "stopped";
-    case Read_end::Kind::end_of_file:
-      break;
-  }
-  return "end_of_file";
-}
-
 nlohmann::ordered_json reading_json(const Read_end& end) {
   nlohmann::ordered_json reading;
-  reading["ended"] = end_kind_name(end.kind);
+  reading["ended"] = read_end_kind_name(end.kind);
   reading["line"] = end.line;
   reading["reason"] = end.kind == Read_end::Kind::stopped
                           ? nlohmann::ordered_json(read_stop_reason_text(end.reason))
@@ -57,39 +45,6 @@ nlohmann::ordered_json reading_json(const Read_end& end) {
   reading["dropped_group_lines"] = end.dropped_group_lines;
   reading["loses_data"] = read_end_loses_data(end);
   return reading;
-}
-
-std::string lines_text(int64_t count) {
-  return std::to_string(count) + (count == 1 ? " line" : " lines");
-}
-
-// The lines after the line that ended the reading, or how far they were counted.
-std::string after_text(const Read_end& end, const char* verb) {
-  if (!end.rest_counted) return std::string("more than 64 MiB after it") + verb;
-  return lines_text(end.lines_after) + " after it" + verb + " (" +
-         std::to_string(end.data_lines_after) + " with data)";
-}
-
-std::string reading_text(const Read_end& end) {
-  std::string text;
-  switch (end.kind) {
-    case Read_end::Kind::end_of_file:
-      text = "to the end of the file";
-      break;
-    case Read_end::Kind::zero_indices:
-      text = "ended at line " + std::to_string(end.line) + " (h = k = l = 0), " +
-             after_text(end, "");
-      break;
-    case Read_end::Kind::stopped:
-      text = "stopped at line " + std::to_string(end.line) + " (" +
-             read_stop_reason_text(end.reason) + "), " + after_text(end, " not read");
-      break;
-  }
-  if (end.dropped_group_lines > 0) {
-    text += "; the overlap group from line " + std::to_string(end.dropped_group_line) +
-            " had no closing line: " + lines_text(end.dropped_group_lines) + " dropped";
-  }
-  return text;
 }
 
 int run_info(const Info_options& options) {
@@ -141,7 +96,7 @@ int run_info(const Info_options& options) {
   text += "h range: " + range_text(summary.h);
   text += "k range: " + range_text(summary.k);
   text += "l range: " + range_text(summary.l);
-  text += "Reading: " + reading_text(data.read_end()) + '\n';
+  text += "Reading: " + reading_account(data.read_end()) + '\n';
   write_standard_output(text);
   return exit_success;
 }

@@ -7,6 +7,7 @@
 
 #include "batch/batch.h"
 #include "quality/cell_file.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -19,18 +20,6 @@ std::optional<double> real_number(std::string_view text) {
     return std::nullopt;
   }
   return value;
-}
-
-std::string short_number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4g", value);
-  return text;
-}
-
-std::string measure_text(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.5f", value);
-  return text;
 }
 
 const char* measure_words(Overlap_measure measure) {
@@ -108,8 +97,8 @@ void report_overlap_twin(const Overlap_twin_outcome& o, const Overlap_twin_reque
   const Overlap_criterion& c = request.criterion;
   const std::string words = measure_words(c.measure);
   warn("--add-twin " + std::to_string(request.component) + " adds component " +
-       std::to_string(o.label) + ": overlap at " + words + " <= " + short_number(c.full) +
-       ", single above " + short_number(c.partial) + " (" + measure_unit(c.measure) + ")");
+       std::to_string(o.label) + ": overlap at " + words + " <= " + general_text(c.full, 4) +
+       ", single above " + general_text(c.partial, 4) + " (" + measure_unit(c.measure) + ")");
   warn(std::to_string(o.examined) + " lines of component " + std::to_string(request.component) +
        ": " + std::to_string(o.groups_made) + " overlap groups made, " +
        std::to_string(o.singles_kept) + " singles kept, " + std::to_string(o.left_out) +
@@ -126,16 +115,16 @@ void report_overlap_twin(const Overlap_twin_outcome& o, const Overlap_twin_reque
     const std::string name = q.fraction == 0.0   ? "min"
                              : q.fraction == 0.5 ? "median"
                              : q.fraction == 1.0 ? "max"
-                                                 : short_number(q.fraction * 100.0) + "%";
+                                                 : general_text(q.fraction * 100.0, 4) + "%";
     if (q.fraction == 0.5) {
       warn(line);
       line.clear();
     }
-    line += (line.empty() ? words + " quantiles: " : ", ") + name + ' ' + measure_text(q.value);
+    line += (line.empty() ? words + " quantiles: " : ", ") + name + ' ' + fixed_text(q.value, 5);
   }
   if (!line.empty()) warn(line);
-  warn(std::to_string(o.just_outside) + " lines just outside (above " + short_number(c.partial) +
-       ", up to " + short_number(1.5 * c.partial) + ")");
+  warn(std::to_string(o.just_outside) + " lines just outside (above " + general_text(c.partial, 4) +
+       ", up to " + general_text(1.5 * c.partial, 4) + ")");
 }
 
 nlohmann::ordered_json overlap_twin_json(const Overlap_twin_outcome& o,

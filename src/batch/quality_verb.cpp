@@ -13,6 +13,7 @@
 #include "quality/quality_plot.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -31,21 +32,9 @@ struct Quality_options {
   bool strict = false;
 };
 
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-// Right-aligned in `width` columns, with at least one blank before it.
-std::string right_aligned(const std::string& text, int width) {
-  const std::size_t w = static_cast<std::size_t>(width);
-  return std::string(text.size() < w ? w - text.size() : 1, ' ') + text;
-}
-
 // A figure with the given decimals, "-" when it is undefined.
 std::string column(const Figure& figure, int width, int decimals) {
-  return right_aligned(figure.defined() ? fixed(figure.value, decimals) : "-", width);
+  return right_aligned(figure.defined() ? fixed_text(figure.value, decimals) : "-", width);
 }
 
 std::string column(int64_t value, int width) { return right_aligned(std::to_string(value), width); }
@@ -236,12 +225,6 @@ int32_t chosen_point_group(const Quality_options& options, const Space_group* sp
   return point_group;
 }
 
-std::string number_text(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
 int run_quality(const Quality_options& options) {
   Space_group_result space_group;
   if (!options.space_group.empty()) {
@@ -290,8 +273,8 @@ int run_quality(const Quality_options& options) {
   const std::string symbol = point_group_symbol(point_group);
   if (wavelength > 0.0 && !report.shells.empty() &&
       std::isnan(theta_degrees(report.shells.back().s_high, wavelength))) {
-    warn("the wavelength " + number_text(wavelength) + " A cannot reach d = " +
-         number_text(report.shells.back().d_min) + " A (lambda / 2d > 1): no theta");
+    warn("the wavelength " + general_text(wavelength) + " A cannot reach d = " +
+         general_text(report.shells.back().d_min) + " A (lambda / 2d > 1): no theta");
     wavelength = 0.0;
   }
 
@@ -366,30 +349,30 @@ int run_quality(const Quality_options& options) {
   } else {
     text += "Space group: not given; completeness counts a primitive lattice without absences\n";
   }
-  text += "Cell: " + fixed(cell.a, 4) + ' ' + fixed(cell.b, 4) + ' ' + fixed(cell.c, 4) + ' ' +
-          fixed(cell.alpha, 3) + ' ' + fixed(cell.beta, 3) + ' ' + fixed(cell.gamma, 3) + " (" +
+  text += "Cell: " + fixed_text(cell.a, 4) + ' ' + fixed_text(cell.b, 4) + ' ' + fixed_text(cell.c, 4) + ' ' +
+          fixed_text(cell.alpha, 3) + ' ' + fixed_text(cell.beta, 3) + ' ' + fixed_text(cell.gamma, 3) + " (" +
           chosen.source + ")\n";
   if (wavelength > 0.0) {
-    text += "Wavelength: " + number_text(wavelength) + " A (" + wavelength_source + ")\n";
+    text += "Wavelength: " + general_text(wavelength) + " A (" + wavelength_source + ")\n";
   } else {
     text += "Wavelength: not given (--wavelength, or a CELL line with lambda first); no theta\n";
   }
   if (!report.shells.empty()) {
     const double s_low = report.shells.front().s_low, s_high = report.shells.back().s_high;
-    text += "Resolution: " + fixed(report.shells.front().d_max, 3) + " to " +
-            fixed(report.shells.back().d_min, 3) + " A in " + std::to_string(report.shells.size()) +
+    text += "Resolution: " + fixed_text(report.shells.front().d_max, 3) + " to " +
+            fixed_text(report.shells.back().d_min, 3) + " A in " + std::to_string(report.shells.size()) +
             (options.limits.empty() ? " shells of about equal numbers of unique reflections\n"
                                     : " shells between the given limits\n");
-    text += "  sin(theta)/lambda " + fixed(sin_theta_over_lambda(s_low), 4) + " to " +
-            fixed(sin_theta_over_lambda(s_high), 4) + " per A";
+    text += "  sin(theta)/lambda " + fixed_text(sin_theta_over_lambda(s_low), 4) + " to " +
+            fixed_text(sin_theta_over_lambda(s_high), 4) + " per A";
     if (wavelength > 0.0) {
-      text += "; theta " + fixed(theta_degrees(s_low, wavelength), 2) + " to " +
-              fixed(theta_degrees(s_high, wavelength), 2) + " degrees";
+      text += "; theta " + fixed_text(theta_degrees(s_low, wavelength), 2) + " to " +
+              fixed_text(theta_degrees(s_high, wavelength), 2) + " degrees";
     }
     text += '\n';
   }
   if (options.d_min > 0.0) {
-    text += "Cut-off: d >= " + fixed(options.d_min, 3) + " A; " +
+    text += "Cut-off: d >= " + fixed_text(options.d_min, 3) + " A; " +
             std::to_string(report.beyond_cut_off) +
             " single reflections and overlap groups beyond it left out\n";
   }

@@ -3,7 +3,8 @@
 #include <iostream>
 
 #include "batch/batch.h"
-#include "console/statistics_command.h"
+#include "report/statistics_report.h"
+#include "symmetry/point_group_table.h"
 #include "stats/statistics.h"
 
 namespace {

@@ -1,36 +1,25 @@
 // Text and JSON of the twinning tests. Figures that cannot be formed are "-" in the text and
 // null in JSON with the reason under "undefined".
 #include "batch/twin_tests_report.h"
+#include "text/number_text.h"
 
 #include <cstdio>
 
 namespace {
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string out = text;
-  if (out.find_first_not_of("-0.") == std::string::npos && out[0] == '-') out.erase(0, 1);
-  return out;
-}
-
-std::string right(const std::string& text, std::size_t width) {
-  return std::string(text.size() < width ? width - text.size() : 1, ' ') + text;
-}
 
 std::string left_aligned(const std::string& text, std::size_t width) {
   return text + std::string(text.size() < width ? width - text.size() : 1, ' ');
 }
 
 std::string optional_text(const std::optional<double>& v, int decimals) {
-  return v ? fixed(*v, decimals) : "-";
+  return v ? fixed_text_unsigned_zero(*v, decimals) : "-";
 }
 
 std::string law_text(const Cell_law& law) {
   std::string text;
   for (std::size_t i = 0; i < 9; ++i) {
     if (i > 0) text += ' ';
-    text += law.integral ? std::to_string(law.integer_law[i]) : fixed(law.law[i], 4);
+    text += law.integral ? std::to_string(law.integer_law[i]) : fixed_text_unsigned_zero(law.law[i], 4);
   }
   return text;
 }
@@ -57,7 +46,7 @@ const char* verdict_name(Twin_verdict v) {
 void append_statistics(std::string& text, const Data_set_tests& set) {
   const Intensity_tests& t = set.tests;
   if (t.d_min > 0.0) {
-    text += "Resolution used: " + fixed(t.d_max, 2) + " to " + fixed(t.d_min, 2) + " A";
+    text += "Resolution used: " + fixed_text_unsigned_zero(t.d_max, 2) + " to " + fixed_text_unsigned_zero(t.d_min, 2) + " A";
     if (t.shells_dropped > 0) {
       text += " (" + std::to_string(t.shells_dropped) + " of " + std::to_string(t.shells) +
               " shells at high resolution left out: mean I/sigma below 3)";
@@ -72,13 +61,13 @@ void append_statistics(std::string& text, const Data_set_tests& set) {
           "twin\n";
   const auto row = [&](const char* name, const std::optional<double>& a, double au, double ap,
                        const std::optional<double>& c, double cu, double cp) {
-    text += left_aligned(std::string("  ") + name, 17) + right(optional_text(a, 3), 8) +
-            right(fixed(au, 3), 11) + right(fixed(ap, 3), 14) + right(optional_text(c, 3), 11) +
-            right(fixed(cu, 3), 11) + right(fixed(cp, 3), 14) + '\n';
+    text += left_aligned(std::string("  ") + name, 17) + right_aligned(optional_text(a, 3), 8) +
+            right_aligned(fixed_text_unsigned_zero(au, 3), 11) + right_aligned(fixed_text_unsigned_zero(ap, 3), 14) + right_aligned(optional_text(c, 3), 11) +
+            right_aligned(fixed_text_unsigned_zero(cu, 3), 11) + right_aligned(fixed_text_unsigned_zero(cp, 3), 14) + '\n';
   };
   const auto count_row = [&](const char* name, std::size_t a, std::size_t c) {
-    text += left_aligned(std::string("  ") + name, 17) + right(std::to_string(a), 8) +
-            std::string(25, ' ') + right(std::to_string(c), 11) + '\n';
+    text += left_aligned(std::string("  ") + name, 17) + right_aligned(std::to_string(a), 8) +
+            std::string(25, ' ') + right_aligned(std::to_string(c), 11) + '\n';
   };
   const Class_statistics& a = t.acentric;
   const Class_statistics& c = t.centric;
@@ -225,7 +214,7 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
   }
   const Cell_laws& laws = *tests.laws;
   text += "Twin laws from the cell " + c.cell_text + ", lattice twofolds within " +
-          fixed(c.max_obliquity, 2) + " degrees: " + std::to_string(laws.twofolds) + '\n';
+          fixed_text_unsigned_zero(c.max_obliquity, 2) + " degrees: " + std::to_string(laws.twofolds) + '\n';
   if (!laws.ok()) {
     text += "No laws: " + laws.error + '\n';
     return text;
@@ -244,15 +233,15 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
   for (std::size_t i = 0; i < laws.laws.size(); ++i) {
     const Cell_law& law = laws.laws[i];
     text += "  " + left_aligned(law_text(law), width) + left_aligned(element_text(law), 12) +
-            right(fixed(law.obliquity_degrees, 3), 9) + "  " +
+            right_aligned(fixed_text_unsigned_zero(law.obliquity_degrees, 3), 9) + "  " +
             left_aligned(law.merohedral ? "merohedral" : "pseudo-merohedral", 19);
     if (set != nullptr && set->tested && i < set->fractions.size()) {
       const Law_fraction& f = set->fractions[i];
       centric_form = centric_form || f.centric;
-      text += right(std::to_string(f.pairs), 6) + right(optional_text(f.h_alpha, 3), 8) +
-              right(optional_text(f.britton_alpha, 3), 9);
+      text += right_aligned(std::to_string(f.pairs), 6) + right_aligned(optional_text(f.h_alpha, 3), 8) +
+              right_aligned(optional_text(f.britton_alpha, 3), 9);
     } else {
-      text += right("-", 6) + right("-", 8) + right("-", 9);
+      text += right_aligned("-", 6) + right_aligned("-", 8) + right_aligned("-", 9);
     }
     text += '\n';
   }

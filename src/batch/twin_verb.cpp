@@ -18,6 +18,7 @@
 #include "twin/l_test_plot.h"
 #include "twin/twin_analysis.h"
 #include "twin/twinning_tests.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -37,21 +38,6 @@ struct Twin_options {
   bool json = false;
   bool strict = false;
 };
-
-std::string symbol_of(int32_t point_group) {
-  std::string symbol = show_point_group(point_group);
-  symbol.erase(symbol.find_last_not_of(' ') + 1);
-  return symbol;
-}
-
-// A real with d decimals; a value that rounds to zero is written without a sign.
-std::string real_text(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  std::string text = buffer;
-  if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') text.erase(0, 1);
-  return text;
-}
 
 std::string indices_text(const Hkl& x) {
   return std::to_string(x[0]) + ' ' + std::to_string(x[1]) + ' ' + std::to_string(x[2]);
@@ -107,7 +93,7 @@ void append_law_rows(std::string& text, const Real_law& law) {
   for (std::size_t r = 0; r < 3; ++r) {
     text += "   ";
     for (std::size_t c = 0; c < 3; ++c) {
-      std::string element = real_text(law[r * 3 + c], 4);
+      std::string element = fixed_text_unsigned_zero(law[r * 3 + c], 4);
       text += std::string(element.size() < 9 ? 9 - element.size() : 1, ' ') + element;
     }
     text += '\n';
@@ -149,7 +135,7 @@ std::string law_text(const Real_law& law) {
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the inlined concatenation.
   for (double e : law) {
     if (!text.empty()) text += ' ';
-    text += real_text(e, 4);
+    text += fixed_text_unsigned_zero(e, 4);
   }
   return text;
 }
@@ -161,16 +147,16 @@ void append_singles(std::string& text, const Singles_check& singles, uint32_t re
           " fall exactly on integer indices under it;\n  " +
           std::to_string(singles.contradicting) +
           " of them lie farther from the fitted law's image than any reproduced group (" +
-          real_text(singles.group_distance, 4) + ")\n";
+          fixed_text_unsigned_zero(singles.group_distance, 4) + ")\n";
 }
 
 void append_point_group_operation(std::string& text, int32_t point_group) {
-  text += "  This law is an operation of point group " + symbol_of(point_group) +
+  text += "  This law is an operation of point group " + point_group_symbol(point_group) +
           ": it maps every reflection onto an\n  equivalent, which merging joins; it is not a "
-          "twin law under " + symbol_of(point_group) + ".\n";
+          "twin law under " + point_group_symbol(point_group) + ".\n";
 }
 
-std::string percent(double share) { return real_text(100.0 * share, 1) + " %"; }
+std::string percent(double share) { return fixed_text_unsigned_zero(100.0 * share, 1) + " %"; }
 
 // Whether a given law fits, against what a near but wrong law reproduces.
 void append_verdict(std::string& text, const Law_verdict& v) {
@@ -234,7 +220,7 @@ Refinement_lines refinement_lines(const Twin_analysis& a) {
         r.no_fractions = "component " + std::to_string(f.component) + " has no estimate";
         break;
       }
-      r.fractions += ' ' + real_text(f.fraction, 4);
+      r.fractions += ' ' + fixed_text_unsigned_zero(f.fraction, 4);
     }
   }
   return r;
@@ -262,7 +248,7 @@ void append_refinement(std::string& text, const Twin_analysis& a) {
 
 std::string render_text(const Twin_analysis& a, const std::string& file_name) {
   std::string text = "Twin analysis of " + file_name + ", point group " +
-                     symbol_of(a.point_group) + '\n';
+                     point_group_symbol(a.point_group) + '\n';
   text += "Overlap groups: " + std::to_string(a.group_count) +
           "; single reflections: " + std::to_string(a.single_count) + '\n';
   if (a.reference == 0) {
@@ -302,16 +288,16 @@ std::string render_text(const Twin_analysis& a, const std::string& file_name) {
               std::to_string(fit.fitted_check.reproduced) + " groups\n";
       append_singles(text, fit.singles, a.reference);
     }
-    text += "  Determinant " + real_text(fit.determinant, 4) + ", RMS residual " +
-            real_text(fit.rms_residual, 4) + " (index units)\n";
+    text += "  Determinant " + fixed_text_unsigned_zero(fit.determinant, 4) + ", RMS residual " +
+            fixed_text_unsigned_zero(fit.rms_residual, 4) + " (index units)\n";
     if (fit.integral) {
       text += "  Integer law (merohedral or pseudo-merohedral twin), as typed at A: " +
               integer_law_text(fit.integer_law) + '\n';
     } else {
       text += "  Not an integer matrix (non-merohedral twin): indices rounded per line\n";
       text += "  Distance from a twofold (largest element of |M M - I|): " +
-              real_text(law.twofold_distance, 4);
-      if (fit.simplified) text += ", of the fitted law " + real_text(law.fitted_twofold_distance, 4);
+              fixed_text_unsigned_zero(law.twofold_distance, 4);
+      if (fit.simplified) text += ", of the fitted law " + fixed_text_unsigned_zero(law.fitted_twofold_distance, 4);
       text += '\n';
     }
     if (law.point_group_operation) append_point_group_operation(text, a.point_group);
@@ -335,10 +321,10 @@ std::string render_text(const Twin_analysis& a, const std::string& file_name) {
     }
     append_verdict(text, checked.verdict);
     text += "  Distance from a twofold (largest element of |M M - I|): " +
-            real_text(checked.twofold_distance, 4) + '\n';
+            fixed_text_unsigned_zero(checked.twofold_distance, 4) + '\n';
     if (checked.has_fitted) {
       text += "  Distance from the fitted law (largest element difference): " +
-              real_text(checked.fitted_distance, 4) + '\n';
+              fixed_text_unsigned_zero(checked.fitted_distance, 4) + '\n';
     }
     if (!checked.check.unreproduced.empty() && a.point_group == 1) hint = true;
   }
@@ -351,29 +337,27 @@ std::string render_text(const Twin_analysis& a, const std::string& file_name) {
     text += "From reflections measured alone in component " +
             std::to_string(a.fractions[0].component) +
             " and alone in component n (same\ncanonical indices under " +
-            symbol_of(a.point_group) + "), I/sigma above 3 in both; k_n/k_1 is the median "
+            point_group_symbol(a.point_group) + "), I/sigma above 3 in both; k_n/k_1 is the median "
             "ratio.\n";
     text += "  Component   k_n/k_1       IQR    pairs   fraction\n";
     bool missing = false;
     bool wide = false;
     for (const Fraction_estimate& f : a.fractions) {
-      const std::string fraction = f.has_fraction ? real_text(f.fraction, 4) : "-";
-      char line[128];
+      const std::string fraction = f.has_fraction ? fixed_text_unsigned_zero(f.fraction, 4) : "-";
+      const std::string component = "  " + padded(std::to_string(f.component), 9) + "   ";
       if (f.component == a.fractions[0].component) {
-        std::snprintf(line, sizeof line, "  %9u   %7s %9s %8s   %8s\n", f.component, "1.0000",
-                      "", "", fraction.c_str());
+        text += component + padded("1.0000", 7) + ' ' + padded("", 9) + ' ' + padded("", 8) +
+                "   " + padded(fraction, 8) + '\n';
       } else if (f.estimated) {
-        std::snprintf(line, sizeof line, "  %9u   %7s %9s %8zu   %8s%s\n", f.component,
-                      real_text(f.ratio, 4).c_str(),
-                      real_text(f.upper_quartile - f.lower_quartile, 4).c_str(), f.pairs,
-                      fraction.c_str(), f.wide_spread ? "  wide spread" : "");
+        text += component + padded(fixed_text_unsigned_zero(f.ratio, 4), 7) + ' ' +
+                padded(fixed_text_unsigned_zero(f.upper_quartile - f.lower_quartile, 4), 9) +
+                ' ' + padded(std::to_string(f.pairs), 8) + "   " + padded(fraction, 8) +
+                (f.wide_spread ? "  wide spread" : "") + '\n';
         wide = wide || f.wide_spread;
       } else {
         missing = true;
-        std::snprintf(line, sizeof line, "  %9u   no pair of strong single reflections\n",
-                      f.component);
+        text += component + "no pair of strong single reflections\n";
       }
-      text += line;
     }
     if (!a.fractions[0].has_fraction) {
       text += "No component besides the reference has an estimate: no fractions.\n";
@@ -450,7 +434,7 @@ nlohmann::ordered_json verdict_json(const Law_verdict& v) {
 nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& file_name) {
   nlohmann::ordered_json document = json_document("twin");
   document["file"] = file_name;
-  document["point_group"] = {{"number", a.point_group}, {"symbol", symbol_of(a.point_group)}};
+  document["point_group"] = {{"number", a.point_group}, {"symbol", point_group_symbol(a.point_group)}};
   document["overlap_groups"] = a.group_count;
   document["single_reflections"] = a.single_count;
   document["components"] = a.components;
@@ -615,7 +599,7 @@ std::string laue_symbol(const Test_symmetry& symmetry) {
     for (const Index_rotation& r : s.laue_rotations())
       same = same && std::find(symmetry.laue_rotations().begin(), symmetry.laue_rotations().end(),
                                r) != symmetry.laue_rotations().end();
-    if (same) return symbol_of(index);
+    if (same) return point_group_symbol(index);
   }
   return "the Laue class";
 }
@@ -636,7 +620,7 @@ Twinning_choice twinning_choice(const Twin_options& options) {
       const Test_symmetry given =
           Test_symmetry::from_point_group(point_group_rotations(choice.point_group));
       if (laue_symbol(given) != laue_symbol(choice.setup.symmetry)) {
-        fail_usage("-p " + symbol_of(choice.point_group) + " and --space-group " +
+        fail_usage("-p " + point_group_symbol(choice.point_group) + " and --space-group " +
                    options.space_group + " (point group " + group.point_group_symbol() +
                    ") are not of the same Laue class");
       }
@@ -650,7 +634,7 @@ Twinning_choice twinning_choice(const Twin_options& options) {
   } else {
     choice.setup.symmetry =
         Test_symmetry::from_point_group(point_group_rotations(choice.point_group));
-    choice.context.centric_source = "the point group " + symbol_of(choice.point_group) +
+    choice.context.centric_source = "the point group " + point_group_symbol(choice.point_group) +
                                     (options.point_group_given ? " (-p)" : " (no -p given)") +
                                     "; absences unknown without --space-group";
   }
@@ -678,9 +662,9 @@ Twinning_choice twinning_choice(const Twin_options& options) {
     return choice;
   }
   choice.setup.cell = cell;
-  choice.context.cell_text = real_text(cell.a, 4) + ' ' + real_text(cell.b, 4) + ' ' +
-                             real_text(cell.c, 4) + ' ' + real_text(cell.alpha, 3) + ' ' +
-                             real_text(cell.beta, 3) + ' ' + real_text(cell.gamma, 3) + " (" +
+  choice.context.cell_text = fixed_text_unsigned_zero(cell.a, 4) + ' ' + fixed_text_unsigned_zero(cell.b, 4) + ' ' +
+                             fixed_text_unsigned_zero(cell.c, 4) + ' ' + fixed_text_unsigned_zero(cell.alpha, 3) + ' ' +
+                             fixed_text_unsigned_zero(cell.beta, 3) + ' ' + fixed_text_unsigned_zero(cell.gamma, 3) + " (" +
                              std::string(1, choice.setup.centring) + " lattice)" + source;
   return choice;
 }
@@ -725,13 +709,13 @@ int run_twin(const Twin_options& options) {
     nlohmann::ordered_json document = json_document("twin");
     document["file"] = options.file_name;
     document["point_group"] = {{"number", choice.point_group},
-                               {"symbol", symbol_of(choice.point_group)}};
+                               {"symbol", point_group_symbol(choice.point_group)}};
     document["form"] = "HKLF 4";
     add_twinning_tests_json(document, tests, choice.context);
     print_json(document);
   } else {
     write_standard_output("Twin analysis of " + options.file_name + ", point group " +
-                          symbol_of(choice.point_group) +
+                          point_group_symbol(choice.point_group) +
                           "\nHKLF 4 data: no overlap groups, so the file holds no twin law; "
                           "the tests below look for twinning\n" +
                           twinning_tests_text(tests, choice.context));

@@ -4,16 +4,13 @@
 
 #include "text/number_forms.h"
 #include "console/console.h"
+#include "report/written_file.h"
 
 void warn_about_written_lines(Console& console, int32_t lines_out_of_columns,
                               int32_t lines_with_zero_indices) {
-  if (lines_out_of_columns > 0) {
-    console.line(" Warning: " + format_int(lines_out_of_columns) +
-                 " lines hold indices that do not fit their columns.");
-  }
-  if (lines_with_zero_indices > 0) {
-    console.line(" Warning: " + format_int(lines_with_zero_indices) +
-                 " lines hold the indices 0 0 0, at which reading the file stops.");
+  for (const std::string& warning :
+       written_line_warnings(lines_out_of_columns, lines_with_zero_indices)) {
+    console.line(" Warning: " + warning + ".");
   }
 }
 

@@ -8,6 +8,7 @@
 // longest cell edge (an index differs from x_i by at most a_i times the distance); at larger
 // distances it is the point the criterion names, not always the nearest one.
 #include "components/overlap_twin.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +16,6 @@
 #include <limits>
 
 namespace {
-
-std::string number_text(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
 
 double quadratic_form(const Reciprocal_metric& g, double x, double y, double z) {
   const double q = g.g11 * x * x + g.g22 * y * y + g.g33 * z * z +
@@ -131,16 +126,16 @@ bool measure_needs_cell(Overlap_measure measure) {
 
 std::string criterion_problem(const Overlap_criterion& criterion) {
   if (!(std::isfinite(criterion.full) && criterion.full > 0.0)) {
-    return "the full-overlap threshold " + number_text(criterion.full) +
+    return "the full-overlap threshold " + general_text(criterion.full) +
            " is not a positive finite number";
   }
   if (!(std::isfinite(criterion.partial) && criterion.partial > 0.0)) {
-    return "the partial-overlap threshold " + number_text(criterion.partial) +
+    return "the partial-overlap threshold " + general_text(criterion.partial) +
            " is not a positive finite number";
   }
   if (criterion.partial < criterion.full) {
-    return "the partial-overlap threshold " + number_text(criterion.partial) +
-           " is below the full-overlap threshold " + number_text(criterion.full);
+    return "the partial-overlap threshold " + general_text(criterion.partial) +
+           " is below the full-overlap threshold " + general_text(criterion.full);
   }
   return {};
 }
@@ -170,7 +165,7 @@ std::string law_problem(const Real_matrix& law) {
   // determinant this close to 0 maps three dimensions onto fewer.
   const double determinant = matrix_determinant(law);
   if (std::fabs(determinant) < 1e-6) {
-    return "the law is singular (determinant " + number_text(determinant) + ")";
+    return "the law is singular (determinant " + general_text(determinant) + ")";
   }
   return {};
 }

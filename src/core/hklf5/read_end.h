@@ -1,5 +1,6 @@
 // How the reading of an HKLF 5 file ended: at its end, at the line with h = k = l = 0, or
-// early at a line that could not be taken; and whether an open overlap group was dropped.
+// early at a line that could not be taken; whether an open overlap group was dropped; and the
+// words for it that the menu and the batch verbs print.
 #pragma once
 
 #include <cstdint>
@@ -42,14 +43,22 @@ struct Read_end {
 // The reason in a few words: "blank line", "unreadable line", "value out of range".
 const char* read_stop_reason_text(Read_end::Reason reason);
 
+// The kind as one word, as JSON gives it: "end_of_file", "zero_indices" or "stopped".
+const char* read_end_kind_name(Read_end::Kind kind);
+
 // True when reading cost data the user may not know of: it stopped early at a line (a blank
 // line only when something other than blank lines follows), or dropped an unclosed group.
 bool read_end_loses_data(const Read_end& end);
 
-// "N lines after it were not read", or for a stream counted in part "more than 64 MiB after
-// it were not read".
-std::string lines_after_text(const Read_end& end);
-
 // What was lost, as one sentence without the file name, e.g. "reading stopped at line 3
 // (unreadable line); 553 lines after it were not read." Empty when nothing was lost.
 std::string read_end_report(const Read_end& end);
+
+// When reading ended at the usual 0 0 0 line but data follow it: "reading ended at line 7
+// (h = k = l = 0); 3 lines with data after it were not read." Empty otherwise.
+std::string data_after_end_report(const Read_end& end);
+
+// How reading ended, in full and without a final point: "to the end of the file", "ended at
+// line 5 (h = k = l = 0), 2 lines after it (1 with data)", "stopped at line 3 (unreadable
+// line), 4 lines after it not read (4 with data)", then the dropped group if there is one.
+std::string reading_account(const Read_end& end);

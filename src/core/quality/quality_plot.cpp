@@ -1,6 +1,7 @@
 // The SVG drawing: axes with ticks at round d-spacings on a 1/d^2 scale, one polyline with
 // markers per component, a legend.
 #include "quality/quality_plot.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +26,7 @@ constexpr double top_margin = 60.0;
 constexpr double bottom_margin = 60.0;
 constexpr double legend_height = 24.0;
 
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
+std::string number(double value) { return fixed_text(value, 2); }
 
 std::string escaped(const std::string& text) {
   std::string out;
@@ -57,10 +54,8 @@ std::string escaped(const std::string& text) {
 
 // A tick label for a d-spacing: as few decimals as it needs.
 std::string d_label(double d) {
-  char text[32];
-  std::snprintf(text, sizeof text, d >= 10.0 || d == std::floor(d) ? "%.0f" : "%.2g", d);
-  if (d < 1.0 && d != std::floor(d * 10.0) / 10.0) std::snprintf(text, sizeof text, "%.2f", d);
-  return text;
+  if (d < 1.0 && d != std::floor(d * 10.0) / 10.0) return fixed_text(d, 2);
+  return d >= 10.0 || d == std::floor(d) ? fixed_text(d, 0) : general_text(d, 2);
 }
 
 // The marker of component c: a circle, a square or a triangle.
@@ -132,9 +127,7 @@ void draw_panel(std::string& svg, const Panel& p, const Scale& scale,
     const double y = scale.y(p, v);
     svg += "<line x1=\"" + number(p.x0) + "\" y1=\"" + number(y) + "\" x2=\"" + number(right) +
            "\" y2=\"" + number(y) + "\" stroke=\"#dddddd\" stroke-width=\"1\"/>\n";
-    char label[32];
-    std::snprintf(label, sizeof label, std::fabs(v) < 10.0 && v != std::floor(v) ? "%.1f" : "%.0f",
-                  v);
+    const std::string label = fixed_text(v, std::fabs(v) < 10.0 && v != std::floor(v) ? 1 : 0);
     svg += "<text x=\"" + number(p.x0 - 6) + "\" y=\"" + number(y + 4) + "\" text-anchor=\"end\">" +
            label + "</text>\n";
   }

@@ -1,6 +1,7 @@
 // Direct and reciprocal metric of a unit cell; the reciprocal one is the inverse of the direct
 // one, formed from its cofactors.
 #include "quality/unit_cell.h"
+#include "text/number_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,12 +19,6 @@ double cosine_of_degrees(double angle) {
 // 1 - cos^2 alpha - cos^2 beta - cos^2 gamma + 2 cos alpha cos beta cos gamma: V^2/(abc)^2.
 double volume_factor(double ca, double cb, double cg) {
   return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
-}
-
-std::string number_text(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
 }
 
 }  // namespace
@@ -47,7 +42,7 @@ Metric_result reciprocal_metric(const Unit_cell& cell) {
   for (int i = 0; i < 3; ++i) {
     if (!(lengths[i] > 0.0) || !std::isfinite(lengths[i])) {
       result.error = "cell length " + std::string(length_names[i]) + " = " +
-                     number_text(lengths[i]) + " is not a positive number of angstrom";
+                     general_text(lengths[i]) + " is not a positive number of angstrom";
       return result;
     }
   }
@@ -55,7 +50,7 @@ Metric_result reciprocal_metric(const Unit_cell& cell) {
   const char* angle_names[] = {"alpha", "beta", "gamma"};
   for (int i = 0; i < 3; ++i) {
     if (!(angles[i] > 0.0 && angles[i] < 180.0)) {
-      result.error = "cell angle " + std::string(angle_names[i]) + " = " + number_text(angles[i]) +
+      result.error = "cell angle " + std::string(angle_names[i]) + " = " + general_text(angles[i]) +
                      " is not between 0 and 180 degrees";
       return result;
     }
@@ -68,8 +63,8 @@ Metric_result reciprocal_metric(const Unit_cell& cell) {
   // positive-definite. A factor near rounding noise is a flat cell too.
   const double factor = volume_factor(ca, cb, cg);
   if (!(factor > 1e-12)) {
-    result.error = "the cell angles " + number_text(cell.alpha) + " " + number_text(cell.beta) +
-                   " " + number_text(cell.gamma) +
+    result.error = "the cell angles " + general_text(cell.alpha) + " " + general_text(cell.beta) +
+                   " " + general_text(cell.gamma) +
                    " enclose no volume (the metric tensor is not positive-definite)";
     return result;
   }
@@ -98,8 +93,8 @@ Metric_result reciprocal_metric(const Unit_cell& cell) {
              diagonal <= largest_element;
   }
   if (!finite) {
-    result.error = "the cell " + number_text(cell.a) + " " + number_text(cell.b) + " " +
-                   number_text(cell.c) +
+    result.error = "the cell " + general_text(cell.a) + " " + general_text(cell.b) + " " +
+                   general_text(cell.c) +
                    " gives d-spacings that are not finite numbers (lengths too small or too "
                    "large for the reciprocal metric)";
     result.metric = Reciprocal_metric{};

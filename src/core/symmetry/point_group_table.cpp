@@ -208,10 +208,21 @@ bool in_table(int32_t index) { return index >= 1 && index <= point_group_count; 
 
 }  // namespace
 
+std::string point_group_symbol(int32_t index) {
+  return point_groups[in_table(index) ? index - 1 : 0].symbol;
+}
+
 std::string show_point_group(int32_t index) {
-  std::string symbol = point_groups[in_table(index) ? index - 1 : 0].symbol;
+  std::string symbol = point_group_symbol(index);
   symbol.resize(5, ' ');
   return symbol;
+}
+
+std::optional<int32_t> point_group_of_symbol(std::string_view symbol) {
+  for (int32_t index = 1; index <= point_group_count; ++index) {
+    if (symbol == point_groups[index - 1].symbol) return index;
+  }
+  return std::nullopt;
 }
 
 std::string point_group_menu_line(int32_t index) {

@@ -4,8 +4,10 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 constexpr int32_t point_group_count = 37;
 
@@ -41,8 +43,14 @@ constexpr Index_triple apply_operation(const Index_operation& operation, Index_t
   return {apply_row(operation.h, hkl), apply_row(operation.k, hkl), apply_row(operation.l, hkl)};
 }
 
-// The symbol left-aligned in 5 characters; entry 1 ("1    ") for an index outside 1 to 37.
+// The symbol as the lists write it, without blanks ("4/mmm", "-3m1"); that of entry 1 for an
+// index outside 1 to 37.
+std::string point_group_symbol(int32_t index);
+// The symbol left-aligned in 5 characters, as the summary shows it; entry 1 ("1    ") for an
+// index outside 1 to 37.
 std::string show_point_group(int32_t index);
+// The entry (1 to 37) whose symbol is exactly the text; nothing for any other text.
+std::optional<int32_t> point_group_of_symbol(std::string_view symbol);
 // " [n] symbol", as the point group command offers it (index 1 to 37).
 std::string point_group_menu_line(int32_t index);
 // The entry's equivalence list, identity first; empty for an index outside 1 to 37.

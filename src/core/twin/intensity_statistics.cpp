@@ -14,6 +14,7 @@
 
 #include "quality/resolution_shells.h"
 #include "symmetry/point_group_table.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -59,12 +60,6 @@ bool holds_inversion(const std::vector<Index_rotation>& operations) {
 
 uint64_t hash_of(uint64_t key, uint64_t mask) {
   return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-}
-
-std::string fixed(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
 }
 
 }  // namespace
@@ -301,15 +296,15 @@ void decide(Intensity_tests& t) {
                      " L-test pairs, fewer than " + std::to_string(min_verdict_pairs);
     return;
   }
-  std::string figures = "<|L|> " + fixed(*c.mean_abs_l, 3) + " over " +
+  std::string figures = "<|L|> " + fixed_text(*c.mean_abs_l, 3) + " over " +
                         std::to_string(c.pairs) + " " + kind + " pairs (untwinned " +
-                        fixed(u.mean_abs_l, 3) + ", perfect twin " + fixed(p.mean_abs_l, 3) + ")";
+                        fixed_text(u.mean_abs_l, 3) + ", perfect twin " + fixed_text(p.mean_abs_l, 3) + ")";
   const double l_position = twin_position(*c.mean_abs_l, u.mean_abs_l, p.mean_abs_l);
   std::optional<double> m_position;
   if (c.second_moment) {
     m_position = twin_position(*c.second_moment, u.second_moment, p.second_moment);
-    figures += "; <I^2>/<I>^2 " + fixed(*c.second_moment, 3) + " (untwinned " +
-               fixed(u.second_moment, 2) + ", perfect twin " + fixed(p.second_moment, 2) + ")";
+    figures += "; <I^2>/<I>^2 " + fixed_text(*c.second_moment, 3) + " (untwinned " +
+               fixed_text(u.second_moment, 2) + ", perfect twin " + fixed_text(p.second_moment, 2) + ")";
   }
   if (l_position >= 0.4 && (!m_position || *m_position >= 0.2)) {
     t.verdict = Twin_verdict::twinned;

@@ -2,18 +2,16 @@
 // out. Observed curves solid with markers, expectations dashed (untwinned) and dotted (perfect
 // twin), acentric in blue and centric in red, so that a grey print still tells them apart.
 #include "twin/l_test_plot.h"
+#include "text/number_text.h"
 
 #include <cstdio>
 
 namespace {
 
-constexpr double left = 70, top = 50, width = 460, height = 340;
+// Coordinates and values in the drawing, with two decimals.
+std::string svg_number(double v) { return fixed_text(v, 2); }
 
-std::string number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", v);
-  return text;
-}
+constexpr double left = 70, top = 50, width = 460, height = 340;
 
 double x_of(double l) { return left + l * width; }
 double y_of(double n) { return top + (1.0 - n) * height; }
@@ -33,7 +31,7 @@ std::string curve(bool centric, bool perfect, const char* colour, const char* da
   std::string points;
   for (int i = 0; i <= 100; ++i) {
     const double x = i / 100.0;
-    points += number(x_of(x)) + "," + number(y_of(expected_cumulative_l(x, centric, perfect))) +
+    points += svg_number(x_of(x)) + "," + svg_number(y_of(expected_cumulative_l(x, centric, perfect))) +
               " ";
   }
   return "<polyline fill=\"none\" stroke=\"" + std::string(colour) +
@@ -46,8 +44,8 @@ std::string observed(const Class_statistics& c, const char* colour) {
   for (int i = 0; i < cumulative_points; ++i) {
     const double x = i / 20.0;
     const double y = c.cumulative_l[static_cast<std::size_t>(i)];
-    points += number(x_of(x)) + "," + number(y_of(y)) + " ";
-    markers += "<circle cx=\"" + number(x_of(x)) + "\" cy=\"" + number(y_of(y)) +
+    points += svg_number(x_of(x)) + "," + svg_number(y_of(y)) + " ";
+    markers += "<circle cx=\"" + svg_number(x_of(x)) + "\" cy=\"" + svg_number(y_of(y)) +
                "\" r=\"3\" fill=\"" + colour + "\"/>\n";
   }
   return "<polyline fill=\"none\" stroke=\"" + std::string(colour) +
@@ -61,29 +59,29 @@ std::string l_test_plot_svg(const Intensity_tests& tests, const std::string& tit
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"760\" height=\"440\" "
       "viewBox=\"0 0 760 440\" font-family=\"sans-serif\" font-size=\"13\">\n"
       "<rect width=\"760\" height=\"440\" fill=\"white\"/>\n";
-  svg += "<text x=\"" + number(left) + "\" y=\"28\" font-size=\"15\">" + escaped(title) +
+  svg += "<text x=\"" + svg_number(left) + "\" y=\"28\" font-size=\"15\">" + escaped(title) +
          "</text>\n";
-  svg += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" + number(width) +
-         "\" height=\"" + number(height) + "\" fill=\"none\" stroke=\"black\"/>\n";
+  svg += "<rect x=\"" + svg_number(left) + "\" y=\"" + svg_number(top) + "\" width=\"" + svg_number(width) +
+         "\" height=\"" + svg_number(height) + "\" fill=\"none\" stroke=\"black\"/>\n";
   for (int i = 0; i <= 5; ++i) {
     const double v = i / 5.0;
-    svg += "<text x=\"" + number(x_of(v)) + "\" y=\"" + number(top + height + 18) +
-           "\" text-anchor=\"middle\">" + number(v) + "</text>\n";
-    svg += "<text x=\"" + number(left - 8) + "\" y=\"" + number(y_of(v) + 4) +
-           "\" text-anchor=\"end\">" + number(v) + "</text>\n";
+    svg += "<text x=\"" + svg_number(x_of(v)) + "\" y=\"" + svg_number(top + height + 18) +
+           "\" text-anchor=\"middle\">" + svg_number(v) + "</text>\n";
+    svg += "<text x=\"" + svg_number(left - 8) + "\" y=\"" + svg_number(y_of(v) + 4) +
+           "\" text-anchor=\"end\">" + svg_number(v) + "</text>\n";
   }
-  svg += "<text x=\"" + number(x_of(0.5)) + "\" y=\"" + number(top + height + 36) +
+  svg += "<text x=\"" + svg_number(x_of(0.5)) + "\" y=\"" + svg_number(top + height + 36) +
          "\" text-anchor=\"middle\">|L|</text>\n";
-  svg += "<text x=\"20\" y=\"" + number(y_of(0.5)) +
-         "\" transform=\"rotate(-90 20 " + number(y_of(0.5)) +
+  svg += "<text x=\"20\" y=\"" + svg_number(y_of(0.5)) +
+         "\" transform=\"rotate(-90 20 " + svg_number(y_of(0.5)) +
          ")\" text-anchor=\"middle\">N(|L|)</text>\n";
   std::string legend;
   double legend_y = top + 10;
   const auto legend_line = [&](const char* colour, const char* dash, const std::string& text) {
-    legend += "<line x1=\"550\" x2=\"580\" y1=\"" + number(legend_y) + "\" y2=\"" +
-              number(legend_y) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"" +
+    legend += "<line x1=\"550\" x2=\"580\" y1=\"" + svg_number(legend_y) + "\" y2=\"" +
+              svg_number(legend_y) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"" +
               (dash[0] != '\0' ? " stroke-dasharray=\"" + std::string(dash) + "\"" : "") +
-              "/>\n<text x=\"588\" y=\"" + number(legend_y + 4) + "\">" + escaped(text) +
+              "/>\n<text x=\"588\" y=\"" + svg_number(legend_y + 4) + "\">" + escaped(text) +
               "</text>\n";
     legend_y += 20;
   };

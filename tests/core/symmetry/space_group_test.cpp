@@ -17,12 +17,6 @@ struct Name_case {
   bool centrosymmetric;
 };
 
-std::string trimmed_point_group(int32_t index) {
-  std::string symbol = show_point_group(index);
-  while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
-  return symbol;
-}
-
 TEST(SpaceGroup, NotationsAndSettings) {
   const Name_case cases[] = {
       {"P21/c", "P 1 21/c 1", "2/m", 'P', true},
@@ -49,7 +43,7 @@ TEST(SpaceGroup, NotationsAndSettings) {
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.group.symbol(), c.symbol);
     const int32_t index = result.group.point_group();
-    EXPECT_EQ(index == 0 ? std::string() : trimmed_point_group(index), c.point_group);
+    EXPECT_EQ(index == 0 ? std::string() : point_group_symbol(index), c.point_group);
     EXPECT_EQ(result.group.centring(), c.centring);
     EXPECT_EQ(result.group.centrosymmetric(), c.centrosymmetric);
   }

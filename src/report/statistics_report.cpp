@@ -1,0 +1,79 @@
+// The report of command T and of the stats verb: one block per twin component and the three
+// total sections, rendered from the computed figures in the screen's number forms.
+#include "report/statistics_report.h"
+
+#include "symmetry/point_group_table.h"
+#include "text/number_forms.h"
+
+namespace {
+
+std::string rmerge_field(float value) { return format_real_field(value, 7, 4); }
+
+std::string mean_text(float value) { return format_real(value, 2); }
+
+}  // namespace
+
+std::string detailed_statistics_text(const Detailed_statistics& statistics, int32_t point_group) {
+  std::string text;
+  const auto line = [&text](const std::string& content) {
+    text += content;
+    text += '\n';
+  };
+  // Indices outside 1 to 37 act as point group 1: no lines for a second group then.
+  const bool other_group = point_group >= 2 && point_group <= point_group_count;
+  const std::string symbol = point_group_symbol(point_group);
+
+  for (std::size_t c = 0; c < statistics.components.size(); ++c) {
+    const Component_statistics& component = statistics.components[c];
+    if (component.label == 0) continue;  // the running number is not reused
+    line(" TWIN COMPONENT " + format_int(static_cast<int32_t>(c + 1)));
+    line(" Label in the dataset: " + format_int(component.label));
+    line(" N non-overlapping reflections: " + format_int(component.non_overlapping_count));
+    line(" N overlapping reflections: " + format_int(component.overlapping_count));
+    line(" I average (non-overlapping reflections): " + mean_text(component.mean_intensity));
+    line(" I/sigma average (non-overlapping reflections): " +
+         mean_text(component.mean_i_over_sigma));
+    if (other_group) {
+      line(" Rmerge (non-overlapping reflections in point group " + symbol +
+           "): " + rmerge_field(component.current_group.rmerge));
+    }
+    line(" Rmerge (non-overlapping reflections in point group 1): " +
+         rmerge_field(component.point_group_1.rmerge));
+    line({});
+  }
+
+  const Non_overlapping_totals& non_overlapping = statistics.non_overlapping;
+  line(" STATISTICS ON ALL NON-OVERLAPPING REFLECTIONS ");
+  line(" N non-overlapping reflections: " + format_int(non_overlapping.count));
+  line(" I average: " + mean_text(non_overlapping.mean_intensity));
+  line(" I/sigma average: " + mean_text(non_overlapping.mean_i_over_sigma));
+  if (other_group) {
+    line(" Rmerge (point group " + symbol +
+         "): " + rmerge_field(non_overlapping.current_group.rmerge));
+  }
+  line(" Rmerge (point group 1): " + rmerge_field(non_overlapping.point_group_1.rmerge));
+  line({});
+
+  const Overlapping_totals& overlapping = statistics.overlapping;
+  line(" STATISTICS ON ALL OVERLAPPING REFLECTIONS ");
+  line(" N overlapping reflections: " + format_int(overlapping.count) + " (in " +
+       format_int(overlapping.groups) + " groups)");
+  line(" I average: " + mean_text(overlapping.mean_intensity));
+  line(" I/sigma average: " + mean_text(overlapping.mean_i_over_sigma));
+  line(" Rmerge (point group 1): " + rmerge_field(overlapping.point_group_1.rmerge));
+  line({});
+
+  const Overall_totals& overall = statistics.overall;
+  line(" OVERALL STATISTICS");
+  line(" N reflections: " + format_int(overall.lines) + " (" + format_int(overall.spots) +
+       " real diffraction spots)");
+  line(" I average (all reflections): " + mean_text(overall.mean_intensity));
+  line(" I/sigma average (all reflections): " + mean_text(overall.mean_i_over_sigma));
+  if (other_group) {
+    line(" Rmerge (non-overlapping reflections in point group " + symbol +
+         " and overlapping reflections in point group 1): " + rmerge_field(overall.rmerge_mixed));
+  }
+  line(" Rmerge (all reflections in point group 1): " + rmerge_field(overall.rmerge_point_group_1));
+  line({});
+  return text;
+}

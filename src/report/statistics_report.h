@@ -1,0 +1,11 @@
+// The report of command T, as the screen shows it and the stats verb prints it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "stats/statistics.h"
+
+// The report's lines, each with its line feed: the component blocks and the three totals.
+// Lines for a second point group appear only for a point group of 2 to 37.
+std::string detailed_statistics_text(const Detailed_statistics& statistics, int32_t point_group);
