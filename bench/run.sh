@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 if [ ! -x /usr/bin/time ]; then
-  echo "bench/run.sh: /usr/bin/time is missing (Debian package time; scripts/install-deps.sh)" >&2
+  echo "bench/run.sh: /usr/bin/time is missing (Debian package time; scripts/install-deps.sh --tests)" >&2
   exit 2
 fi
 

@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDRAVELKORN_FUZZ=ON -DDRAVELKORN_TESTS=OFF -DDRAVELKORN_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)"

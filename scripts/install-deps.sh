@@ -1,21 +1,37 @@
 #!/bin/sh
-# Installs the Debian packages that building, testing and benchmarking need, when missing;
-# --windows adds the cross compiler and wine.
+# Installs the Debian packages the project needs, when missing. Without options, only what
+# building and running the program need (the quick start); --tests adds what the tests, the
+# fuzzing and the benchmarks need (the test command); --windows adds the cross compiler, wine
+# and groff for the Windows build.
+# Usage: scripts/install-deps.sh [--tests] [--windows]
 set -eu
-packages="cmake g++ make googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev groff-base"
+packages="cmake g++ make"
 packages="$packages libcli11-dev nlohmann-json3-dev"  # the batch commands' options and JSON
 packages="$packages gemmi-dev"  # space groups, centring, absences, lattice twofolds (header-only parts)
 packages="$packages libfmt-dev"  # numbers in free form (header-only)
-packages="$packages time"  # /usr/bin/time, for the peak memory in bench/run.sh
-# The quality plot test: an XML parser for the SVG and a headless browser that draws it.
-packages="$packages libxml2-utils chromium"
-# The Windows build and its tests under wine: only the test command and scripts/windows.sh ask
-# for them.
-if [ "${1:-}" = --windows ]; then
-  packages="$packages g++-mingw-w64-x86-64-posix wine64"
-fi
+for option in "$@"; do
+  case "$option" in
+    --tests)
+      packages="$packages googletest libgtest-dev libbenchmark-dev"
+      # Fuzzing and the sanitizers' runtime for clang; the manual page check; the .deb test.
+      packages="$packages clang libclang-rt-dev groff-base dpkg"
+      packages="$packages time"  # /usr/bin/time, for the peak memory in bench/run.sh
+      # The quality plot test: an XML parser for the SVG and a headless browser that draws it.
+      packages="$packages libxml2-utils chromium"
+      ;;
+    --windows)
+      # The manual page as text in the ZIP is rendered with groff.
+      packages="$packages g++-mingw-w64-x86-64-posix wine64 groff-base"
+      ;;
+    *)
+      echo "install-deps.sh: unknown option '$option' (--tests, --windows)" >&2
+      exit 1
+      ;;
+  esac
+done
 missing=""
 for p in $packages; do
+  case " $missing " in *" $p "*) continue ;; esac
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0

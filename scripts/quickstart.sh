@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs the build tools, builds the program and starts it on the shipped example.
+# Installs what building and running need (no test tools), builds the program and starts it on the shipped example.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

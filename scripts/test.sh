@@ -17,7 +17,7 @@ for stage in $stages; do
       ;;
   esac
 done
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 jobs="$(nproc)"
 
 # The tests are switched on explicitly: the quick start configures the same build folder

@@ -4,7 +4,7 @@
 # tests and runs them under wine.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh --windows
+if [ "${1:-}" = --test ]; then scripts/install-deps.sh --tests --windows; else scripts/install-deps.sh --windows; fi
 tests=OFF
 [ "${1:-}" = --test ] && tests=ON
 jobs="$(nproc)"
