@@ -2,8 +2,8 @@
 # Installs the Debian packages the project needs, when missing. Without options, only what
 # building and running the program need (the quick start); --tests adds what the tests, the
 # fuzzing and the benchmarks need (the test command); --windows adds the cross compiler, wine
-# and groff for the Windows build.
-# Usage: scripts/install-deps.sh [--tests] [--windows]
+# and groff for the Windows build; --package adds dpkg-dev, which the Debian package needs.
+# Usage: scripts/install-deps.sh [--tests] [--windows] [--package]
 set -eu
 packages="cmake g++ make"
 packages="$packages libcli11-dev nlohmann-json3-dev"  # the batch commands' options and JSON
@@ -14,7 +14,7 @@ for option in "$@"; do
     --tests)
       packages="$packages googletest libgtest-dev libbenchmark-dev"
       # Fuzzing and the sanitizers' runtime for clang; the manual page check; the .deb test.
-      packages="$packages clang libclang-rt-dev groff-base dpkg"
+      packages="$packages clang libclang-rt-dev groff-base dpkg-dev"
       packages="$packages time"  # /usr/bin/time, for the peak memory in bench/run.sh
       # The quality plot test: an XML parser for the SVG and a headless browser that draws it.
       packages="$packages libxml2-utils chromium"
@@ -23,8 +23,9 @@ for option in "$@"; do
       # The manual page as text in the ZIP is rendered with groff.
       packages="$packages g++-mingw-w64-x86-64-posix wine64 groff-base"
       ;;
+    --package) packages="$packages dpkg-dev" ;;
     *)
-      echo "install-deps.sh: unknown option '$option' (--tests, --windows)" >&2
+      echo "install-deps.sh: unknown option '$option' (--tests, --windows, --package)" >&2
       exit 1
       ;;
   esac

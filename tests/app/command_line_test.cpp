@@ -17,6 +17,8 @@ namespace {
 
 const std::filesystem::path source_dir(DRAVELKORN_SOURCE_DIR);
 const std::filesystem::path man_page = source_dir / "man" / "dravelkorn.1";
+// What --version prints; the version is the project's, from CMake.
+const std::string version_line = "dravelkorn " DRAVELKORN_VERSION "\n";
 
 // A path in single quotes for the shell (appended piecewise: GCC 12 warns wrongly about
 // "'" + std::string).
@@ -57,7 +59,7 @@ TEST(CommandLine, HelpAndVersionPrintTheirTextAndExit) {
       {{"--help"}, help_text(verb_help_lines())},
       {{"-h"}, help_text(verb_help_lines())},
       {{"--help", "data.hkl"}, help_text(verb_help_lines())},
-      {{"--version"}, "dravelkorn 1.1.2\n"},
+      {{"--version"}, version_line},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -114,14 +116,15 @@ TEST(CommandLine, OneVersionEverywhere) {
   Temp_dir dir;
   const auto file = dir.write("one.hkl", "   1   2   3  100.00   10.00   1\n");
   const Run_result run = run_binary({file.string()}, "E\ny\n", dir.path());
-  EXPECT_NE(run.out.find(" Dravelkorn, version 1.1.2, 21.08.2018\n"), std::string::npos);
-  EXPECT_EQ(version_text(), "dravelkorn 1.1.2\n");
+  EXPECT_NE(run.out.find(" Dravelkorn, version " DRAVELKORN_VERSION ", 21.08.2018\n"),
+            std::string::npos);
+  EXPECT_EQ(version_text(), version_line);
   const std::vector<std::string> page = split_lines(read_file(man_page));
   const auto title = std::find_if(page.begin(), page.end(), [](const std::string& line) {
     return line.rfind(".TH ", 0) == 0;
   });
   ASSERT_NE(title, page.end());
-  EXPECT_NE(title->find("\"dravelkorn 1.1.2\""), std::string::npos) << *title;
+  EXPECT_NE(title->find("\"dravelkorn " DRAVELKORN_VERSION "\""), std::string::npos) << *title;
 }
 
 TEST(ManPage, RendersWithoutWarnings) {
@@ -161,7 +164,55 @@ TEST(Install, PutsTheProgramAndTheManualPageBelowThePrefix) {
   ASSERT_TRUE(std::filesystem::is_regular_file(page));
   EXPECT_EQ(read_file(page), read_file(man_page));
   EXPECT_EQ(run_shell(quoted(program) + " --version", dir, out, err), 0);
-  EXPECT_EQ(out, "dravelkorn 1.1.2\n");
+  EXPECT_EQ(out, version_line);
+}
+
+// The Debian package that cpack makes, unpacked into a temporary root as dpkg would install it:
+// the program in /usr/bin runs, the manual page is in /usr/share/man/man1. Where the tools are
+// missing the test is skipped, except in CI (CI=true), where it must run.
+TEST(Install, DebianPackageHoldsTheProgramAndTheManualPage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows build is packed as a ZIP";
+#endif
+  if (!on_path("dpkg-deb") || !on_path("dpkg-shlibdeps") ||
+      !std::filesystem::is_regular_file(DRAVELKORN_CPACK_COMMAND)) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true") {
+      FAIL() << "dpkg-deb, dpkg-shlibdeps (dpkg-dev) or cpack is missing";
+    }
+    GTEST_SKIP() << "dpkg-deb, dpkg-shlibdeps (dpkg-dev) or cpack is missing";
+  }
+  Temp_dir dir;
+  const std::filesystem::path packages = dir.path() / "packages";
+  std::string out;
+  std::string err;
+  const std::string pack = quoted(DRAVELKORN_CPACK_COMMAND) + " -G DEB --config " +
+                           quoted(std::filesystem::path(DRAVELKORN_BUILD_DIR) /
+                                  "CPackConfig.cmake") +
+                           " -B " + quoted(packages);
+  ASSERT_EQ(run_shell(pack, dir, out, err), 0) << pack << "\n" << out << err;
+  std::vector<std::filesystem::path> debs;
+  for (const auto& entry : std::filesystem::directory_iterator(packages)) {
+    if (entry.path().extension() == ".deb") debs.push_back(entry.path());
+  }
+  ASSERT_EQ(debs.size(), 1u) << out;
+  EXPECT_EQ(debs[0].filename().string().rfind("dravelkorn_" DRAVELKORN_VERSION "_", 0), 0u)
+      << debs[0];
+
+  const std::filesystem::path root = dir.path() / "root";
+  const std::string unpack = "dpkg-deb -x " + quoted(debs[0]) + " " + quoted(root);
+  ASSERT_EQ(run_shell(unpack, dir, out, err), 0) << unpack << "\n" << err;
+  const std::filesystem::path program = root / "usr" / "bin" / "dravelkorn";
+  const std::filesystem::path page = root / "usr" / "share" / "man" / "man1" / "dravelkorn.1";
+  ASSERT_TRUE(std::filesystem::is_regular_file(program));
+  ASSERT_TRUE(std::filesystem::is_regular_file(page));
+  EXPECT_EQ(read_file(page), read_file(man_page));
+  EXPECT_EQ(run_shell(quoted(program) + " --version", dir, out, err), 0) << err;
+  EXPECT_EQ(out, version_line);
+  const std::string fields = "dpkg-deb -f " + quoted(debs[0]) + " Package Depends";
+  ASSERT_EQ(run_shell(fields, dir, out, err), 0) << fields << "\n" << err;
+  EXPECT_NE(out.find("Package: dravelkorn\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("libc6"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ const char* small_file =
 
 // The screen of one menu pass for small_file under point group 1, as the binary draws it.
 std::string menu_screen(const std::string& file_name) {
-  return "\n Dravelkorn, version 1.1.2, 21.08.2018\n\n Dataset: " + file_name +
+  return "\n Dravelkorn, version " DRAVELKORN_VERSION ", 21.08.2018\n\n Dataset: " + file_name +
          std::string(file_name.size() < 64 ? 64 - file_name.size() : 0, ' ') +
          "\n Number of reflections: 3\n Number of non-overlapping reflections: 1\n"
          " Number of overlapping reflections: 2 (in 1 groups)\n Number of twin components: 2\n"
