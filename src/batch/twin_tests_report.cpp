@@ -111,9 +111,10 @@ nlohmann::ordered_json class_json(const Class_statistics& c, bool centric,
   const std::string no_pairs = "no L-test pairs in this class";
   put_optional(object, "mean_abs_l", c.mean_abs_l, no_pairs);
   put_optional(object, "mean_l2", c.mean_l2, no_pairs);
-  const std::string no_moments = !t.moments_missing.empty()
-                                     ? t.moments_missing
-                                     : std::string("no reflection of this class");
+  const std::string no_moments =
+      !t.moments_missing.empty()
+          ? t.moments_missing
+          : "fewer than " + std::to_string(min_moment_reflections) + " reflections of this class";
   put_optional(object, "second_moment", c.second_moment, no_moments);
   put_optional(object, "mean_abs_e2_minus_1", c.mean_abs_e2_minus_1, no_moments);
   nlohmann::ordered_json cumulative = nlohmann::ordered_json::array();

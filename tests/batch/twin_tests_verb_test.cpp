@@ -146,6 +146,25 @@ TEST(TwinTestsVerb, SymmetryCellAndPlotOptions) {
   }
 }
 
+// Too little data: no figure is made up, and the verdict says why it cannot tell.
+TEST(TwinTestsVerb, TooFewReflectionsDecideNothing) {
+  Temp_dir dir;
+  dir.write("few.hkl", "   1   2   3  100.00    1.00\n   2   2   3   80.00    1.00\n"
+                       "   0   0   0    0.00    0.00\n");
+  const nlohmann::json doc = json_of(run_binary(
+      {"twin", "few.hkl", "-p", "4", "--json", "--cell", "8", "8", "14", "90", "90", "90"}, "",
+      dir.path()));
+  const auto& tests = doc["intensity_tests"];
+  EXPECT_EQ(tests["verdict"], "undecided");
+  EXPECT_NE(tests["verdict_text"].get<std::string>().find("cannot tell"), std::string::npos);
+  EXPECT_TRUE(tests["acentric"]["second_moment"].is_null());
+  EXPECT_NE(tests["acentric"]["undefined"]["second_moment"].get<std::string>().find("fewer"),
+            std::string::npos);
+  ASSERT_EQ(doc["cell_laws"].size(), 1u);
+  EXPECT_TRUE(doc["cell_laws"][0]["h_test_alpha"].is_null());
+  EXPECT_TRUE(doc["cell_laws"][0]["undefined"].contains("h_test_alpha"));
+}
+
 TEST(TwinTestsVerbOnRealData, KnownTwinsAndUntwinnedCrystals) {
   const std::vector<std::vector<int>> p3{
       {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, -1, 0, 1, -1, 0, 0, 0, 1}, {-1, 1, 0, -1, 0, 0, 0, 0, 1}};

@@ -270,7 +270,7 @@ struct Moment_sums {
   std::size_t n = 0;
   void store(Class_statistics& c) const {
     c.reflections = n;
-    if (n == 0 || !(e2 > 0.0)) return;
+    if (n < min_moment_reflections || !(e2 > 0.0)) return;
     const double count = static_cast<double>(n);
     const double mean = e2 / count;
     c.second_moment = (e4 / count) / (mean * mean);

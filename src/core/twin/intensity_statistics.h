@@ -147,6 +147,8 @@ struct Intensity_tests {
 inline constexpr std::size_t normalisation_window = 100;
 // Shells of mean I/sigma below this at the high-resolution end are left out of the tests.
 inline constexpr double weak_shell_i_over_sigma = 3.0;
+// Fewer reflections than this in a class give no moments.
+inline constexpr std::size_t min_moment_reflections = 20;
 // Fewer L-test pairs than this in a class decide nothing.
 inline constexpr std::size_t min_verdict_pairs = 50;
 
