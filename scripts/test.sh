@@ -1,18 +1,18 @@
 #!/bin/sh
-# Builds and runs every test, stage by stage: the tests as released, the same tests against the
-# Windows build under wine (scripts/windows.sh installs the cross compiler and wine), then under
+# Builds and runs every test, stage by stage: the tests as released, the core and its tests
+# built alone (nothing above the core), the same tests against the Windows build under wine (scripts/windows.sh installs the cross compiler and wine), then under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets for a bounded time
 # (FUZZ_SECONDS each, 60 by default). Fuzzing needs clang: without it the stage is skipped,
 # except in CI (CI=true), where it must run. Warnings are errors in every build.
-# Usage: scripts/test.sh [stage ...]   (stages: release windows sanitize fuzz; all by default)
+# Usage: scripts/test.sh [stage ...]   (stages: release core windows sanitize fuzz; all by default)
 set -eu
 cd "$(dirname "$0")/.."
-stages="${*:-release windows sanitize fuzz}"
+stages="${*:-release core windows sanitize fuzz}"
 for stage in $stages; do
   case "$stage" in
-    release | windows | sanitize | fuzz) ;;
+    release | core | windows | sanitize | fuzz) ;;
     *)
-      echo "test.sh: unknown stage '$stage' (release, windows, sanitize, fuzz)" >&2
+      echo "test.sh: unknown stage '$stage' (release, core, windows, sanitize, fuzz)" >&2
       exit 1
       ;;
   esac
@@ -26,6 +26,15 @@ release() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_WERROR=ON -DDRAVELKORN_TESTS=ON
   cmake --build build -j"$jobs"
   ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
+}
+
+# The core and its tests in a build of their own, without the layers above: a core source or
+# test that reached the console, the batch verbs or the report would not build here.
+core() {
+  cmake -S . -B build-core -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_WERROR=ON -DDRAVELKORN_TESTS=ON \
+    -DDRAVELKORN_CORE_ONLY=ON
+  cmake --build build-core -j"$jobs"
+  ctest --test-dir build-core --output-on-failure --no-tests=error -j"$jobs"
 }
 
 windows() {

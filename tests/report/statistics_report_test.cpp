@@ -7,7 +7,7 @@
 #include "stats/statistics.h"
 #include "stats_fixtures.h"
 #include "symmetry/canonical.h"
-#include "test_support.h"
+#include "core_test_support.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "hklf5/hklf5_format.h"
 #include "list_check.h"
 #include "symmetry/canonical.h"
-#include "test_support.h"
+#include "core_test_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "components/overlap_twin.h"
 #include "hklf5/hklf5_format.h"
-#include "test_support.h"
+#include "core_test_support.h"
 
 namespace {
 

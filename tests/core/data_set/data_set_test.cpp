@@ -7,7 +7,7 @@
 #include "data_set/data_set.h"
 #include "hklf5/hklf5_format.h"
 #include "list_check.h"
-#include "test_support.h"
+#include "core_test_support.h"
 
 namespace {
 

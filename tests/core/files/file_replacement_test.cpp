@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "files/file_replacement.h"
-#include "test_support.h"
+#include "core_test_support.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "hklf5/hklf5_reader.h"
 #include "text/number_reading.h"
 #include "list_check.h"
-#include "test_support.h"
+#include "core_test_support.h"
 
 namespace {
 

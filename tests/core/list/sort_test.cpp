@@ -13,7 +13,7 @@
 
 #include "list_check.h"
 #include "list/sort.h"
-#include "test_support.h"
+#include "core_test_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "quality/merging_quality.h"
 #include "stats_fixtures.h"
 #include "symmetry/canonical.h"
-#include "test_support.h"
+#include "core_test_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "quality/cell_file.h"
-#include "test_support.h"
+#include "core_test_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Merging: the error-weighted combination on worked figures, which nodes go and which stay
-// in both passes, the list invariants afterwards, a second merge, and the dialogue.
+// in both passes, the list invariants afterwards, a second merge.
 #include <random>
 #include <string>
 #include <vector>
@@ -11,9 +11,8 @@
 #include "merge_reference.h"
 #include "list/sort.h"
 #include "stats/merge.h"
-#include "console/merge_command.h"
 #include "stats_fixtures.h"
-#include "test_support.h"
+#include "core_test_support.h"
 
 namespace {
 
@@ -144,34 +143,6 @@ TEST(MergePasses, RunsLongerThanAThousandValues) {
   EXPECT_NEAR(list.head->intensity, 200.0f, 0.01f);
   EXPECT_NEAR(list.head->sigma, 100.0f, 0.01f);
   EXPECT_EQ(list.head->next->h, 5);
-}
-
-TEST(MergeDialogue, CountsBeforeAndAfter) {
-  // Component 1: 100 and 300 at (1,0,0) merge; two identical groups at (0,0,1) merge.
-  Test_data_set list(hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 300.0f, 10.0f, 1) +
-                     hkl(2, 0, 0, 10.0f, 1.0f, 2) + hkl(0, 0, 1, 50.0f, 5.0f, -2) +
-                     hkl(0, 0, 1, 40.0f, 4.0f, 1) + hkl(0, 0, 1, 50.0f, 5.0f, -2) +
-                     hkl(0, 0, 1, 40.0f, 4.0f, 1));
-  list.data.sort();
-  Scripted_console scripted("\n");
-  merge_data(scripted.console, list.data);
-  EXPECT_EQ(scripted.screen(),
-            "<<clear>>\n"
-            "\n"
-            " Statistics BEFORE merging:\n"
-            " N total: 7\n"
-            " N non-overlapping reflections: 3\n"
-            " N overlapping reflections: 4 (in 2 groups)\n"
-            "\n"
-            " Statistics AFTER merging:\n"
-            " N total: 4\n"
-            " N non-overlapping reflections: 2\n"
-            " N overlapping reflections: 2 (in 1 groups)\n"
-            "\n"
-            " Press any key.\n"
-            "<<clear>>\n");
-  EXPECT_EQ(list.check(), "");
-  EXPECT_EQ(check_sorted(list.data.head()), "");
 }
 
 TEST(MergeRealData, SecondMergeChangesNothing) {

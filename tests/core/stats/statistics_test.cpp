@@ -6,7 +6,7 @@
 #include "list/sort.h"
 #include "stats/statistics.h"
 #include "stats_fixtures.h"
-#include "test_support.h"
+#include "core_test_support.h"
 
 namespace {
 

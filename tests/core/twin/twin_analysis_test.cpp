@@ -10,7 +10,7 @@
 
 #include "hklf5/hklf5_format.h"
 #include "hklf5/hklf5_reader.h"
-#include "test_support.h"
+#include "core_test_support.h"
 #include "twin/twin_analysis.h"
 
 namespace {
