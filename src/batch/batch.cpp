@@ -242,6 +242,14 @@ CLI::Option* add_strict_flag(CLI::App& app, bool& strict) {
                       "fail when reading stopped before the end of the data");
 }
 
+CLI::Option* add_hklf_option(CLI::App& app, int32_t& form) {
+  return app
+      .add_option("--hklf", form,
+                  "4 or 5: read the labels as batch numbers (4) or twin components (5); by "
+                  "default a file with overlap groups is HKLF 5, one without is HKLF 4")
+      ->check(CLI::IsMember({4, 5}));
+}
+
 int32_t parse_point_group(std::string_view text) {
   // A symbol comes first: 2, 3, 4, 6 and 23 are point groups as well as list numbers, and a
   // crystallographer who writes -p 2 means the monoclinic group. Every group has a symbol.
@@ -318,6 +326,17 @@ Data_set load_reflections(const std::string& file_name, bool strict, List_order 
   return data;
 }
 
+File_form form_of(const Data_set& data, int32_t asked) {
+  std::optional<Hklf_form> form;
+  if (asked == 4) form = Hklf_form::hklf4;
+  if (asked == 5) form = Hklf_form::hklf5;
+  File_form decided = data.form(form);
+  if (!decided.refusal.empty()) fail_file("--hklf " + std::to_string(asked) + ": " + decided.refusal);
+  return decided;
+}
+
+std::string form_name(const File_form& form) { return form.batches() ? "HKLF 4" : "HKLF 5"; }
+
 void refuse_output_over_input(const std::string& output, const std::string& input,
                               std::string_view option) {
   if (output == "-" || input == "-" || !same_existing_file(output, input)) return;
@@ -380,6 +399,11 @@ void put_real(nlohmann::ordered_json& object, const std::string& key, float valu
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   object[key] = std::strtod(std::string(buffer, result.ptr).c_str(), nullptr);
+}
+
+void put_form(nlohmann::ordered_json& document, const File_form& form) {
+  document["form"] = form_name(form);
+  document["labels"] = form.batches() ? "batches" : "components";
 }
 
 void print_json(const nlohmann::ordered_json& document) {

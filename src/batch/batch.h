@@ -20,6 +20,7 @@
 
 #include "components/component_edit.h"
 #include "data_set/data_set.h"
+#include "hklf5/file_form.h"
 
 // Exit statuses of a verb.
 inline constexpr int exit_success = 0;
@@ -70,6 +71,10 @@ CLI::Option* add_json_flag(CLI::App& app, bool& json);
 // --strict: reading that stopped before the end of the data is an error.
 CLI::Option* add_strict_flag(CLI::App& app, bool& strict);
 
+// --hklf 4|5: the form the file is read in, where its data would decide otherwise (0 when
+// the option is not given).
+CLI::Option* add_hklf_option(CLI::App& app, int32_t& form);
+
 // --- Values written on the command line ---
 
 // A point group by its symbol (as the point group list shows it, blanks left out) or its
@@ -95,6 +100,12 @@ enum class List_order { sorted, file };
 // strict, reading that stopped early (as the menu reports it) is fail_file.
 Data_set load_reflections(const std::string& file_name, bool strict,
                           List_order order = List_order::sorted);
+
+// The form of the loaded data (see hklf5/file_form.h), under --hklf when it is given (asked 4
+// or 5; 0 when not). A form that cannot be taken is fail_file.
+File_form form_of(const Data_set& data, int32_t asked);
+// "HKLF 4" or "HKLF 5".
+std::string form_name(const File_form& form);
 
 // --- Output ---
 
@@ -124,6 +135,9 @@ nlohmann::ordered_json json_document(std::string_view verb);
 // float. Inf and NaN cannot be JSON numbers: the field is null, and object["undefined"][key]
 // says why.
 void put_real(nlohmann::ordered_json& object, const std::string& key, float value);
+// The form of the data: "form" ("HKLF 4" or "HKLF 5") and "labels" ("batches" or
+// "components").
+void put_form(nlohmann::ordered_json& document, const File_form& form);
 // The document on standard output, indented, with a final line feed (see
 // write_standard_output).
 void print_json(const nlohmann::ordered_json& document);

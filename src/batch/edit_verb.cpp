@@ -30,6 +30,8 @@ struct Edit_options {
   std::string ins_file;
   int32_t label = 0;
   bool json = false;
+  bool drop_batches = false;
+  int32_t hklf = 0;
 };
 
 // What a non-integer law needs besides itself, checked before the file is read.
@@ -45,12 +47,13 @@ struct Edit_state {
   int32_t label = 0;  // --as, 0 for the smallest free number
   bool json = false;
   nlohmann::ordered_json twins = nlohmann::ordered_json::array();  // with --json
+  File_form form = {};  // as read
 };
 
 // One operation of the command line, its values read and checked before the file is read, so
 // that a usage error costs no reading and changes nothing.
 struct Operation {
-  enum class Kind { deletion, rename, transform, add_twin, merge } kind;
+  enum class Kind { deletion, rename, transform, add_twin, merge, drop_batches } kind;
   std::string text;  // the option and its value, for messages
   int32_t number = 0;
   int32_t new_number = 0;
@@ -216,6 +219,18 @@ void apply(Edit_state& state, const Operation& operation) {
     case Operation::Kind::merge:
       data.merge();
       break;
+    case Operation::Kind::drop_batches:
+      // HKLF 4 data made one component: every label 1, then sorted as after R and a new
+      // start, so that equivalents of all batches are neighbours for --merge.
+      if (!state.form.batches()) {
+        fail_file("--drop-batches: the file is read as HKLF 5, its labels are twin components "
+                  "(--rename changes those); nothing was saved");
+      }
+      if (!data.drop_batches()) {
+        fail_file("--drop-batches: an earlier operation made overlap groups; give "
+                  "--drop-batches first; nothing was saved");
+      }
+      break;
   }
 }
 
@@ -278,6 +293,10 @@ Verb_action define_edit_verb(CLI::App& app) {
       "--as", options->label, "K  number of the component --add-twin adds (default: the smallest free)");
   add_json_flag(app, options->json)
       ->description("print what --add-twin did as one JSON object (the file goes to -o)");
+  CLI::Option* dropping = app.add_flag(
+      "--drop-batches", options->drop_batches,
+      "HKLF 4: every label (batch number) set to 1, one twin component; then sorted");
+  add_hklf_option(app, options->hklf);
   for (CLI::Option* option : {deletion, renaming, transformation, twin, overlap, measure, ins, label}) {
     option->allow_extra_args(false);
   }
@@ -289,7 +308,7 @@ Verb_action define_edit_verb(CLI::App& app) {
 
   CLI::App* parsed = &app;
   return [options, parsed, deletion, renaming, transformation, twin, merging, overlap, measure,
-          cell, ins, label] {
+          cell, ins, label, dropping] {
     const int32_t point_group =
         options->point_group.empty() ? 1 : parse_point_group(options->point_group);
     // The values of each option are in command-line order; parse_order() interleaves them.
@@ -309,6 +328,8 @@ Verb_action define_edit_verb(CLI::App& app) {
         operations.push_back(add_twin_of(options->twins[next_twin++]));
       } else if (option == merging) {
         operations.push_back(Operation{Operation::Kind::merge, "--merge"});
+      } else if (option == dropping) {
+        operations.push_back(Operation{Operation::Kind::drop_batches, "--drop-batches"});
       }
     }
     // What goes with --add-twin, checked before reading.
@@ -342,6 +363,7 @@ Verb_action define_edit_verb(CLI::App& app) {
     }
     Edit_state state{load_reflections(options->file_name, options->strict), setup,
                      options->label, options->json};
+    state.form = form_of(state.data, options->hklf);
     if (!options->point_group.empty()) state.data.choose_point_group(point_group);
     for (const Operation& operation : operations) apply(state, operation);
     save(state, options->output);

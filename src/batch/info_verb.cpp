@@ -1,6 +1,7 @@
 // dravelkorn info FILE: what the menu's summary shows, the component labels present, whether
 // the file carries component numbers at all, and how reading ended.
 #include <iostream>
+#include <optional>
 
 #include "batch/batch.h"
 #include "components/component_edit.h"
@@ -13,6 +14,7 @@ struct Info_options {
   std::string file_name;
   bool json = false;
   bool strict = false;
+  int32_t hklf = 0;
 };
 
 std::string label_list(const std::vector<uint32_t>& labels) {
@@ -47,12 +49,63 @@ nlohmann::ordered_json reading_json(const Read_end& end) {
   return reading;
 }
 
+// Why the data were read in their form, for people and for scripts.
+std::string form_reason(const File_form& form) {
+  if (form.asked) {
+    return std::string("asked for with --hklf ") + (form.batches() ? "4" : "5") +
+           "; the file holds no overlap group";
+  }
+  if (form.batches()) return "the file holds no overlap group: no negative label";
+  return "the file holds " + format_int(form.overlap_groups) +
+         " overlap groups: negative labels";
+}
+
+const char* form_reason_key(const File_form& form) {
+  if (form.asked) return "asked";
+  return form.batches() ? "no_overlap_groups" : "overlap_groups";
+}
+
+// The option that reads the data in the other form; none for data with overlap groups.
+std::optional<std::string> form_override(const File_form& form) {
+  if (form.overlap_groups > 0) return std::nullopt;
+  return form.batches() ? "--hklf 5" : "--hklf 4";
+}
+
+// What the labels are, and how to read them otherwise.
+std::string labels_text(const File_form& form) {
+  std::string text = form.batches() ? "batch numbers, 0 meaning none" : "twin components";
+  if (form.asked) {
+    text += form.batches() ? " (without --hklf 4 they are twin components)"
+                           : " (without --hklf 5 they are batch numbers)";
+  } else if (form.batches()) {
+    text += " (--hklf 5 reads them as twin components)";
+  } else {
+    text += " (--hklf 4 cannot apply: batch numbers are never negative)";
+  }
+  return text;
+}
+
+// Labels as runs: 1-15 17 20-22.
+std::string label_runs(const std::vector<uint32_t>& labels) {
+  std::string text;
+  for (std::size_t i = 0; i < labels.size();) {
+    std::size_t j = i;
+    while (j + 1 < labels.size() && labels[j + 1] == labels[j] + 1) ++j;
+    if (!text.empty()) text += ' ';
+    text += std::to_string(labels[i]);
+    if (j > i) text += '-' + std::to_string(labels[j]);
+    i = j + 1;
+  }
+  return text;
+}
+
 int run_info(const Info_options& options) {
   const Data_set data = load_reflections(options.file_name, options.strict);
+  const File_form form = form_of(data, options.hklf);
   const Dataset_summary summary = summarize_dataset(data.head());
   const std::vector<uint32_t> labels = labels_in_use(data.head());
-  // Without a component column every line reads as component 0, a file in HKLF 4 form.
-  const bool hklf4 = labels.size() == 1 && labels[0] == 0;
+  const std::vector<uint32_t> batches = form.batch_labels();
+  const std::optional<std::string> override_option = form_override(form);
   const int32_t overlapping = data.reflection_count() - summary.non_overlapping;
 
   if (options.json) {
@@ -62,9 +115,24 @@ int run_info(const Info_options& options) {
     document["non_overlapping"] = summary.non_overlapping;
     document["overlapping"] = overlapping;
     document["overlap_groups"] = summary.groups;
-    document["twin_components"] = summary.twin_components;
-    document["component_labels"] = labels;
-    document["hklf"] = hklf4 ? 4 : 5;
+    document["hklf"] = form.batches() ? 4 : 5;
+    put_form(document, form);
+    document["form_reason"] = form_reason_key(form);
+    if (override_option) {
+      document["form_override"] = *override_option;
+    } else {
+      document["form_override"] = nullptr;
+      document["undefined"]["form_override"] =
+          "a file with overlap groups is HKLF 5 (batch numbers are never negative)";
+    }
+    if (form.batches()) {
+      document["batches"] = batches.size();
+      document["batch_labels"] = batches;
+      document["without_batch"] = form.unlabelled;
+    } else {
+      document["twin_components"] = summary.twin_components;
+      document["component_labels"] = labels;
+    }
     put_real(document, "mean_intensity", summary.average_intensity);
     put_real(document, "mean_i_over_sigma", summary.signal_to_noise);
     document["index_range"] = {{"h", {summary.h.low, summary.h.high}},
@@ -80,13 +148,16 @@ int run_info(const Info_options& options) {
   text += "Non-overlapping reflections: " + format_int(summary.non_overlapping) + '\n';
   text += "Overlapping reflections: " + format_int(overlapping) + " (in " +
           format_int(summary.groups) + " groups)\n";
-  text += "Twin components: " + format_int(summary.twin_components) + '\n';
-  text += "Component labels: " + label_list(labels) + '\n';
-  if (hklf4) {
-    text += "Form: HKLF 4 (no component numbers: every reflection reads as component 0;\n"
-            "      dravelkorn edit FILE --rename 0:1 -o OUT.hkl makes it HKLF 5)\n";
+  text += "Form: " + form_name(form) + " (" + form_reason(form) + ")\n";
+  text += "Labels: " + labels_text(form) + '\n';
+  if (form.batches()) {
+    text += "Batches: " + format_int(static_cast<int32_t>(batches.size()));
+    text += batches.empty() ? "\n" : " (labels " + label_runs(batches) + ")\n";
+    text += "Reflections without a batch number: " + format_int(form.unlabelled) + '\n';
+    text += "One twin component (HKLF 5) from it: dravelkorn edit FILE --drop-batches -o OUT\n";
   } else {
-    text += "Form: HKLF 5\n";
+    text += "Twin components: " + format_int(summary.twin_components) + '\n';
+    text += "Component labels: " + label_list(labels) + '\n';
   }
   text += "I average: " + format_real(summary.average_intensity, 2) + '\n';
   text += "I/sigma average: " + format_real(summary.signal_to_noise, 2) + '\n';
@@ -108,5 +179,6 @@ Verb_action define_info_verb(CLI::App& app) {
   add_input_argument(app, options->file_name, "HKLF 5 or HKLF 4 reflection file");
   add_json_flag(app, options->json);
   add_strict_flag(app, options->strict);
+  add_hklf_option(app, options->hklf);
   return [options] { return run_info(*options); };
 }

@@ -30,6 +30,8 @@ struct Quality_options {
   std::string plot_file;
   bool json = false;
   bool strict = false;
+  int32_t hklf = 0;
+  bool per_batch = false;
 };
 
 // A figure with the given decimals, "-" when it is undefined.
@@ -103,6 +105,15 @@ std::string shell_table(const Quality_report& report, double wavelength) {
     text += '\n';
   }
   return text + '\n';
+}
+
+// The heading of the table of HKLF 4 data merged across its batches.
+std::string merged_heading(const File_form& form) {
+  const std::size_t batches = form.batch_labels().size();
+  if (batches == 0) return "All reflections (no batch numbers; equivalents merged)";
+  std::string heading = "All batches merged (equivalents merged across ";
+  heading += batches == 1 ? std::string("the batch") : std::to_string(batches) + " batches";
+  return heading + (form.unlabelled > 0 ? " and the lines without a batch number)" : ")");
 }
 
 void put_figure(nlohmann::ordered_json& object, const std::string& key, const Figure& figure,
@@ -258,6 +269,11 @@ int run_quality(const Quality_options& options) {
   const std::string wavelength_source = options.wavelength > 0.0 ? "--wavelength" : chosen.source;
 
   Data_set data = load_reflections(options.file_name, options.strict);
+  const File_form form = form_of(data, options.hklf);
+  if (options.per_batch && !form.batches()) {
+    fail_usage("--per-batch: the file is read as HKLF 5, its labels are twin components (their "
+               "tables are always given)");
+  }
   // Equivalence as the point group command makes it: the single reflections reduced to their
   // canonical triples, then the list sorted so that equivalents are neighbours.
   data.choose_point_group(point_group);
@@ -269,7 +285,19 @@ int run_quality(const Quality_options& options) {
   request.point_group = point_group;
   request.space_group = group;
   request.cell = &cell;
-  const Quality_report report = compute_quality(data.head(), metric, request);
+  Quality_report report;
+  Quality_report batch_report;  // HKLF 4 with --per-batch: each batch's equivalents apart
+  if (form.batches()) {
+    // HKLF 4: one table over all batches (equivalents merged across them), as a merging
+    // program gives it; each batch apart, on the same shells, only when asked for.
+    request.shells = shells_across_labels(data.head(), metric, request);
+    if (options.per_batch) batch_report = compute_quality(data.head(), metric, request);
+    data.drop_batches();
+    report = compute_quality(data.head(), metric, request);
+    report.components.front().name = "all batches merged";
+  } else {
+    report = compute_quality(data.head(), metric, request);
+  }
   const std::string symbol = point_group_symbol(point_group);
   if (wavelength > 0.0 && !report.shells.empty() &&
       std::isnan(theta_degrees(report.shells.back().s_high, wavelength))) {
@@ -327,21 +355,32 @@ int run_quality(const Quality_options& options) {
       shells.push_back(object);
     }
     document["shells"] = shells;
-    nlohmann::ordered_json components = nlohmann::ordered_json::array();
-    for (const Quality_line& line : report.components) {
-      nlohmann::ordered_json object;
-      object["label"] = line.label;
-      object.update(line_json(line, report));
-      components.push_back(object);
+    const auto labelled_lines = [](const Quality_report& labelled) {
+      nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+      for (const Quality_line& line : labelled.components) {
+        nlohmann::ordered_json object;
+        object["label"] = line.label;
+        object.update(line_json(line, labelled));
+        lines.push_back(object);
+      }
+      return lines;
+    };
+    put_form(document, form);
+    if (form.batches()) {
+      document["merged"] = line_json(report.components.front(), report);
+      if (options.per_batch) document["batches"] = labelled_lines(batch_report);
+    } else {
+      document["components"] = labelled_lines(report);
+      document["all_components"] = line_json(report.all_components, report);
+      document["overlap_groups"] = line_json(report.overlap_groups, report);
     }
-    document["components"] = components;
-    document["all_components"] = line_json(report.all_components, report);
-    document["overlap_groups"] = line_json(report.overlap_groups, report);
     print_json(document);
     return exit_success;
   }
   std::string text;
   text += "File: " + options.file_name + '\n';
+  text += "Form: " + form_name(form) +
+          (form.batches() ? " (labels are batch numbers)\n" : " (labels are twin components)\n");
   text += "Point group: " + symbol + '\n';
   if (group != nullptr) {
     text += "Space group: " + group->symbol() +
@@ -394,14 +433,28 @@ int run_quality(const Quality_options& options) {
       text += table(heading, line, report);
     }
   };
-  for (const Quality_line& line : report.components) {
-    const std::string label = std::to_string(line.label);
-    add_table("Twin component " + label + " (single reflections)", "component " + label, line);
+  if (form.batches()) {
+    add_table(merged_heading(form), "all batches merged", report.components.front());
+    for (const Quality_line& line : batch_report.components) {
+      const std::string label = std::to_string(line.label);
+      if (line.label == 0) {
+        add_table("Lines without a batch number (label 0; equivalents merged among them)",
+                  "label 0", line);
+      } else {
+        add_table("Batch " + label + " (equivalents merged within the batch)", "batch " + label,
+                  line);
+      }
+    }
+  } else {
+    for (const Quality_line& line : report.components) {
+      const std::string label = std::to_string(line.label);
+      add_table("Twin component " + label + " (single reflections)", "component " + label, line);
+    }
+    add_table("All components (sums of the components; equivalents merged within each)",
+              "all components", report.all_components);
+    add_table("Overlap groups (identical groups compared)", "overlap groups",
+              report.overlap_groups);
   }
-  add_table("All components (sums of the components; equivalents merged within each)",
-            "all components", report.all_components);
-  add_table("Overlap groups (identical groups compared)", "overlap groups",
-            report.overlap_groups);
   if (!empty.empty()) {
     text += "No observation, no table:";
     for (std::size_t i = 0; i < empty.size(); ++i) text += (i == 0 ? " " : ", ") + empty[i];
@@ -439,6 +492,9 @@ Verb_action define_quality_verb(CLI::App& app) {
   app.add_option("--plot", options->plot_file, "write an SVG plot to this file");
   add_json_flag(app, options->json);
   add_strict_flag(app, options->strict);
+  add_hklf_option(app, options->hklf);
+  app.add_flag("--per-batch", options->per_batch,
+               "HKLF 4: a table per batch besides the one merged across batches");
   return [options] {
     if (options->cell.empty() && options->ins_file.empty()) {
       fail_usage("a unit cell is needed: --cell A B C ALPHA BETA GAMMA or --ins FILE");

@@ -6,6 +6,7 @@
 #include "report/statistics_report.h"
 #include "symmetry/point_group_table.h"
 #include "stats/statistics.h"
+#include "text/number_forms.h"
 
 namespace {
 
@@ -14,6 +15,15 @@ struct Stats_options {
   std::string point_group;
   bool json = false;
   bool strict = false;
+  int32_t hklf = 0;
+};
+
+// HKLF 4 data: Rmerge with the equivalents merged across all batches (every label made 1),
+// beside T's figures per batch.
+struct Merged_across_batches {
+  int32_t count = 0;
+  float rmerge = 0.0f;  // in the chosen point group
+  float rmerge_point_group_1 = 0.0f;
 };
 
 using Json = nlohmann::ordered_json;
@@ -25,7 +35,8 @@ void put_means(Json& object, float mean_intensity, float mean_i_over_sigma) {
 }
 
 Json statistics_json(const std::string& file_name, const Detailed_statistics& statistics,
-                     int32_t point_group) {
+                     int32_t point_group, const File_form& form,
+                     const Merged_across_batches& merged) {
   // As on the T screen, the figures in a second point group appear only when one is chosen.
   const bool other_group = point_group >= 2;
   Json document = json_document("stats");
@@ -33,11 +44,22 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
   document["point_group"] = {{"number", point_group},
                              {"symbol", point_group_symbol(point_group)}};
 
+  put_form(document, form);
+
   Json components = Json::array();
   for (std::size_t c = 0; c < statistics.components.size(); ++c) {
     const Component_statistics& component = statistics.components[c];
     if (component.label == 0) continue;  // T shows no block for component 0
     Json block;
+    if (form.batches()) {
+      block["label"] = component.label;
+      block["count"] = component.non_overlapping_count;
+      put_means(block, component.mean_intensity, component.mean_i_over_sigma);
+      if (other_group) put_real(block, "rmerge", component.current_group.rmerge);
+      put_real(block, "rmerge_point_group_1", component.point_group_1.rmerge);
+      components.push_back(block);
+      continue;
+    }
     block["number"] = c + 1;
     block["label"] = component.label;
     block["non_overlapping"] = component.non_overlapping_count;
@@ -47,7 +69,16 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
     put_real(block, "rmerge_point_group_1", component.point_group_1.rmerge);
     components.push_back(block);
   }
-  document["components"] = components;
+  if (form.batches()) {
+    document["batches"] = components;
+    Json across;
+    across["count"] = merged.count;
+    if (other_group) put_real(across, "rmerge", merged.rmerge);
+    put_real(across, "rmerge_point_group_1", merged.rmerge_point_group_1);
+    document["merged_across_batches"] = across;
+  } else {
+    document["components"] = components;
+  }
 
   const Non_overlapping_totals& non_overlapping = statistics.non_overlapping;
   Json single;
@@ -80,13 +111,36 @@ int run_stats(const Stats_options& options) {
   const int32_t point_group =
       options.point_group.empty() ? 1 : parse_point_group(options.point_group);
   Data_set data = load_reflections(options.file_name, options.strict);
+  const File_form form = form_of(data, options.hklf);
   if (!options.point_group.empty()) data.choose_point_group(point_group);
   const Detailed_statistics statistics = compute_detailed_statistics(data.head());
-  if (options.json) {
-    print_json(statistics_json(options.file_name, statistics, point_group));
-  } else {
-    write_standard_output(detailed_statistics_text(statistics, point_group));
+  Merged_across_batches merged;
+  if (form.batches()) {
+    // The same statistics with one label: T's Rmerge of the single component is the figure
+    // merged across the batches (lines without a batch number included).
+    data.drop_batches();
+    const Detailed_statistics one = compute_detailed_statistics(data.head());
+    const Component_statistics& all = one.components.front();
+    merged = {all.non_overlapping_count, all.current_group.rmerge, all.point_group_1.rmerge};
   }
+  if (options.json) {
+    print_json(statistics_json(options.file_name, statistics, point_group, form, merged));
+    return exit_success;
+  }
+  if (!form.batches()) {
+    write_standard_output(detailed_statistics_text(statistics, point_group));
+    return exit_success;
+  }
+  std::string text = detailed_statistics_text(statistics, point_group, Label_kind::batches);
+  text += " ALL BATCHES MERGED (equivalents merged across the batches)\n";
+  text += " N reflections: " + format_int(merged.count) + '\n';
+  if (point_group >= 2) {
+    text += " Rmerge (point group " + point_group_symbol(point_group) +
+            "): " + format_real_field(merged.rmerge, 7, 4) + '\n';
+  }
+  text += " Rmerge (point group 1): " + format_real_field(merged.rmerge_point_group_1, 7, 4) +
+          "\n\n";
+  write_standard_output(text);
   return exit_success;
 }
 
@@ -98,6 +152,7 @@ Verb_action define_stats_verb(CLI::App& app) {
   add_point_group_option(app, options->point_group);
   add_json_flag(app, options->json);
   add_strict_flag(app, options->strict);
+  add_hklf_option(app, options->hklf);
   app.footer(
       "Without -p the statistics are those of point group 1, as after reading the file in the\n"
       "menu; -p does what command C does first. JSON fields that T does not show for point\n"

@@ -37,6 +37,7 @@ struct Twin_options {
   std::vector<std::string> laws;
   bool json = false;
   bool strict = false;
+  int32_t hklf = 0;
 };
 
 std::string indices_text(const Hkl& x) {
@@ -681,7 +682,8 @@ int run_twin(const Twin_options& options) {
   for (const std::string& text : options.laws) laws.push_back(parse_law(text));
   // The list in file order, so that groups are reported by their line numbers.
   const Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
-  const Twinning_tests tests = run_twinning_tests(data.head(), choice.setup);
+  const File_form form = form_of(data, options.hklf);
+  const Twinning_tests tests = run_twinning_tests(data.head(), choice.setup, form.form);
   if (!options.plot_file.empty() && !tests.sets.empty() && tests.sets[tests.law_set].tested) {
     const Data_set_tests& set = tests.sets[tests.law_set];
     std::string title = "L-test, " + options.file_name;
@@ -710,7 +712,7 @@ int run_twin(const Twin_options& options) {
     document["file"] = options.file_name;
     document["point_group"] = {{"number", choice.point_group},
                                {"symbol", point_group_symbol(choice.point_group)}};
-    document["form"] = "HKLF 4";
+    put_form(document, form);
     add_twinning_tests_json(document, tests, choice.context);
     print_json(document);
   } else {
@@ -748,6 +750,7 @@ Verb_action define_twin_verb(CLI::App& app) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   add_json_flag(app, options->json);
   add_strict_flag(app, options->strict);
+  add_hklf_option(app, options->hklf);
   return [options, point_group] {
     options->point_group_given = point_group->count() > 0;
     return run_twin(*options);

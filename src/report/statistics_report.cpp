@@ -13,7 +13,8 @@ std::string mean_text(float value) { return format_real(value, 2); }
 
 }  // namespace
 
-std::string detailed_statistics_text(const Detailed_statistics& statistics, int32_t point_group) {
+std::string detailed_statistics_text(const Detailed_statistics& statistics, int32_t point_group,
+                                     Label_kind kind) {
   std::string text;
   const auto line = [&text](const std::string& content) {
     text += content;
@@ -26,6 +27,20 @@ std::string detailed_statistics_text(const Detailed_statistics& statistics, int3
   for (std::size_t c = 0; c < statistics.components.size(); ++c) {
     const Component_statistics& component = statistics.components[c];
     if (component.label == 0) continue;  // the running number is not reused
+    if (kind == Label_kind::batches) {
+      // A batch holds single reflections only.
+      line(" BATCH " + format_int(component.label));
+      line(" N reflections: " + format_int(component.non_overlapping_count));
+      line(" I average: " + mean_text(component.mean_intensity));
+      line(" I/sigma average: " + mean_text(component.mean_i_over_sigma));
+      if (other_group) {
+        line(" Rmerge (point group " + symbol +
+             "): " + rmerge_field(component.current_group.rmerge));
+      }
+      line(" Rmerge (point group 1): " + rmerge_field(component.point_group_1.rmerge));
+      line({});
+      continue;
+    }
     line(" TWIN COMPONENT " + format_int(static_cast<int32_t>(c + 1)));
     line(" Label in the dataset: " + format_int(component.label));
     line(" N non-overlapping reflections: " + format_int(component.non_overlapping_count));

@@ -105,6 +105,18 @@ Overlap_twin_outcome Data_set::add_overlap_twin(const Overlap_twin_request& requ
   return outcome;
 }
 
+File_form Data_set::form(std::optional<Hklf_form> asked) const {
+  return decide_file_form(head_, asked);
+}
+
+bool Data_set::drop_batches(int32_t* changed) {
+  if (decide_file_form(head_, std::nullopt).overlap_groups > 0) return false;
+  const int32_t count = drop_batch_labels(head_);
+  if (changed != nullptr) *changed = count;
+  sort();
+  return true;
+}
+
 Merge_report Data_set::merge() { return merge_equivalents(head_, reflection_count_); }
 
 Save_outcome Data_set::save(const std::string& file_name) const {

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "components/component_edit.h"
 #include "components/overlap_twin.h"
+#include "hklf5/file_form.h"
 #include "hklf5/hklf5_reader.h"
 #include "hklf5/hklf5_writer.h"
 #include "hklf5/read_end.h"
@@ -58,6 +60,9 @@ class Data_set {
   int32_t point_group() const { return point_group_; }
   // How the reading of the file ended.
   const Read_end& read_end() const { return read_end_; }
+  // HKLF 4 or HKLF 5, decided from the overlap groups, or the form asked for where it can be
+  // taken (see hklf5/file_form.h).
+  File_form form(std::optional<Hklf_form> asked = std::nullopt) const;
 
   // The order of the menu: by component and canonical triple (list/sort.h).
   void sort();
@@ -85,6 +90,12 @@ class Data_set {
   // A twin by a law with non-integer elements, added where the spots overlap (see
   // components/overlap_twin.h), then the sort; a refusal leaves the list as it was.
   Overlap_twin_outcome add_overlap_twin(const Overlap_twin_request& request);
+
+  // HKLF 4 data made one set of observations: every label (batch number) 1, then the sort, so
+  // that equivalents of all batches are neighbours. False, with the list as it was, when the
+  // list holds overlap groups (their members' labels are twin components). Gives the number
+  // of lines whose label changed in `changed` when given.
+  bool drop_batches(int32_t* changed = nullptr);
 
   // Merges equivalents and identical overlap groups; the order stays, no sort.
   Merge_report merge();

@@ -3,6 +3,7 @@
 #include "quality/merging_quality.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "stats/equal_key_runs.h"
@@ -212,6 +213,11 @@ Figure defined(double value) { return {value, nullptr}; }
 Figure defined(float value) { return {static_cast<double>(value), nullptr}; }
 Figure undefined(const char* reason) { return {std::numeric_limits<double>::quiet_NaN(), reason}; }
 
+// Whether a reflection of this 1/d^2 lies within the resolution cut-off (d_min 0: none).
+bool within_cut_off(double one_over_d_squared, double d_min) {
+  return d_min <= 0.0 || one_over_d_squared <= (1.0 / (d_min * d_min)) * (1.0 + 1e-12);
+}
+
 constexpr const char* no_observation = "no observation";
 constexpr const char* none_repeated = "no unique reflection measured more than once";
 
@@ -310,6 +316,26 @@ Quality_figures figures_of(const Quality_sums& sums) {
   return f;
 }
 
+std::vector<Resolution_shell> shells_across_labels(const Reflection_list* head,
+                                                   const Reciprocal_metric& metric,
+                                                   const Quality_request& request) {
+  std::vector<std::array<int32_t, 3>> triples;
+  for (const Reflection_list* node = head; node != nullptr; node = node->next) {
+    triples.push_back({node->min_h, node->min_k, node->min_l});
+  }
+  std::sort(triples.begin(), triples.end());
+  triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
+  std::vector<double> unique_s;
+  for (const std::array<int32_t, 3>& t : triples) {
+    if (request.space_group != nullptr && request.space_group->is_absent(t[0], t[1], t[2])) {
+      continue;  // set aside, as compute_quality sets absences aside
+    }
+    const double s = metric.one_over_d_squared(t[0], t[1], t[2]);
+    if (within_cut_off(s, request.d_min)) unique_s.push_back(s);
+  }
+  return make_shells(std::move(unique_s), request.shell_count, request.d_limits);
+}
+
 Quality_report compute_quality(const Reflection_list* head, const Reciprocal_metric& metric,
                                const Quality_request& request) {
   Quality_report report;
@@ -331,9 +357,8 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
   overlap_runs.finish();
 
   // The cut-off, then the shells over the unique reflections inside it (absences aside).
-  const double s_limit = request.d_min > 0.0 ? 1.0 / (request.d_min * request.d_min) : 0.0;
   const auto inside = [&](const Line_set& set) {
-    return request.d_min <= 0.0 || set.one_over_d_squared <= s_limit * (1.0 + 1e-12);
+    return within_cut_off(set.one_over_d_squared, request.d_min);
   };
   std::vector<double> unique_s;
   for (const std::vector<Line_set>* sets : {&single_sets, &overlap_sets}) {
@@ -341,7 +366,9 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
       if (set.merged && !set.absent && inside(set)) unique_s.push_back(set.one_over_d_squared);
     }
   }
-  report.shells = make_shells(std::move(unique_s), request.shell_count, request.d_limits);
+  report.shells = request.shells.empty()
+                      ? make_shells(std::move(unique_s), request.shell_count, request.d_limits)
+                      : request.shells;
   const std::size_t shell_count = report.shells.size();
 
   for (const int32_t label : numbers.labels) {

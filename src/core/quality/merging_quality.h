@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "list/reflection_list.h"
@@ -110,6 +111,7 @@ struct Index_limits {
 
 struct Quality_line {
   int32_t label = 0;  // the component's label; 0 for the all-components and overlap lines
+  std::string name;   // the line's name in a plot's legend; empty: "component LABEL"
   std::vector<Quality_sums> shells;
   Quality_sums overall;
   // For completeness (single reflections only): the unique reflections observed, absences
@@ -131,6 +133,9 @@ struct Quality_request {
   const Space_group* space_group = nullptr;
   // The cell, for the possible reflections of completeness; none: no completeness.
   const Unit_cell* cell = nullptr;
+  // Shells to use as they are (shell_count and d_limits are then not looked at); empty: made
+  // from the data.
+  std::vector<Resolution_shell> shells;
 };
 
 struct Quality_report {
@@ -176,3 +181,10 @@ Figure measured_fraction(const Quality_report& report, const Quality_line& line,
 // line is the figure of the detailed statistics.
 Quality_report compute_quality(const Reflection_list* head, const Reciprocal_metric& metric,
                                const Quality_request& request);
+
+// The shells that compute_quality makes for a list of single reflections only (HKLF 4 data)
+// once every line carries the same label: over its distinct canonical triples inside the
+// cut-off, absences of the request's space group left out. Tables of the batches apart then share the shells of the table merged across them.
+std::vector<Resolution_shell> shells_across_labels(const Reflection_list* head,
+                                                   const Reciprocal_metric& metric,
+                                                   const Quality_request& request);

@@ -248,7 +248,9 @@ std::string quality_plot_svg(const Quality_report& report, const std::string& ti
            "\" y2=\"" + number(legend_y) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"" +
            (dash.empty() ? std::string() : " stroke-dasharray=\"" + dash + "\"") + "/>\n";
     draw_marker(svg, c, x + 15, legend_y, colour);
-    const std::string label = "component " + std::to_string(report.components[c].label);
+    const Quality_line& line = report.components[c];
+    const std::string label =
+        line.name.empty() ? "component " + std::to_string(line.label) : line.name;
     svg += "<text x=\"" + number(x + 36) + "\" y=\"" + number(legend_y + 4) + "\">" + label +
            "</text>\n";
     x += 36 + 8.0 * static_cast<double>(label.size()) + 24;

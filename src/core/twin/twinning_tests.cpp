@@ -35,8 +35,10 @@ Data_set_tests test_set(uint32_t component, const std::vector<Observation>& line
 
 }  // namespace
 
-Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_test_setup& setup) {
+Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_test_setup& setup,
+                                  Hklf_form form) {
   Twinning_tests result;
+  result.hklf5 = form == Hklf_form::hklf5;
   if (setup.cell) {
     result.laws = find_cell_laws(*setup.cell, setup.centring, setup.symmetry,
                                  setup.max_obliquity);
@@ -44,7 +46,6 @@ Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_te
   std::vector<Observation> all;
   std::map<uint32_t, std::vector<Observation>> singles;
   for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
-    if (node->component < 0) result.hklf5 = true;
     const Observation o{node->h, node->k, node->l, node->intensity, node->sigma};
     all.push_back(o);
     if (is_non_overlapping(node) && node->component > 0)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hklf5/file_form.h"
 #include "list/reflection_list.h"
 #include "quality/unit_cell.h"
 #include "twin/cell_laws.h"
@@ -34,7 +35,7 @@ struct Data_set_tests {
 };
 
 struct Twinning_tests {
-  bool hklf5 = false;  // the file holds overlap groups (negative labels)
+  bool hklf5 = false;  // the data are HKLF 5: their labels are twin components
   std::vector<Data_set_tests> sets;  // HKLF 4: one; HKLF 5: one per component, ascending
   std::size_t law_set = 0;           // the set the fractions of the laws were estimated on
   std::optional<Cell_laws> laws;     // nullopt without a cell
@@ -43,7 +44,9 @@ struct Twinning_tests {
 // Fewer unique reflections than this in a component of an HKLF 5 file are not tested.
 inline constexpr std::size_t min_component_reflections = 100;
 
-// Runs the tests on a list as the reader made it. A file with a negative label is HKLF 5: its
-// single reflections (outside overlap groups) are tested per component; otherwise every line
-// is one data set whatever its label (batch numbers are not twin components).
-Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_test_setup& setup);
+// Runs the tests on a list as the reader made it, in the form decided for it (see
+// hklf5/file_form.h). HKLF 5: the single reflections (outside overlap groups) are tested per
+// component; HKLF 4: every line is one data set whatever its label (batch numbers are not twin
+// components).
+Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_test_setup& setup,
+                                  Hklf_form form);
