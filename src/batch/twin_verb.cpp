@@ -432,10 +432,12 @@ nlohmann::ordered_json verdict_json(const Law_verdict& v) {
   return object;
 }
 
-nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& file_name) {
+nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& file_name,
+                                   const File_form& form) {
   nlohmann::ordered_json document = json_document("twin");
   document["file"] = file_name;
   document["point_group"] = {{"number", a.point_group}, {"symbol", point_group_symbol(a.point_group)}};
+  put_form(document, form);
   document["overlap_groups"] = a.group_count;
   document["single_reflections"] = a.single_count;
   document["components"] = a.components;
@@ -693,7 +695,7 @@ int run_twin(const Twin_options& options) {
   if (tests.hklf5) {
     const Twin_analysis analysis = analyse_twins(data.head(), choice.point_group, laws);
     if (options.json) {
-      nlohmann::ordered_json document = render_json(analysis, options.file_name);
+      nlohmann::ordered_json document = render_json(analysis, options.file_name, form);
       add_twinning_tests_json(document, tests, choice.context);
       print_json(document);
     } else {

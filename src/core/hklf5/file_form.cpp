@@ -24,8 +24,10 @@ File_form decide_file_form(const Reflection_list* head, std::optional<Hklf_form>
   result.form = result.overlap_groups > 0 ? Hklf_form::hklf5 : Hklf_form::hklf4;
   if (!asked) return result;
   if (*asked == Hklf_form::hklf4 && result.overlap_groups > 0) {
-    result.refusal = "the file holds " + std::to_string(result.overlap_groups) +
-                     " overlap groups (negative labels), which HKLF 4 data cannot hold";
+    const int32_t groups = result.overlap_groups;
+    result.refusal = "the file holds " + std::to_string(groups) +
+                     (groups == 1 ? " overlap group" : " overlap groups") +
+                     " (negative labels), which HKLF 4 data cannot hold";
     return result;
   }
   result.form = *asked;
