@@ -94,7 +94,9 @@ TEST(TwinVerb, UsageErrorsAndRefusals) {
       {{"twin", "missing.hkl"}, 2, "missing.hkl"},
       // A law for a component without groups reproduces none of none.
       {{"twin", "data.hkl", "--law", "4:1 0 0 0 1 0 0 0 1"}, 0, "Reproduces 0 of 0 groups"},
+      // Without overlap groups the file is HKLF 4: its labels are batches, not components.
       {{"twin", "single.hkl"}, 0, "HKLF 4 data: no overlap groups, so the file holds no twin law"},
+      {{"twin", "single.hkl", "--hklf", "5"}, 0, "the file shows no twin law"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
