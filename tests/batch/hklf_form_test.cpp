@@ -122,8 +122,8 @@ TEST(HklfForm, EveryVerbTakesTheFormTheFileOrTheOptionGives) {
       EXPECT_EQ(i.at("batches"), c.batches);
     }
     // No twin fraction from batches; the analysis of components as before.
-    EXPECT_EQ(t.at("fractions").is_null(), batches);
-    EXPECT_EQ(t.contains("note"), batches);
+    EXPECT_EQ(t.contains("fractions"), !batches);
+    EXPECT_EQ(t.contains("laws"), !batches);
     EXPECT_EQ(s.contains("batches"), batches);
     EXPECT_EQ(s.contains("merged_across_batches"), batches);
     EXPECT_EQ(s.contains("components"), !batches);
@@ -262,11 +262,11 @@ TEST(HklfForm, RealHklf4Files) {
     EXPECT_EQ(i.at("without_batch"), file.without_batch);
     const Run_result twin = run({"twin", path.string()}, dir);
     ASSERT_EQ(twin.status, 0) << twin.err;
-    // "fraction" once: where the text says that none is given.
-    const std::size_t none = twin.out.find("no twin fractions are given");
-    EXPECT_NE(none, std::string::npos) << twin.out;
-    EXPECT_EQ(twin.out.find("fraction"), none + 8) << twin.out;
-    EXPECT_EQ(twin.out.rfind("fraction"), none + 8) << twin.out;
+    EXPECT_NE(twin.out.find("HKLF 4 data: no overlap groups, so the file holds no twin law"),
+              std::string::npos)
+        << twin.out;
+    EXPECT_EQ(twin.out.find("Twin fractions"), std::string::npos) << twin.out;
+    EXPECT_EQ(twin.out.find("Component "), std::string::npos) << twin.out;
   }
   const Run_result quality =
       run({"quality", realdata_file("hklf4_finalcif_SH2185_Cu.hkl").string(), "-p", "mmm",
