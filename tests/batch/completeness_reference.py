@@ -98,7 +98,8 @@ def main():
             failures += 1
             continue
         document = json.loads(run.stdout)
-        line = document["all_components"]
+        # HKLF 4 data: the table merged across the batches.
+        line = document["merged"] if document["form"] == "HKLF 4" else document["all_components"]
         anomalous = document["anomalous"]
         ours = line["overall"]["completeness"]
         reference, n_obs, n_all, per_shell, (d_max, d_min) = cctbx_completeness(
