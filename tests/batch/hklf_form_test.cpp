@@ -231,8 +231,8 @@ TEST(HklfForm, EditDropsBatches) {
 }
 
 // The real HKLF 4 files: info counts their batches, twin gives no fraction for them, and the
-// table of SH2185 merged across its 23 batches in mmm has the unique count and Rmerge of
-// cctbx's merge_equivalents on the same data (plain means: 2172 unique, Rmerge 0.0329371149).
+// tables of SH2185 (23 batches, mmm) and Zucker2 (15 batches, 2/m) merged across the batches
+// have the unique count and Rmerge of cctbx's merge_equivalents on the same data.
 TEST(HklfForm, RealHklf4Files) {
   struct File {
     const char* name;
@@ -268,16 +268,35 @@ TEST(HklfForm, RealHklf4Files) {
     EXPECT_EQ(twin.out.find("Twin fractions"), std::string::npos) << twin.out;
     EXPECT_EQ(twin.out.find("Component "), std::string::npos) << twin.out;
   }
-  const Run_result quality =
-      run({"quality", realdata_file("hklf4_finalcif_SH2185_Cu.hkl").string(), "-p", "mmm",
-           "--cell", "7.7192", "11.0672", "20.9366", "90", "90", "90", "--json"},
-          dir);
-  ASSERT_EQ(quality.status, 0) << quality.err;
-  const Json document = Json::parse(quality.out);
-  const Json& overall = document.at("merged").at("overall");
-  EXPECT_EQ(overall.at("observations"), 17407);
-  EXPECT_EQ(overall.at("unique"), 2172);
-  EXPECT_NEAR(overall.at("rmerge").get<double>(), 0.0329371149, 1e-8);
+  // Merged across the batches, against cctbx's merge_equivalents on the same lines with plain
+  // means (miller.array without sigmas, anomalous_flag False, P222 and P2).
+  const struct {
+    const char* name;
+    const char* point_group;
+    std::vector<std::string> cell;
+    int observations;
+    int unique;
+    double rmerge;
+  } merges[] = {
+      {"hklf4_finalcif_SH2185_Cu.hkl", "mmm", {"7.7192", "11.0672", "20.9366", "90", "90", "90"},
+       17407, 2172, 0.0329371149},
+      {"hklf4_finalcif_DK_Zucker2_batches.hkl", "2/m",
+       {"7.7160", "8.6638", "10.8118", "90", "102.982", "90"}, 119065, 9642, 0.0346638413},
+  };
+  for (const auto& m : merges) {
+    SCOPED_TRACE(m.name);
+    const Run_result quality =
+        run(with({"quality", realdata_file(m.name).string(), "-p", m.point_group, "--json",
+                  "--cell"},
+                 m.cell),
+            dir);
+    ASSERT_EQ(quality.status, 0) << quality.err;
+    const Json document = Json::parse(quality.out);
+    const Json& overall = document.at("merged").at("overall");
+    EXPECT_EQ(overall.at("observations"), m.observations);
+    EXPECT_EQ(overall.at("unique"), m.unique);
+    EXPECT_NEAR(overall.at("rmerge").get<double>(), m.rmerge, 1e-8);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // component numbers that the column cannot hold, and the save coefficient from the file read.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "data_set/data_set.h"
@@ -130,6 +131,55 @@ TEST(DataSet, SaveScalesAfterTheFileRead) {
   append_hklf5_line(expected, 0, 0, 1, scaled_value(10.0f, coefficient),
                     scaled_value(1.0f, coefficient), 1);
   EXPECT_EQ(read_file(dir.path() / "out.hkl"), expected);
+}
+
+// HKLF 4 or HKLF 5 from the overlap groups alone, the form asked for where it can be taken, and
+// the batches dropped only where no overlap group holds component labels.
+TEST(DataSet, FormFromOverlapGroupsAndBatchesDropped) {
+  const std::string batches =
+      hkl(0, 0, 4, 40.0f, 2) + hkl(1, 2, 3, 10.0f, 0) + hkl(0, 0, 5, 30.0f, 7);
+  const struct {
+    const char* name;
+    const std::string& text;
+    std::optional<Hklf_form> asked;
+    Hklf_form form;
+    bool asked_taken;
+    int32_t groups;
+    bool refused;
+  } cases[] = {
+      {"batches", batches, std::nullopt, Hklf_form::hklf4, false, 0, false},
+      {"batches as HKLF 5", batches, Hklf_form::hklf5, Hklf_form::hklf5, true, 0, false},
+      {"groups", fixture, std::nullopt, Hklf_form::hklf5, false, 1, false},
+      {"groups as HKLF 4", fixture, Hklf_form::hklf4, Hklf_form::hklf5, false, 1, true},
+  };
+  for (const auto& c : cases) {
+    Test_data_set list(c.text);
+    const File_form form = list.data.form(c.asked);
+    EXPECT_EQ(form.form, c.form) << c.name;
+    EXPECT_EQ(form.asked, c.asked_taken) << c.name;
+    EXPECT_EQ(form.overlap_groups, c.groups) << c.name;
+    EXPECT_EQ(form.refusal.empty(), !c.refused) << c.name;
+  }
+  const File_form form = Test_data_set(batches).data.form();
+  EXPECT_EQ(form.labels, (std::vector<uint32_t>{0, 2, 7}));
+  EXPECT_EQ(form.batch_labels(), (std::vector<uint32_t>{2, 7}));
+  EXPECT_EQ(form.unlabelled, 1);
+
+  Test_data_set dropped(batches);
+  std::vector<Step> steps;
+  dropped.data.set_step_notice([&steps](Step step) { steps.push_back(step); });
+  int32_t changed = 0;
+  ASSERT_TRUE(dropped.data.drop_batches(&changed));
+  EXPECT_EQ(changed, 3);
+  EXPECT_EQ(steps, std::vector<Step>{Step::sorting});
+  EXPECT_EQ(dropped.lines(),
+            hkl(0, 0, 4, 40.0f, 1) + hkl(0, 0, 5, 30.0f, 1) + hkl(1, 2, 3, 10.0f, 1));
+  EXPECT_EQ(dropped.check(), "");
+
+  Test_data_set groups(fixture);
+  const std::string before = groups.lines();
+  EXPECT_FALSE(groups.data.drop_batches());
+  EXPECT_EQ(groups.lines(), before);
 }
 
 }  // namespace
