@@ -6,7 +6,6 @@
 #include "report/statistics_report.h"
 #include "symmetry/point_group_table.h"
 #include "stats/statistics.h"
-#include "text/number_forms.h"
 
 namespace {
 
@@ -16,14 +15,6 @@ struct Stats_options {
   bool json = false;
   bool strict = false;
   int32_t hklf = 0;
-};
-
-// HKLF 4 data: Rmerge with the equivalents merged across all batches (every label made 1),
-// beside T's figures per batch.
-struct Merged_across_batches {
-  int32_t count = 0;
-  float rmerge = 0.0f;  // in the chosen point group
-  float rmerge_point_group_1 = 0.0f;
 };
 
 using Json = nlohmann::ordered_json;
@@ -131,16 +122,8 @@ int run_stats(const Stats_options& options) {
     write_standard_output(detailed_statistics_text(statistics, point_group));
     return exit_success;
   }
-  std::string text = detailed_statistics_text(statistics, point_group, Label_kind::batches);
-  text += " ALL BATCHES MERGED (equivalents merged across the batches)\n";
-  text += " N reflections: " + format_int(merged.count) + '\n';
-  if (point_group >= 2) {
-    text += " Rmerge (point group " + point_group_symbol(point_group) +
-            "): " + format_real_field(merged.rmerge, 7, 4) + '\n';
-  }
-  text += " Rmerge (point group 1): " + format_real_field(merged.rmerge_point_group_1, 7, 4) +
-          "\n\n";
-  write_standard_output(text);
+  write_standard_output(detailed_statistics_text(statistics, point_group, Label_kind::batches) +
+                        merged_across_batches_text(merged, point_group));
   return exit_success;
 }
 

@@ -92,3 +92,14 @@ std::string detailed_statistics_text(const Detailed_statistics& statistics, int3
   line({});
   return text;
 }
+
+std::string merged_across_batches_text(const Merged_across_batches& merged, int32_t point_group) {
+  std::string text = " ALL BATCHES MERGED (equivalents merged across the batches)\n";
+  text += " N reflections: " + format_int(merged.count) + '\n';
+  if (point_group >= 2 && point_group <= point_group_count) {
+    text += " Rmerge (point group " + point_group_symbol(point_group) +
+            "): " + rmerge_field(merged.rmerge) + '\n';
+  }
+  text += " Rmerge (point group 1): " + rmerge_field(merged.rmerge_point_group_1) + "\n\n";
+  return text;
+}

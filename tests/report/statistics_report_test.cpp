@@ -171,4 +171,45 @@ TEST(StatisticsReport, TwelveComponentsAndALongRun) {
             std::string::npos);
 }
 
+// HKLF 4 data: a block per batch headed by its label, single reflections only, and the section
+// merged across the batches after the totals; its line for a second group only for one.
+TEST(StatisticsReport, BatchesAndTheSectionMergedAcrossThem) {
+  // Batch 1: the Friedel mates 100 and 200 (Rmerge 100/300 under -1); batch 2: one line.
+  Test_list list(hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(-1, 0, 0, 200.0f, 10.0f, 1) +
+                 hkl(2, 0, 0, 30.0f, 3.0f, 2));
+  reduce_list(list.head, 2);
+  sort_reflections(list.head);
+  const std::string text =
+      detailed_statistics_text(compute_detailed_statistics(list.head), 2, Label_kind::batches);
+  EXPECT_EQ(text.substr(0, text.find(" STATISTICS ON ALL NON-OVERLAPPING")),
+            " BATCH 1\n"
+            " N reflections: 2\n"
+            " I average: 150.00\n"
+            " I/sigma average: 15.00\n"
+            " Rmerge (point group -1):  0.3333\n"
+            " Rmerge (point group 1):  0.0000\n"
+            "\n"
+            " BATCH 2\n"
+            " N reflections: 1\n"
+            " I average: 30.00\n"
+            " I/sigma average: 10.00\n"
+            " Rmerge (point group -1):  0.0000\n"
+            " Rmerge (point group 1):  0.0000\n"
+            "\n");
+  EXPECT_EQ(text.find("TWIN COMPONENT"), std::string::npos);
+
+  const Merged_across_batches merged{3, 0.25f, 0.125f};
+  EXPECT_EQ(merged_across_batches_text(merged, 2),
+            " ALL BATCHES MERGED (equivalents merged across the batches)\n"
+            " N reflections: 3\n"
+            " Rmerge (point group -1):  0.2500\n"
+            " Rmerge (point group 1):  0.1250\n"
+            "\n");
+  EXPECT_EQ(merged_across_batches_text(merged, 1),
+            " ALL BATCHES MERGED (equivalents merged across the batches)\n"
+            " N reflections: 3\n"
+            " Rmerge (point group 1):  0.1250\n"
+            "\n");
+}
+
 }  // namespace
