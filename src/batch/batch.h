@@ -138,6 +138,11 @@ void put_real(nlohmann::ordered_json& object, const std::string& key, float valu
 // The form of the data: "form" ("HKLF 4" or "HKLF 5") and "labels" ("batches" or
 // "components").
 void put_form(nlohmann::ordered_json& document, const File_form& form);
-// The document on standard output, indented, with a final line feed (see
-// write_standard_output).
+// The document as text, indented by two blanks per level, with a final line feed: every
+// number as the shortest decimal that reads back as the same double (a float32 figure stored
+// by put_real thus as the shortest decimal of the float), every string valid UTF-8, bytes that
+// are not given as U+FFFD; replaced counts the strings that had such bytes.
+std::string json_text(const nlohmann::ordered_json& document, int& replaced);
+// The document on standard output (see write_standard_output); a warning on standard error
+// when a text in it was not valid UTF-8.
 void print_json(const nlohmann::ordered_json& document);

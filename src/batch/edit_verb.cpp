@@ -106,12 +106,22 @@ Operation rename_of(const std::string& value) {
   return operation;
 }
 
+// A matrix with determinant 0 maps indices onto 0 0 0, where reading the saved file stops;
+// I and A ask again for it.
+void refuse_singular(const Operation& operation) {
+  if (is_singular(operation.matrix)) {
+    fail_usage(operation.text + ": the matrix has determinant 0 (it would map indices onto "
+               "0 0 0, where reading the saved file stops)");
+  }
+}
+
 // --transform C:MATRIX, as I: C a component, or all (the menu's 0); -C acts as C.
 Operation transform_of(const std::string& value) {
   Operation operation{Operation::Kind::transform, "--transform " + value};
   const auto [component_text, matrix_text] = split_pair(value, "--transform");
   operation.number = component_text == "all" ? 0 : parse_integer(component_text, "--transform");
   operation.matrix = parse_matrix(matrix_text, "--transform");
+  refuse_singular(operation);
   return operation;
 }
 
@@ -126,6 +136,7 @@ Operation add_twin_of(const std::string& value) {
   check_refusal(operation.text, twin_source_refusal(operation.number), fail_usage);
   if (const std::optional<Index_matrix> integers = integer_form(operation.law)) {
     operation.matrix = *integers;
+    refuse_singular(operation);
   } else {
     operation.integral = false;
     const std::string problem = law_problem(operation.law);

@@ -19,10 +19,36 @@ struct Stats_options {
 
 using Json = nlohmann::ordered_json;
 
-// The four figures that every section has, under the same names everywhere.
-void put_means(Json& object, float mean_intensity, float mean_i_over_sigma) {
+// The two means that every section has, under the same names everywhere; with no line to
+// average (count 0) they are null, with the reason, where the T screen prints its zeros.
+void put_means(Json& object, int32_t count, float mean_intensity, float mean_i_over_sigma,
+               const char* none) {
+  if (count == 0) {
+    for (const char* key : {"mean_intensity", "mean_i_over_sigma"}) {
+      object[key] = nullptr;
+      object["undefined"][key] = none;
+    }
+    return;
+  }
   put_real(object, "mean_intensity", mean_intensity);
   put_real(object, "mean_i_over_sigma", mean_i_over_sigma);
+}
+
+// Rmerge is the sum of the deviations over the sum of the intensities of the sets of two or
+// more equivalents: without such a set (or with intensities that sum to 0) it is 0/0, null
+// with the reason, where the T screen prints 0.
+void put_rmerge(Json& object, const std::string& key, float rmerge, float intensity_sum) {
+  if (intensity_sum == 0.0f) {
+    object[key] = nullptr;
+    object["undefined"][key] =
+        "0/0: no set of two or more equivalent reflections (or their intensities sum to 0)";
+    return;
+  }
+  put_real(object, key, rmerge);
+}
+
+void put_rmerge(Json& object, const std::string& key, const Rmerge_sums& sums) {
+  put_rmerge(object, key, sums.rmerge, sums.intensity_sum);
 }
 
 Json statistics_json(const std::string& file_name, const Detailed_statistics& statistics,
@@ -55,9 +81,10 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
     block["label"] = component.label;
     block["non_overlapping"] = component.non_overlapping_count;
     block["overlapping"] = component.overlapping_count;
-    put_means(block, component.mean_intensity, component.mean_i_over_sigma);
-    if (other_group) put_real(block, "rmerge", component.current_group.rmerge);
-    put_real(block, "rmerge_point_group_1", component.point_group_1.rmerge);
+    put_means(block, component.non_overlapping_count, component.mean_intensity,
+              component.mean_i_over_sigma, "no single reflection of this component");
+    if (other_group) put_rmerge(block, "rmerge", component.current_group);
+    put_rmerge(block, "rmerge_point_group_1", component.point_group_1);
     components.push_back(block);
   }
   if (form.batches()) {
@@ -74,26 +101,35 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
   const Non_overlapping_totals& non_overlapping = statistics.non_overlapping;
   Json single;
   single["count"] = non_overlapping.count;
-  put_means(single, non_overlapping.mean_intensity, non_overlapping.mean_i_over_sigma);
-  if (other_group) put_real(single, "rmerge", non_overlapping.current_group.rmerge);
-  put_real(single, "rmerge_point_group_1", non_overlapping.point_group_1.rmerge);
+  put_means(single, non_overlapping.count, non_overlapping.mean_intensity,
+            non_overlapping.mean_i_over_sigma, "no single reflection");
+  if (other_group) put_rmerge(single, "rmerge", non_overlapping.current_group);
+  put_rmerge(single, "rmerge_point_group_1", non_overlapping.point_group_1);
   document["non_overlapping"] = single;
 
   const Overlapping_totals& overlapping = statistics.overlapping;
   Json groups;
   groups["count"] = overlapping.count;
   groups["groups"] = overlapping.groups;
-  put_means(groups, overlapping.mean_intensity, overlapping.mean_i_over_sigma);
-  put_real(groups, "rmerge_point_group_1", overlapping.point_group_1.rmerge);
+  put_means(groups, overlapping.groups, overlapping.mean_intensity,
+            overlapping.mean_i_over_sigma, "no overlap group");
+  put_rmerge(groups, "rmerge_point_group_1", overlapping.point_group_1);
   document["overlapping"] = groups;
 
   const Overall_totals& overall = statistics.overall;
   Json all;
   all["count"] = overall.lines;
   all["spots"] = overall.spots;
-  put_means(all, overall.mean_intensity, overall.mean_i_over_sigma);
-  if (other_group) put_real(all, "rmerge", overall.rmerge_mixed);
-  put_real(all, "rmerge_point_group_1", overall.rmerge_point_group_1);
+  put_means(all, overall.spots, overall.mean_intensity, overall.mean_i_over_sigma,
+            "no reflection");
+  if (other_group) {
+    put_rmerge(all, "rmerge", overall.rmerge_mixed,
+               non_overlapping.current_group.intensity_sum +
+                   overlapping.point_group_1.intensity_sum);
+  }
+  put_rmerge(all, "rmerge_point_group_1", overall.rmerge_point_group_1,
+             non_overlapping.point_group_1.intensity_sum +
+                 overlapping.point_group_1.intensity_sum);
   document["overall"] = all;
   return document;
 }

@@ -25,10 +25,17 @@ std::string bracketed_matrix(const Index_matrix& matrix) {
   return text;
 }
 
-// The nine elements start at 0, so those the answer leaves unset are 0.
+// The nine elements start at 0, so those the answer leaves unset are 0. A matrix with
+// determinant 0 (the zero matrix that "/" leaves among them) would map indices onto 0 0 0, at
+// which reading the saved file stops: it is refused as other invalid input is, and the nine
+// values are read again.
 Index_matrix read_matrix(Console& console) {
   Index_matrix matrix{};
   console.read_integer_list(matrix.data(), static_cast<int>(matrix.size()));
+  while (is_singular(matrix)) {
+    console.line(" Invalid input. Type nine integers:");
+    console.read_integer_list(matrix.data(), static_cast<int>(matrix.size()));
+  }
   return matrix;
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "components/component_edit.h"
 #include "console/menu.h"
 #include "console/component_commands.h"
 #include "text/number_forms.h"
@@ -131,7 +132,15 @@ std::string random_matrix_answer(Random& random) {
     }
     text += values[i];
   }
-  return text + "\n";
+  text += "\n";
+  // A matrix with determinant 0 is asked for again: the elements the dialogue takes (those
+  // after a slash are 0), and a regular matrix after a singular one.
+  Index_matrix taken{};
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    if (!(form == 3 && i >= 4)) taken[i] = std::stoi(values[i]);
+  }
+  if (is_singular(taken)) text += "1 0 0 0 -1 0 0 0 1\n";
+  return text;
 }
 
 std::string random_number_answer(Random& random, std::vector<std::string> usual) {

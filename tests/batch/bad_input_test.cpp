@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "batch/batch.h"
+#include "text/utf8.h"
 #include "test_support.h"
 
 namespace {
@@ -331,6 +332,33 @@ TEST(BadInput, NumbersThatWouldMakeTheFiguresNaN) {
             "gamma (a SHELX CELL line has seven: lambda a b c alpha beta gamma)\n");
   EXPECT_NE(six.out.find("Cell: 0.7107 7.2100 5.6300 7.250 90.000 90.800"), std::string::npos)
       << six.out;
+}
+
+// A file name that is not UTF-8 (a Latin-1 name on Linux): every verb's JSON carries it with
+// U+FFFD for the bad bytes and says so on standard error; the plot's text is UTF-8 as well.
+TEST(BadInput, FileNamesThatAreNotUtf8) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows file names are UTF-16";
+#else
+  Temp_dir dir;
+  const std::string name = "caf\xE9.hkl";
+  dir.write(name, read_file(examples / "twin_2fold.hkl"));
+  const std::vector<std::string> cell = {"--cell", "7", "8", "9", "90", "100", "90"};
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"info", name, "--json"}, {"stats", name, "--json"},
+        {"twin", name, "--json"}, {"quality", name, "-p", "2/m", "--json", "--plot", "p.svg"}}) {
+    SCOPED_TRACE(args[0]);
+    if (args[0] == "quality") args.insert(args.end(), cell.begin(), cell.end());
+    const Run_result run = run_binary(args, "", dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document.at("file"), "caf\xEF\xBF\xBD.hkl");
+    EXPECT_NE(run.err.find("is not valid UTF-8"), std::string::npos) << run.err;
+  }
+  const std::string svg = read_file(dir.path() / "p.svg");
+  EXPECT_NE(svg.find("caf\xEF\xBF\xBD.hkl"), std::string::npos);
+  EXPECT_EQ(svg.find(name), std::string::npos);
+#endif
 }
 
 }  // namespace

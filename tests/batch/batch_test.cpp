@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "batch/batch.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdlib>
+#include <random>
 #include "test_support.h"
 
 namespace {
@@ -61,6 +66,62 @@ TEST(BatchJson, ComputedFloatsAndTheirUndefinedCases) {
   EXPECT_TRUE(object["undefined"]["c"].is_string());
   EXPECT_TRUE(object["undefined"]["d"].is_string());
   EXPECT_FALSE(object["undefined"].contains("a"));
+}
+
+// Every float32 figure is written as the shortest decimal that reads back as that float (the
+// JSON library's own number printing gave 15.010046000000001 for one); the layout is the
+// library's dump(2) otherwise.
+TEST(BatchJson, FloatsInTheirShortestFormAndTheLayoutOfTheLibrary) {
+  const auto number_text = [](float value) {
+    nlohmann::ordered_json object;
+    put_real(object, "x", value);
+    int replaced = 0;
+    const std::string text = json_text(object, replaced);
+    const std::size_t start = text.find(": ") + 2;
+    return text.substr(start, text.find('\n', start) - start);
+  };
+  EXPECT_EQ(number_text(15.010046f), "15.010046");
+  EXPECT_EQ(number_text(0.0f), "0.0");
+  EXPECT_EQ(number_text(618.0735f), "618.0735");
+  EXPECT_EQ(number_text(1e20f), "1e+20");
+  EXPECT_EQ(number_text(-2.5e-5f), "-2.5e-05");
+  EXPECT_EQ(number_text(123456789.0f), "123456790.0");
+  std::mt19937 random(7);
+  std::uniform_int_distribution<uint32_t> bits(0, 0x7F7FFFFF);
+  for (int i = 0; i < 200000; ++i) {
+    const float value = std::bit_cast<float>(bits(random));
+    const std::string text = number_text(value);
+    char shortest[32];
+    const auto end = std::to_chars(shortest, shortest + sizeof shortest, value,
+                                   std::chars_format::scientific).ptr;
+    const std::string digits(shortest, static_cast<std::size_t>(std::find(shortest, end, 'e') - shortest));
+    const auto significant = [](const std::string& t) {
+      std::string d;
+      for (const char c : t.substr(0, t.find('e'))) {
+        if (c >= '0' && c <= '9') d += c;
+      }
+      d.erase(0, d.find_first_not_of('0'));
+      d.erase(d.find_last_not_of('0') + 1);
+      return d;
+    };
+    ASSERT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
+    ASSERT_EQ(significant(text), significant(digits)) << text << " " << digits;
+  }
+  // Everything but the numbers is laid out as the library lays it out.
+  nlohmann::ordered_json document = json_document("test");
+  document["text"] = "quote \" backslash \\ tab \t control \x01 Kristall \xC3\xA4";
+  document["empty_object"] = nlohmann::ordered_json::object();
+  document["empty_array"] = nlohmann::ordered_json::array();
+  document["nested"] = {{"list", {1, -2, 3000000000u, true, nullptr}}, {"x", 0.5}};
+  document["reals"] = {0.25, -1.0, 1e-7, 1e300, 123456.789};
+  int replaced = -1;
+  EXPECT_EQ(json_text(document, replaced), document.dump(2) + '\n');
+  EXPECT_EQ(replaced, 0);
+  // A name that is not UTF-8 is carried with U+FFFD for its bad bytes, and counted.
+  document["file"] = "caf\xE9.hkl";
+  const std::string text = json_text(document, replaced);
+  EXPECT_EQ(replaced, 1);
+  EXPECT_EQ(nlohmann::json::parse(text).at("file"), "caf\xEF\xBF\xBD.hkl");
 }
 
 // Exit statuses and the one-line message on standard error, run on the real program.

@@ -206,10 +206,16 @@ TEST(TransformTwin, DialogueTransformsReportsAndSorts) {
        hkl(0, 0, -1, 4.0f, 1) + hkl(-1, -2, -3, 1.0f, -2) + hkl(-4, -5, -6, 2.0f, 1) +
            hkl(-7, -8, -9, 3.0f, 2)},
       // Elements the answer leaves unset are 0.
-      {"2\n2 /\n\n",
-       "\n" + component_2 + " Applied transformation matrix: [2 0 0 0 0 0 0 0 0]\n",
-       hkl(0, 0, 1, 4.0f, 1) + hkl(2, 0, 0, 1.0f, -2) + hkl(4, 5, 6, 2.0f, 1) +
-           hkl(14, 0, 0, 3.0f, 2)},
+      {"2\n0 0 1 0 1 0 1 /\n\n",
+       "\n" + component_2 + " Applied transformation matrix: [0 0 1 0 1 0 1 0 0]\n",
+       hkl(0, 0, 1, 4.0f, 1) + hkl(3, 2, 1, 1.0f, -2) + hkl(4, 5, 6, 2.0f, 1) +
+           hkl(9, 8, 7, 3.0f, 2)},
+      // A matrix with determinant 0 (the zero matrix of a lone slash, or one that maps all
+      // indices onto a line) would give lines with 0 0 0: it is typed again.
+      {"2\n/\n2 /\n0 1 0 1 0 0 0 0 -1\n\n",
+       " Invalid input. Type nine integers:\n Invalid input. Type nine integers:\n\n" +
+           component_2 + " Applied transformation matrix: [0 1 0 1 0 0 0 0 -1]\n",
+       swapped_2},
       // A number nobody carries, after a matrix typed again.
       {"5\n1 0 0 1.0\n1 0 0 0 1 0 0 0 1\n\n",
        " Invalid input. Type nine integers:\n\n The twin component 5 has been transformed.\n"
@@ -255,7 +261,13 @@ TEST(AddInversionTwin, DialogueAddsReportsAndSorts) {
       {"7\n-1 0 0 0 -1 0 0 0 -1\n\n",
        " The new twin component label: 3\n The applied twin law: [-1 0 0 0 -1 0 0 0 -1]\n",
        hkl(0, 0, 1, 5.0f, 1) + hkl(1, 0, 0, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1) +
-           hkl(0, 1, 0, 6.0f, 2)},
+           hkl(0, 1, 0, 6.0f, 2)},      // A law with determinant 0 (here the zero law of a lone slash) would add lines with
+      // 0 0 0: it is typed again.
+      {"2\n/\n0 1 0\n1 0 0\n0 0 -1\n\n",
+       " Invalid input. Type nine integers:\n\n The new twin component label: 3\n"
+       " The applied twin law: [0 1 0 1 0 0 0 0 -1]\n",
+       hkl(0, 0, 1, 5.0f, 1) + hkl(1, 0, 0, 20.0f, -2) + hkl(0, 1, 0, 20.0f, -3) +
+           hkl(1, 2, 3, 10.0f, 1) + hkl(1, 0, 0, 6.0f, -3) + hkl(0, 1, 0, 6.0f, 2)},
   };
   for (const Case& c : cases) {
     Test_data_set list(input);

@@ -104,6 +104,11 @@ TEST(PointGroupCommand, AnswerSelectsKeepsOrFallsBackToOne) {
       {" 7", 7},        {"0", 1},         {"38", 1},        {"99", 1},
       {"-1", 1},        {"", current},    {"x", current},   {"1.5", current},
       {"  5", current}, {"16", current},
+      // A listed symbol typed exactly chooses its group ("2/m" used to read as 2, the group
+      // -1; "4/mmm" as 4, the group m); an integer stays a number of the list.
+      {"2/m", 5},       {"4/mmm", 16},    {" m-3m ", 37},   {"-3m1", 23},
+      {"2", 2},         {"4", 4},         {"23", 23},       {"-1", 1},
+      {"2/M", 2},       {"4/mm", 4},      {"2 /m", 2},
   };
   for (const Case& c : cases) {
     Test_data_set list(mixed_file);

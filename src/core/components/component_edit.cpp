@@ -234,3 +234,12 @@ int32_t add_twin_component(Reflection_list* head, int32_t number, int32_t label,
   }
   return added;
 }
+
+bool is_singular(const Index_matrix& m) {
+  using Wide = __int128;
+  const auto e = [&](std::size_t i) { return static_cast<Wide>(m[i]); };
+  const Wide determinant = e(0) * (e(4) * e(8) - e(5) * e(7)) -
+                           e(1) * (e(3) * e(8) - e(5) * e(6)) +
+                           e(2) * (e(3) * e(7) - e(4) * e(6));
+  return determinant == 0;
+}

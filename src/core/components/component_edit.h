@@ -11,6 +11,11 @@
 using Index_matrix = std::array<int32_t, 9>;  // SHELXL order, row by row
 using Miller_indices = std::array<int32_t, 3>;
 
+// Whether the determinant is 0, computed exactly: products of three 32-bit elements need up
+// to 94 bits, so they are formed in 128 bits. Such a matrix maps some indices onto 0 0 0 (all
+// of them for the zero matrix), where reading a saved file stops.
+bool is_singular(const Index_matrix& matrix);
+
 // (h, k, l) multiplied by the matrix as a column, each product and sum wrapping in 32 bits.
 Miller_indices transformed_indices(const Index_matrix& matrix, int32_t h, int32_t k, int32_t l);
 

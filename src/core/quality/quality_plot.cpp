@@ -2,6 +2,7 @@
 // markers per component, a legend.
 #include "quality/quality_plot.h"
 #include "text/number_text.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,8 @@ std::string number(double value) { return fixed_text(value, 2); }
 
 std::string escaped(const std::string& text) {
   std::string out;
-  for (const char c : text) {
+  // The picture declares UTF-8: a file name that is not becomes U+FFFD where it is not.
+  for (const char c : valid_utf8(text)) {
     switch (c) {
       case '&':
         out += "&amp;";

@@ -239,6 +239,27 @@ TEST(TransformedIndices, ProductsAndSumsWrapInThirtyTwoBits) {
   }
 }
 
+// The determinant is formed exactly: products of three 32-bit elements overflow 64 bits, and
+// a wrapped sum can be 0 for a regular matrix (2^30 * 2^30 * 16 = 2^64) or not for a
+// singular one.
+TEST(SingularMatrices, DeterminantZeroFormedExactly) {
+  const struct {
+    Index_matrix matrix;
+    bool singular;
+  } cases[] = {
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+      {{1, 0, 0, 0, 1, 0, 0, 0, 1}, false},
+      {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, false},
+      {{2, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, true},
+      {{1 << 30, 0, 0, 0, 1 << 30, 0, 0, 0, 16}, false},
+      {{INT32_MAX, INT32_MIN, 0, INT32_MAX, INT32_MIN, 0, 0, 0, 1}, true},
+      {{INT32_MIN, 0, 0, 0, INT32_MIN, 0, 0, 0, INT32_MIN}, false},
+      {{INT32_MAX, 1, 0, INT32_MAX - 1, 1, 0, 0, 0, INT32_MAX}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_singular(c.matrix), c.singular) << c.matrix[0];
+}
+
 TEST(TransformComponent, ChangesOnlyTheIndicesOfTheChosenComponent) {
   const std::string input = hkl(1, 2, 3, 1.0f, -2) + hkl(4, 5, 6, 2.0f, 1) +
                             hkl(7, 8, 9, 3.0f, 2) + hkl(1, 0, 0, 4.0f, 3);
