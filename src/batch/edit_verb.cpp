@@ -193,11 +193,19 @@ void check_new_label(const Reflection_list* head, int32_t label) {
 void apply(Edit_state& state, const Operation& operation) {
   Data_set& data = state.data;
   switch (operation.kind) {
-    case Operation::Kind::deletion:
+    case Operation::Kind::deletion: {
+      const int32_t before = data.reflection_count();
       if (!data.delete_component(operation.number, operation.scope)) {
         fail_file(operation.text + ": no reflections would be left; nothing was saved");
       }
+      // A number no line carries (a typo, a component already gone) deletes nothing: worth
+      // a word, since the command itself succeeds.
+      if (data.reflection_count() == before) {
+        warn(operation.text + ": no line of component " + std::to_string(operation.number) +
+             " in that scope; nothing was deleted");
+      }
       break;
+    }
     case Operation::Kind::rename:
       check_refusal(operation.text,
                     data.rename_component(operation.number, operation.new_number).refusal,

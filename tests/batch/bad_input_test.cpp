@@ -361,4 +361,22 @@ TEST(BadInput, FileNamesThatAreNotUtf8) {
 #endif
 }
 
+// Deleting a component that no line carries succeeds, with a warning; a deletion that removes
+// lines says nothing.
+TEST(BadInput, DeletingAMissingComponentWarns) {
+  Temp_dir dir;
+  dir.copy_examples({"twin_2fold.hkl"});
+  const std::string data = "examples/twin_2fold.hkl";
+  const Run_result missing =
+      run_binary({"edit", data, "--delete", "9:all", "-o", "out.hkl"}, "", dir.path());
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.err,
+            "dravelkorn: edit: --delete 9:all: no line of component 9 in that scope; nothing "
+            "was deleted\n");
+  const Run_result present =
+      run_binary({"edit", data, "--delete", "3:all", "-o", "out.hkl"}, "", dir.path());
+  EXPECT_EQ(present.status, 0);
+  EXPECT_EQ(present.err, "");
+}
+
 }  // namespace
