@@ -397,8 +397,11 @@ void put_real(nlohmann::ordered_json& object, const std::string& key, float valu
     return;
   }
   // The shortest decimal that reads back as this float; as a double it prints the same way.
+  // Scientific form: the plain form writes a large integral float with all its exact digits
+  // (123456792 for the float nearest 123456789), not the shortest ones (1.2345679e+08).
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
   object[key] = std::strtod(std::string(buffer, result.ptr).c_str(), nullptr);
 }
 

@@ -22,7 +22,10 @@ std::string t_screen(const std::string& out) {
                     end - start - std::string(clear_marker).size() - 2);
 }
 
-float value(const nlohmann::json& number) { return static_cast<float>(number.get<double>()); }
+// An Rmerge of 0/0 (no set of two equivalents) is null in JSON and 0.000 on the screen.
+float value(const nlohmann::json& number) {
+  return number.is_null() ? 0.0f : static_cast<float>(number.get<double>());
+}
 std::string mean(const nlohmann::json& number) { return format_real(value(number), 2); }
 std::string rmerge(const nlohmann::json& number) {
   return format_real_field(value(number), 7, 4);

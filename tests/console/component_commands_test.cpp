@@ -242,7 +242,8 @@ TEST(AddInversionTwin, DialogueAddsReportsAndSorts) {
                             hkl(0, 0, 1, 5.0f, 1) + hkl(0, 1, 0, 6.0f, 2);
   const std::string prompts =
       clear + "\n Type the twin component number to be twinned:\n\n"
-              " Type the twin law in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):\n\n";
+              " Type the twin law in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):\n";
+  // The empty line follows the law that is read; a law typed again comes before it.
   struct Case {
     const char* answers;
     std::string report;
@@ -250,18 +251,19 @@ TEST(AddInversionTwin, DialogueAddsReportsAndSorts) {
   };
   const Case cases[] = {
       {"1\n-1 0 0 0 -1 0 0 0 -1\n\n",
-       " The new twin component label: 3\n The applied twin law: [-1 0 0 0 -1 0 0 0 -1]\n",
+       "\n The new twin component label: 3\n The applied twin law: [-1 0 0 0 -1 0 0 0 -1]\n",
        hkl(0, 0, -1, 5.0f, -3) + hkl(0, 0, 1, 5.0f, 1) + hkl(-1, -2, -3, 10.0f, -3) +
            hkl(1, 0, 0, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1) + hkl(0, 1, 0, 6.0f, 2)},
       {"2\n0 1 0\n1 0 0\n0 0 -1\n\n",
-       " The new twin component label: 3\n The applied twin law: [0 1 0 1 0 0 0 0 -1]\n",
+       "\n The new twin component label: 3\n The applied twin law: [0 1 0 1 0 0 0 0 -1]\n",
        hkl(0, 0, 1, 5.0f, 1) + hkl(1, 0, 0, 20.0f, -2) + hkl(0, 1, 0, 20.0f, -3) +
            hkl(1, 2, 3, 10.0f, 1) + hkl(1, 0, 0, 6.0f, -3) + hkl(0, 1, 0, 6.0f, 2)},
       // A number nobody carries: the label is still chosen and reported.
       {"7\n-1 0 0 0 -1 0 0 0 -1\n\n",
-       " The new twin component label: 3\n The applied twin law: [-1 0 0 0 -1 0 0 0 -1]\n",
+       "\n The new twin component label: 3\n The applied twin law: [-1 0 0 0 -1 0 0 0 -1]\n",
        hkl(0, 0, 1, 5.0f, 1) + hkl(1, 0, 0, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1) +
-           hkl(0, 1, 0, 6.0f, 2)},      // A law with determinant 0 (here the zero law of a lone slash) would add lines with
+           hkl(0, 1, 0, 6.0f, 2)},
+      // A law with determinant 0 (here the zero law of a lone slash) would add lines with
       // 0 0 0: it is typed again.
       {"2\n/\n0 1 0\n1 0 0\n0 0 -1\n\n",
        " Invalid input. Type nine integers:\n\n The new twin component label: 3\n"
