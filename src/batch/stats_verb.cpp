@@ -71,9 +71,10 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
     if (form.batches()) {
       block["label"] = component.label;
       block["count"] = component.non_overlapping_count;
-      put_means(block, component.mean_intensity, component.mean_i_over_sigma);
-      if (other_group) put_real(block, "rmerge", component.current_group.rmerge);
-      put_real(block, "rmerge_point_group_1", component.point_group_1.rmerge);
+      put_means(block, component.non_overlapping_count, component.mean_intensity,
+                component.mean_i_over_sigma, "no reflection of this batch");
+      if (other_group) put_rmerge(block, "rmerge", component.current_group);
+      put_rmerge(block, "rmerge_point_group_1", component.point_group_1);
       components.push_back(block);
       continue;
     }
