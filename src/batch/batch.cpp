@@ -366,13 +366,14 @@ void write_output(const std::string& file_name, const std::string& text) {
 }
 
 void report_written(const std::string& output, float coefficient, int32_t lines_out_of_columns,
-                    int32_t lines_with_zero_indices) {
+                    int32_t lines_with_component_out_of_column, int32_t lines_with_zero_indices) {
   const std::string name = output == "-" ? "standard output" : output;
   if (const std::string scaling = scaling_warning(coefficient); !scaling.empty()) {
     warn(name + ": " + scaling);
   }
   for (const std::string& warning :
-       written_line_warnings(lines_out_of_columns, lines_with_zero_indices)) {
+       written_line_warnings(lines_out_of_columns, lines_with_component_out_of_column,
+                             lines_with_zero_indices)) {
     warn(name + ": " + warning);
   }
 }

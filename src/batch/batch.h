@@ -126,7 +126,7 @@ void write_output(const std::string& file_name, const std::string& text);
 // What the writing of an HKL file did that the user should know: a scaling coefficient other
 // than 1, lines whose indices overflow their columns, lines with the indices 0 0 0.
 void report_written(const std::string& output, float coefficient, int32_t lines_out_of_columns,
-                    int32_t lines_with_zero_indices);
+                    int32_t lines_with_component_out_of_column, int32_t lines_with_zero_indices);
 
 // The JSON document a verb prints: its first field names the schema version.
 inline constexpr int json_format_version = 1;

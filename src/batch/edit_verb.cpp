@@ -268,7 +268,7 @@ void save(const Edit_state& state, const std::string& output) {
               outcome.error);
   }
   report_written(output, outcome.coefficient, outcome.lines_out_of_columns,
-                 outcome.lines_with_zero_indices);
+                 outcome.lines_with_component_out_of_column, outcome.lines_with_zero_indices);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ int run_fcf2hkl(const Fcf2hkl_options& options) {
   if (outcome.rows == 0) {
     fail_file(name + ": no reflections found after the _shelx_refinement_sigma line");
   }
-  report_written(output, outcome.coefficient, outcome.lines_out_of_columns,
+  report_written(output, outcome.coefficient, outcome.lines_out_of_columns, 0,
                  outcome.lines_with_zero_indices);
   return exit_success;
 }

@@ -26,7 +26,7 @@ void fcf_to_hkl(Console& console) {
     console.line(" No reflections found after the _shelx_refinement_sigma line.");
   } else {
     console.line(" Done. Scaling coefficient: " + format_real_field(outcome.coefficient, 7, 5));
-    warn_about_written_lines(console, outcome.lines_out_of_columns,
+    warn_about_written_lines(console, outcome.lines_out_of_columns, 0,
                              outcome.lines_with_zero_indices);
   }
   console.wait_for_key();

@@ -7,9 +7,11 @@
 #include "report/written_file.h"
 
 void warn_about_written_lines(Console& console, int32_t lines_out_of_columns,
+                              int32_t lines_with_component_out_of_column,
                               int32_t lines_with_zero_indices) {
   for (const std::string& warning :
-       written_line_warnings(lines_out_of_columns, lines_with_zero_indices)) {
+       written_line_warnings(lines_out_of_columns, lines_with_component_out_of_column,
+                             lines_with_zero_indices)) {
     console.line(" Warning: " + warning + ".");
   }
 }
@@ -28,6 +30,7 @@ void save_file(Console& console, const Data_set& data) {
     console.line(" File saved. Scaling coefficient: " +
                  format_real_field(outcome.coefficient, 7, 5));
     warn_about_written_lines(console, outcome.lines_out_of_columns,
+                             outcome.lines_with_component_out_of_column,
                              outcome.lines_with_zero_indices);
   } else {
     console.line(" The file could not be saved: " + name + ": " + outcome.error);

@@ -1,5 +1,5 @@
 // What writing a reflection file did that the user should know: the scaling of intensities and
-// sigmas, lines whose indices overflow their columns, lines with the indices 0 0 0 at which a
+// sigmas, lines whose indices or twin component number overflow their columns, lines with the indices 0 0 0 at which a
 // reader of the file stops. Each as a sentence without its final point; the menu writes them
 // as warnings under the file's name, the batch verbs after the name of the file.
 #pragma once
@@ -10,6 +10,7 @@
 
 // The lines the written file holds that its reader should know of (none: empty).
 std::vector<std::string> written_line_warnings(int32_t lines_out_of_columns,
+                                               int32_t lines_with_component_out_of_column,
                                                int32_t lines_with_zero_indices);
 
 // "intensities and sigmas scaled by 0.50000 to fit their columns"; empty for a coefficient of 1.

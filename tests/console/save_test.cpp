@@ -287,6 +287,7 @@ TEST(SaveFile, ReplacingKeepsPermissionsAndLinks) {
 }
 #endif
 
+// The field that overflows is named: indices, or a component number (10000 here).
 TEST(SaveDialogue, IndicesOutOfColumnsAreWrittenAndCounted) {
   Test_data_set list(
       "   1   2   3  100.00   10.00  -2\n   1   1   1  300.00    3.00   1\n"
@@ -306,6 +307,7 @@ TEST(SaveDialogue, IndicesOutOfColumnsAreWrittenAndCounted) {
   const std::string tail =
       "\n File saved. Scaling coefficient: 1.00000\n"
       " Warning: 2 lines hold indices that do not fit their columns.\n"
+      " Warning: 1 lines hold twin component numbers that do not fit the component column.\n"
       " Warning: 1 lines hold the indices 0 0 0, at which reading the file stops.\n"
       " Press any key.\n<<clear>>\n";
   ASSERT_GE(screen.size(), tail.size());

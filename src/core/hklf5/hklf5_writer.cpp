@@ -102,9 +102,12 @@ Save_outcome save_hklf5(File_replacement& file, const Reflection_list* head,
   std::string& out = file.buffer();
   for_each_in_file_order(head, [&](const Reflection_list* node) {
     if (!fits_index_columns(node->h) || !fits_index_columns(node->k) ||
-        !fits_index_columns(node->l) || !fits_index_columns(node->component)) {
+        !fits_index_columns(node->l)) {
       ++outcome.lines_out_of_columns;
     }
+    // A member line carries the negative number: component 1000 and above (read from a file;
+    // the edits refuse to make one) cannot be written as a member.
+    if (!fits_index_columns(node->component)) ++outcome.lines_with_component_out_of_column;
     // A transformation by a singular matrix can make such a line; readers stop at it.
     if (node->h == 0 && node->k == 0 && node->l == 0) ++outcome.lines_with_zero_indices;
     append_hklf5_line(out, node->h, node->k, node->l, scaled_value(node->intensity, coefficient),

@@ -34,7 +34,8 @@ bool fits_index_columns(int32_t value);
 
 struct Save_outcome {
   float coefficient = 1.0f;          // the coefficient used
-  int32_t lines_out_of_columns = 0;  // lines whose indices or component overflow 4 columns
+  int32_t lines_out_of_columns = 0;  // lines whose indices overflow their 4 columns
+  int32_t lines_with_component_out_of_column = 0;  // lines whose component number overflows
   int32_t lines_with_zero_indices = 0;  // lines with h = k = l = 0, where reading stops
   std::string error;                 // empty when the file was saved; the reason otherwise
 };
