@@ -9,7 +9,9 @@
 # The law and cell are those of a real non-merohedral twin (a twofold axis, P-1), with
 # --overlap 0.02:0.03, which makes groups of about a third of the lines and leaves out another
 # third. Builds the three programs in a Release tree (build-bench unless --build names another).
-# Figures are medians over the repetitions; the aim is the edit within three times the floor.
+# Figures are medians over the repetitions, of the elapsed time and of the processor time (user
+# and system, which a busy machine disturbs less); the aim is the edit within three times the
+# floor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,34 +45,37 @@ awk '{ printf "%s   0\n", substr($0, 1, 28) }' "$work/generated.hkl" > "$work/da
 rm "$work/generated.hkl"
 sync
 
-now() { date +%s%N; }
+if [ ! -x /usr/bin/time ]; then
+  echo "bench/overlap_twin.sh: /usr/bin/time is missing (Debian package time)" >&2
+  exit 2
+fi
 median() {
   sort -g | awk '{ v[NR] = $1 }
     END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-seconds() {
-  local start end
-  start=$(now)
-  "$@" > /dev/null 2>&1
-  end=$(now)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", (e - s) / 1e9 }'
+# Appends "wall_seconds cpu_seconds" of the command (user and system time) to the named file.
+timed() {
+  local out="$1"; shift
+  /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$@" > /dev/null 2>&1
+  awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$work/time.txt" >> "$out"
 }
+edit=("$binary" edit "$work/data.hkl" --add-twin 0:"-1 0 0 -0.007 -1 -0.222 0.063 -0.001 1"
+      --overlap 0.02:0.03 --cell 7.2855 12.3954 16.4708 98.32998 90.80698 99.245
+      -o "$work/edit-out.hkl")
 
 : > "$work/floor.txt"
 : > "$work/edit.txt"
 for _ in $(seq "$repetitions"); do
-  seconds "$floor" "$work/data.hkl" "$work/floor-out.hkl" >> "$work/floor.txt"
+  timed "$work/floor.txt" "$floor" "$work/data.hkl" "$work/floor-out.hkl"
   rm -f "$work/floor-out.hkl"
-  seconds "$binary" edit "$work/data.hkl" \
-    --add-twin 0:"-1 0 0 -0.007 -1 -0.222 0.063 -0.001 1" --overlap 0.02:0.03 \
-    --cell 7.2855 12.3954 16.4708 98.32998 90.80698 99.245 -o "$work/edit-out.hkl" \
-    >> "$work/edit.txt"
+  timed "$work/edit.txt" "${edit[@]}"
 done
-"$binary" edit "$work/data.hkl" --add-twin 0:"-1 0 0 -0.007 -1 -0.222 0.063 -0.001 1" \
-  --overlap 0.02:0.03 --cell 7.2855 12.3954 16.4708 98.32998 90.80698 99.245 \
-  -o "$work/edit-out.hkl" 2>&1 | sed -n 2p
-floor_s=$(median < "$work/floor.txt")
-edit_s=$(median < "$work/edit.txt")
-printf '%10s %10s %10s %8s\n' lines floor_s edit_s ratio
-awk -v n="$lines" -v f="$floor_s" -v e="$edit_s" \
-  'BEGIN { printf "%10d %10.3f %10.3f %8.2f\n", n, f, e, e / f }'
+"${edit[@]}" 2>&1 | sed -n 2p
+floor_s=$(cut -d' ' -f1 "$work/floor.txt" | median)
+edit_s=$(cut -d' ' -f1 "$work/edit.txt" | median)
+floor_cpu=$(cut -d' ' -f2 "$work/floor.txt" | median)
+edit_cpu=$(cut -d' ' -f2 "$work/edit.txt" | median)
+printf '%10s %10s %10s %8s %12s %12s %8s\n' lines floor_s edit_s ratio floor_cpu_s edit_cpu_s ratio
+awk -v n="$lines" -v f="$floor_s" -v e="$edit_s" -v fc="$floor_cpu" -v ec="$edit_cpu" \
+  'BEGIN { printf "%10d %10.3f %10.3f %8.2f %12.2f %12.2f %8.2f\n", n, f, e, e / f, fc, ec,
+           (fc > 0 ? ec / fc : 0) }'
