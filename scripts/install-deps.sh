@@ -16,6 +16,7 @@ for option in "$@"; do
       # Fuzzing and the sanitizers' runtime for clang; the manual page check; the .deb test.
       packages="$packages clang libclang-rt-dev groff-base dpkg-dev"
       packages="$packages time"  # /usr/bin/time, for the peak memory in bench/run.sh
+      packages="$packages python3-gemmi"  # a CIF 1.1 parser for the test of quality --cif
       # The quality plot test: an XML parser for the SVG and a headless browser that draws it.
       packages="$packages libxml2-utils chromium"
       ;;

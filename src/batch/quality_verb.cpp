@@ -4,11 +4,13 @@
 // mean I/sigma and CC1/2 against resolution.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "batch/batch.h"
 #include "quality/cell_file.h"
+#include "quality/merging_cif.h"
 #include "quality/merging_quality.h"
 #include "quality/quality_plot.h"
 #include "symmetry/point_group_table.h"
@@ -28,6 +30,7 @@ struct Quality_options {
   std::vector<double> limits;
   double d_min = 0.0;
   std::string plot_file;
+  std::string cif_file;
   bool json = false;
   bool strict = false;
   int32_t hklf = 0;
@@ -236,6 +239,57 @@ int32_t chosen_point_group(const Quality_options& options, const Space_group* sp
   return point_group;
 }
 
+// The CIF's blocks: one per twin component where the file holds overlap groups or several
+// labels, and one for the overlap groups; else one for all reflections. Named after the file;
+// lines without an observation have no block. HKLF 4 data are described merged across batches,
+// with or without --per-batch: the _diffrn_reflns_ and _reflns_ items describe the data set
+// that goes into refinement, and a journal's check reads one such block; the batches apart are
+// a diagnostic, given in the text, the JSON and the plot.
+Cif_request cif_request(const Quality_options& options, const Quality_report& report,
+                        const std::string& symbol, const Space_group* group, double wavelength,
+                        bool batches) {
+  Cif_request request;
+  request.file_name = options.file_name;
+  request.point_group = symbol;
+  request.space_group = group != nullptr ? group->symbol() : "";
+  request.wavelength = wavelength;
+  std::string stem = std::filesystem::path(options.file_name).stem().string();
+  if (stem.empty() || stem == "-") stem = "reflections";
+  const bool twinned =
+      report.overlap_groups.overall.observations > 0 || report.components.size() > 1;
+  std::vector<std::string> empty;
+  for (const Quality_line& line : report.components) {
+    const std::string label = std::to_string(line.label);
+    if (line.overall.observations == 0) {
+      empty.push_back("component " + label);
+    } else if (twinned) {
+      request.blocks.push_back({cif_block_name(stem + "_component_" + label),
+                                "Twin component " + label + ": its single reflections", &line});
+    } else {
+      request.blocks.push_back({cif_block_name(stem),
+                                batches ? "All reflections, equivalents merged across batches"
+                                        : "All reflections",
+                                &line});
+    }
+  }
+  if (batches && options.per_batch) {
+    request.notes.push_back("The batches apart (--per-batch) are in the text and JSON output; "
+                            "the block describes the data merged across batches.");
+  }
+  if (report.overlap_groups.overall.observations > 0) {
+    request.blocks.push_back(
+        {cif_block_name(stem + "_overlap_groups"),
+         "Overlap groups: identical groups compared (no completeness: they are no component's)",
+         &report.overlap_groups});
+  }
+  if (!empty.empty()) {
+    std::string note = "No single reflection, no block:";
+    for (std::size_t i = 0; i < empty.size(); ++i) note += (i == 0 ? " " : ", ") + empty[i];
+    request.notes.push_back(note + '.');
+  }
+  return request;
+}
+
 int run_quality(const Quality_options& options) {
   Space_group_result space_group;
   if (!options.space_group.empty()) {
@@ -253,10 +307,12 @@ int run_quality(const Quality_options& options) {
       fail_usage("--limits: every shell limit must be a positive d-spacing");
     }
   }
-  if (!options.plot_file.empty()) {
-    refuse_output_over_input(options.plot_file, options.file_name, "--plot");
+  for (const auto& [output, option] : {std::pair{options.plot_file, "--plot"},
+                                        std::pair{options.cif_file, "--cif"}}) {
+    if (output.empty()) continue;
+    refuse_output_over_input(output, options.file_name, option);
     if (!options.ins_file.empty()) {
-      refuse_output_over_input(options.plot_file, options.ins_file, "--plot");
+      refuse_output_over_input(output, options.ins_file, option);
     }
   }
   if (options.wavelength != 0.0 && !(options.wavelength > 0.0 && std::isfinite(options.wavelength))) {
@@ -306,9 +362,21 @@ int run_quality(const Quality_options& options) {
     wavelength = 0.0;
   }
 
+  if (!options.cif_file.empty()) {
+    write_output(options.cif_file, merging_cif(report, cif_request(options, report, symbol, group,
+                                                                    wavelength, form.batches())));
+  }
   if (!options.plot_file.empty()) {
-    write_output(options.plot_file,
-                 quality_plot_svg(report, options.file_name + ", point group " + symbol));
+    // With --per-batch the batches are drawn beside the data merged across them, on the same
+    // shells.
+    std::vector<Plot_series> series = plot_series_of(report);
+    if (options.per_batch) {
+      for (const Quality_line& line : batch_report.components) {
+        series.push_back({"batch " + std::to_string(line.label), &line});
+      }
+    }
+    write_output(options.plot_file, quality_plot_svg(report.shells, series,
+                                                     options.file_name + ", point group " + symbol));
   }
   if (options.json) {
     nlohmann::ordered_json document = json_document("quality");
@@ -490,6 +558,8 @@ Verb_action define_quality_verb(CLI::App& app) {
       ->excludes(shells);
   app.add_option("--dmin", options->d_min, "resolution cut-off in angstrom");
   app.add_option("--plot", options->plot_file, "write an SVG plot to this file");
+  app.add_option("--cif", options->cif_file,
+                 "write the figures as CIF data items (Rint, measured fractions, shells)");
   add_json_flag(app, options->json);
   add_strict_flag(app, options->strict);
   add_hklf_option(app, options->hklf);

@@ -142,6 +142,145 @@ TEST(QualityVerb, SpaceGroupWavelengthAndCompleteness) {
   EXPECT_NE(other.out.find("Point group: mmm\n"), std::string::npos);
 }
 
+// The CIF file: it parses with a CIF 1.1 parser (gemmi's, through Debian's python3-gemmi),
+// holds every item listed in the README, and its Rint is the overall Rmerge of the table.
+bool have_python_gemmi() {
+  return std::system("/usr/bin/python3 -c 'import gemmi' >/dev/null 2>&1") == 0;
+}
+
+// The blocks of a CIF file as gemmi reads them: for each, its name and every item's value as
+// text (loops as lists of columns).
+nlohmann::json read_cif_with_gemmi(const std::filesystem::path& file, const Temp_dir& dir) {
+  const std::filesystem::path script = dir.write("read_cif.py", R"(import gemmi, json, sys
+doc = gemmi.cif.read(sys.argv[1])
+blocks = []
+for block in doc:
+    items = {}
+    for item in block:
+        if item.pair is not None:
+            items[item.pair[0]] = item.pair[1]
+        elif item.loop is not None:
+            for i, tag in enumerate(item.loop.tags):
+                items[tag] = [item.loop.val(r, i) for r in range(item.loop.length())]
+    blocks.append({"name": block.name, "items": items})
+print(json.dumps(blocks))
+)");
+  const std::filesystem::path out = dir.path() / "cif.json";
+  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + file.string() +
+                              "' > '" + out.string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return nlohmann::json::parse(read_file(out));
+}
+
+const char* const cif_items[] = {"_diffrn_reflns_number",
+                                 "_diffrn_reflns_av_R_equivalents",
+                                 "_diffrn_reflns_av_unetI/netI",
+                                 "_diffrn_reflns_limit_h_min",
+                                 "_diffrn_reflns_limit_h_max",
+                                 "_diffrn_reflns_limit_k_min",
+                                 "_diffrn_reflns_limit_k_max",
+                                 "_diffrn_reflns_limit_l_min",
+                                 "_diffrn_reflns_limit_l_max",
+                                 "_diffrn_measured_fraction_theta_max",
+                                 "_diffrn_measured_fraction_theta_full",
+                                 "_diffrn_reflns_Laue_measured_fraction_max",
+                                 "_diffrn_reflns_Laue_measured_fraction_full",
+                                 "_diffrn_reflns_point_group_measured_fraction_max",
+                                 "_diffrn_reflns_point_group_measured_fraction_full",
+                                 "_reflns_number_total",
+                                 "_reflns_number_gt",
+                                 "_reflns_threshold_expression",
+                                 "_reflns_shell_d_res_high",
+                                 "_reflns_shell_d_res_low",
+                                 "_reflns_shell_number_measured_all",
+                                 "_reflns_shell_number_unique_all",
+                                 "_reflns_shell_percent_possible_all",
+                                 "_reflns_shell_Rmerge_I_all",
+                                 "_reflns_shell_meanI_over_sigI_all"};
+const char* const theta_items[] = {"_diffrn_reflns_theta_min", "_diffrn_reflns_theta_max",
+                                   "_diffrn_reflns_theta_full"};
+
+std::string four_decimals(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
+
+// The example (HKLF 5: a block per component and one for the overlap groups, no wavelength
+// given) and a real HKLF 4 file (one block, with the wavelength): each parses, holds every
+// item, and gives as Rint the overall Rmerge of its table.
+TEST(QualityVerb, CifParsesWithEveryItemAndRintIsTheOverallRmerge) {
+  if (!have_python_gemmi()) GTEST_SKIP() << "python3-gemmi not installed";
+  Temp_dir dir;
+  const auto bruce = realdata_file("hklf5_crystals_bruce_shelx5.hkl");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::size_t blocks;
+    bool theta;
+  };
+  std::vector<Case> cases = {
+      {{example, "-p", "2/m", "--cell", "7.21", "5.63", "7.25", "90", "90.8", "90"}, 4, false}};
+  if (!bruce.empty()) {
+    // Component 2 has no single reflection: no block of its own.
+    cases.push_back({{bruce.string(), "--space-group", "P-1", "--cell", "7.28550", "12.39540",
+                      "16.47080", "98.32998", "90.80698", "99.24500", "--wavelength", "0.71073"},
+                     2,
+                     true});
+  }
+  int defined_rint = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--cif", "out.cif", "--json"});
+    const Run_result run = quality(arguments, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    const std::string cif = read_file(dir.path() / "out.cif");
+    EXPECT_EQ(cif.rfind("#\\#CIF_1.1\n", 0), 0u);
+    EXPECT_EQ(cif.find("theta items are left out") == std::string::npos, c.theta);
+    const nlohmann::json blocks = read_cif_with_gemmi(dir.path() / "out.cif", dir);
+    ASSERT_EQ(blocks.size(), c.blocks) << cif;
+    std::vector<nlohmann::json> lines;
+    for (const nlohmann::json& line : document["components"]) {
+      if (line["overall"]["observations"] > 0) lines.push_back(line);
+    }
+    if (c.blocks > 1) lines.push_back(document["overlap_groups"]);
+    ASSERT_EQ(lines.size(), c.blocks);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const nlohmann::json& items = blocks[b]["items"];
+      for (const char* name : cif_items) EXPECT_TRUE(items.contains(name)) << name;
+      for (const char* name : theta_items) EXPECT_EQ(items.contains(name), c.theta) << name;
+      const nlohmann::json& overall = lines[b]["overall"];
+      // Rint as the table prints Rmerge; unknown where the table has none (a merged file).
+      EXPECT_EQ(items["_diffrn_reflns_av_R_equivalents"],
+                overall["rmerge"].is_null() ? "?" : four_decimals(overall["rmerge"].get<double>()))
+          << blocks[b]["name"];
+      if (!overall["rmerge"].is_null()) ++defined_rint;
+      EXPECT_EQ(items["_reflns_number_total"], std::to_string(overall["unique"].get<int>()));
+      EXPECT_EQ(items["_reflns_shell_d_res_high"].size(), document["shells"].size());
+      EXPECT_EQ(items["_reflns_threshold_expression"], "'I > 2\\s(I)'");
+    }
+    if (c.theta) {
+      // The journals' full resolution: sin(theta)/lambda = 0.6, theta = 25.24 degrees at
+      // 0.71073 angstrom (the data reach 0.73 angstrom). -1 holds the inversion: Laue and
+      // point-group fractions are one; the table's completeness is over the data's own d
+      // range, the CIF's from d infinite (close, not equal).
+      const nlohmann::json& items = blocks[0]["items"];
+      EXPECT_EQ(items["_diffrn_reflns_theta_full"], "25.242");
+      const auto value = [&](const char* name) {
+        return std::stod(items[name].get<std::string>());
+      };
+      EXPECT_NEAR(value("_diffrn_reflns_point_group_measured_fraction_max"),
+                  lines[0]["overall"]["completeness"].get<double>(), 0.01);
+      EXPECT_EQ(value("_diffrn_reflns_Laue_measured_fraction_max"),
+                value("_diffrn_reflns_point_group_measured_fraction_max"));
+      EXPECT_EQ(value("_diffrn_measured_fraction_theta_full"),
+                value("_diffrn_reflns_Laue_measured_fraction_full"));
+      EXPECT_EQ(items["_diffrn_reflns_number"], "3408");
+    }
+  }
+  EXPECT_GT(defined_rint, 2);
+}
+
 TEST(QualityVerb, UsageAndFileErrors) {
   Temp_dir dir;
   dir.write("no_cell.ins", "TITL x\nLATT 1\nEND\n");

@@ -152,6 +152,8 @@ void add_set(Quality_sums& sums, const Line_set& set, const std::vector<uint32_t
     ++sums.observations;
     sums.intensity_sum += o.intensity;
     sums.sigma_sum += o.sigma;
+    sums.absolute_intensity_sum += std::fabs(static_cast<double>(o.intensity));
+    sums.absolute_sigma_sum += std::fabs(static_cast<double>(o.sigma));
   }
   const std::size_t n = set.observations.size();
   if (!set.merged) {
@@ -241,6 +243,8 @@ void Quality_sums::add(const Quality_sums& other) {
   merged_i_over_sigma_sum += other.merged_i_over_sigma_sum;
   merged_with_sigma += other.merged_with_sigma;
   merged_above_two_sigma += other.merged_above_two_sigma;
+  absolute_intensity_sum += other.absolute_intensity_sum;
+  absolute_sigma_sum += other.absolute_sigma_sum;
 }
 
 Figure correlation_of(const std::vector<Half_set_pair>& halves) {
@@ -431,8 +435,11 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
   }
   report.anomalous = !has_inversion(request.point_group);
   if (request.cell != nullptr && shell_count > 0) {
-    report.possible = Possible_reflections(*request.cell, request.point_group, request.space_group,
-                                           report.shells.back().s_high);
+    // Out to the highest resolution measured (an absent reflection may lie beyond the shells).
+    const double s_max = std::max(report.shells.back().s_high,
+                                  std::max(all.limits.s_max, report.overlap_groups.limits.s_max));
+    report.possible =
+        Possible_reflections(*request.cell, request.point_group, request.space_group, s_max);
     report.has_possible = true;
   }
   return report;

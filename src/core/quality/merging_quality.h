@@ -50,6 +50,9 @@ struct Quality_sums {
   double merged_i_over_sigma_sum = 0.0;   // sum of <I> / sigma(<I>) where sigma(<I>) > 0
   int32_t merged_with_sigma = 0;          // unique reflections with sigma(<I>) > 0
   int32_t merged_above_two_sigma = 0;     // unique reflections with <I> > 2 sigma(<I>)
+  // sum |I| and sum |sigma| over every observation, for sum |sigma| / sum |I|.
+  double absolute_intensity_sum = 0.0;
+  double absolute_sigma_sum = 0.0;
 
   void add(const Quality_sums& other);
 };

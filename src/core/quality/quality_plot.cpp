@@ -1,5 +1,5 @@
 // The SVG drawing: axes with ticks at round d-spacings on a 1/d^2 scale, one polyline with
-// markers per component, a legend.
+// markers per series, a legend in as many rows as it needs.
 #include "quality/quality_plot.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
@@ -23,9 +23,11 @@ constexpr double panel_width = 400.0;
 constexpr double panel_height = 300.0;
 constexpr double left_margin = 70.0;
 constexpr double panel_gap = 90.0;
-constexpr double top_margin = 60.0;
+constexpr double top_margin = 36.0;     // below the title, above the legend
 constexpr double bottom_margin = 60.0;
-constexpr double legend_height = 24.0;
+constexpr double legend_row = 20.0;      // one row of the legend
+constexpr double note_row = 16.0;        // one line of the note on series not drawn
+constexpr double legend_gap = 30.0;      // between the legend (or note) and the panel headings
 
 std::string number(double value) { return fixed_text(value, 2); }
 
@@ -60,7 +62,8 @@ std::string d_label(double d) {
   return d >= 10.0 || d == std::floor(d) ? fixed_text(d, 0) : general_text(d, 2);
 }
 
-// The marker of component c: a circle, a square or a triangle.
+// The marker of series c: a circle, a square or a triangle. With eight colours, four dash
+// patterns and three markers, any two of the first twelve series differ in colour or marker.
 void draw_marker(std::string& svg, std::size_t c, double x, double y, const std::string& colour) {
   switch (c % 3) {
     case 0:
@@ -87,13 +90,15 @@ struct Panel {
   std::vector<double> y_ticks;
   const char* y_label;
   const char* heading;
+  const char* empty_note;  // written in the panel when no shell has a value
 };
 
 struct Scale {
   double s_max;
+  double panels_top;  // the top edge of the plot areas
   double x(const Panel& p, double s) const { return p.x0 + s / s_max * panel_width; }
   double y(const Panel& p, double v) const {
-    return top_margin + legend_height + (p.y_high - v) / (p.y_high - p.y_low) * panel_height;
+    return panels_top + (p.y_high - v) / (p.y_high - p.y_low) * panel_height;
   }
 };
 
@@ -161,6 +166,16 @@ void draw_panel(std::string& svg, const Panel& p, const Scale& scale,
   svg += "<text x=\"" + number(label_x) + "\" y=\"" + number(label_y) +
          "\" text-anchor=\"middle\" transform=\"rotate(-90 " + number(label_x) + " " +
          number(label_y) + ")\">" + p.y_label + "</text>\n";
+  // A panel without a single value says so, rather than look like a plot that failed.
+  bool any_value = false;
+  for (const Series& values : series) {
+    for (const double v : values) any_value = any_value || !std::isnan(v);
+  }
+  if (!any_value) {
+    svg += "<text x=\"" + number(p.x0 + panel_width / 2) + "\" y=\"" +
+           number((top + bottom) / 2) + "\" text-anchor=\"middle\" fill=\"#555555\">" +
+           p.empty_note + "</text>\n";
+  }
   // One polyline per run of defined values, markers on every defined value.
   for (std::size_t c = 0; c < series.size(); ++c) {
     const std::string colour = colours[c % colour_count];
@@ -194,24 +209,79 @@ void draw_panel(std::string& svg, const Panel& p, const Scale& scale,
   }
 }
 
+
+// Words into lines of at most `width` characters.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : ", ") + names[i];
+  return text;
+}
+
 }  // namespace
 
+std::vector<Plot_series> plot_series_of(const Quality_report& report) {
+  std::vector<Plot_series> series;
+  for (const Quality_line& line : report.components) {
+    series.push_back(
+        {line.name.empty() ? "component " + std::to_string(line.label) : line.name, &line});
+  }
+  series.push_back({"overlap groups", &report.overlap_groups});
+  return series;
+}
+
 std::string quality_plot_svg(const Quality_report& report, const std::string& title) {
-  const std::size_t shells = report.shells.size();
+  return quality_plot_svg(report.shells, plot_series_of(report), title);
+}
+
+std::string quality_plot_svg(const std::vector<Resolution_shell>& shell_list,
+                             const std::vector<Plot_series>& all_series,
+                             const std::string& title) {
+  const std::size_t shells = shell_list.size();
   std::vector<double> centres;
   double s_max = 0.0;
-  for (const Resolution_shell& shell : report.shells) {
+  for (const Resolution_shell& shell : shell_list) {
     centres.push_back(0.5 * (shell.s_low + shell.s_high));
     s_max = std::max(s_max, shell.s_high);
   }
   if (s_max <= 0.0) s_max = 1.0;
+  // The series drawn: those with an observation, up to the limit; the others are named.
+  std::vector<const Plot_series*> drawn;
+  std::vector<std::string> without_data, beyond_limit;
+  for (const Plot_series& s : all_series) {
+    if (s.line->overall.observations == 0) {
+      without_data.push_back(s.name);
+    } else if (drawn.size() < plot_series_limit) {
+      drawn.push_back(&s);
+    } else {
+      beyond_limit.push_back(s.name);
+    }
+  }
   std::vector<Series> i_over_sigma, cc_half;
   double i_low = 0.0, i_high = 1.0, cc_low = 0.0;
-  for (const Quality_line& line : report.components) {
+  for (const Plot_series* s : drawn) {
     Series a(shells), b(shells);
     for (std::size_t i = 0; i < shells; ++i) {
-      const Quality_figures f = figures_of(line.shells[i]);
-      a[i] = f.mean_i_over_sigma.value;
+      const Quality_figures f = figures_of(s->line->shells[i]);
+      a[i] = f.mean_merged_i_over_sigma.value;
       b[i] = f.cc_half.value;
       if (std::isfinite(a[i])) {
         i_low = std::min(i_low, a[i]);
@@ -222,14 +292,47 @@ std::string quality_plot_svg(const Quality_report& report, const std::string& ti
     i_over_sigma.push_back(std::move(a));
     cc_half.push_back(std::move(b));
   }
-  Panel left{left_margin, 0, 0, {}, "mean I/\u03c3(I)", "Mean I/\u03c3(I)"};
-  left.y_ticks = round_ticks(i_low, i_high, left.y_low, left.y_high);
-  Panel right{left_margin + panel_width + panel_gap, 0, 1, {}, "CC\u00bd", "CC\u00bd"};
-  right.y_ticks = round_ticks(std::max(cc_low, -1.0), 1.0, right.y_low, right.y_high);
-  const Scale scale{s_max * 1.04};
-
   const double width = 2 * panel_width + panel_gap + left_margin + 30;
-  const double height = top_margin + legend_height + panel_height + bottom_margin;
+  // The legend's rows: entries placed left to right, a new row where the next would pass
+  // the right edge.
+  struct Entry {
+    double x, y;
+  };
+  std::vector<Entry> entries;
+  double x = left_margin;
+  double legend_y = top_margin + 10;
+  for (const Plot_series* s : drawn) {
+    const double entry_width = 36 + 8.0 * static_cast<double>(s->name.size()) + 24;
+    if (x > left_margin && x + entry_width > width - 20) {
+      x = left_margin;
+      legend_y += legend_row;
+    }
+    entries.push_back({x, legend_y});
+    x += entry_width;
+  }
+  std::vector<std::string> note;
+  if (!beyond_limit.empty()) {
+    note.push_back("Not drawn (more than " + std::to_string(plot_series_limit) +
+                   " series): " + listed(beyond_limit));
+  }
+  if (!without_data.empty()) note.push_back("No observation: " + listed(without_data));
+  std::vector<std::string> note_lines;
+  for (const std::string& n : note) {
+    for (const std::string& line : wrapped(n, 120)) note_lines.push_back(line);
+  }
+  const double note_top = legend_y + (drawn.empty() ? 0.0 : legend_row);
+  const double panels_top =
+      note_top + note_row * static_cast<double>(note_lines.size()) + legend_gap;
+
+  Panel left{left_margin, 0, 0, {}, "mean I/\u03c3(I) of merged reflections",
+             "Mean I/\u03c3(I), merged reflections", "no shell has a value"};
+  left.y_ticks = round_ticks(i_low, i_high, left.y_low, left.y_high);
+  Panel right{left_margin + panel_width + panel_gap, 0, 1, {}, "CC\u00bd", "CC\u00bd",
+              "no shell has 10 reflections measured more than once"};
+  right.y_ticks = round_ticks(std::max(cc_low, -1.0), 1.0, right.y_low, right.y_high);
+  const Scale scale{s_max * 1.04, panels_top};
+
+  const double height = panels_top + panel_height + bottom_margin;
   std::string svg =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
@@ -240,22 +343,22 @@ std::string quality_plot_svg(const Quality_report& report, const std::string& ti
          "\" fill=\"#ffffff\"/>\n";
   svg += "<text x=\"" + number(width / 2) + "\" y=\"24\" text-anchor=\"middle\" " +
          "font-size=\"16\">" + escaped(title) + "</text>\n";
-  // Legend: a short line with its marker and the component's label, in one row.
-  double x = left_margin;
-  const double legend_y = 46;
-  for (std::size_t c = 0; c < report.components.size(); ++c) {
+  // Legend: a short line with its marker and the series' name.
+  for (std::size_t c = 0; c < drawn.size(); ++c) {
     const std::string colour = colours[c % colour_count];
     const std::string dash = dashes[c % dash_count];
-    svg += "<line x1=\"" + number(x) + "\" y1=\"" + number(legend_y) + "\" x2=\"" + number(x + 30) +
-           "\" y2=\"" + number(legend_y) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"" +
+    const double ex = entries[c].x, ey = entries[c].y;
+    svg += "<line x1=\"" + number(ex) + "\" y1=\"" + number(ey) + "\" x2=\"" + number(ex + 30) +
+           "\" y2=\"" + number(ey) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"" +
            (dash.empty() ? std::string() : " stroke-dasharray=\"" + dash + "\"") + "/>\n";
-    draw_marker(svg, c, x + 15, legend_y, colour);
-    const Quality_line& line = report.components[c];
-    const std::string label =
-        line.name.empty() ? "component " + std::to_string(line.label) : line.name;
-    svg += "<text x=\"" + number(x + 36) + "\" y=\"" + number(legend_y + 4) + "\">" + label +
-           "</text>\n";
-    x += 36 + 8.0 * static_cast<double>(label.size()) + 24;
+    draw_marker(svg, c, ex + 15, ey, colour);
+    svg += "<text x=\"" + number(ex + 36) + "\" y=\"" + number(ey + 4) + "\">" +
+           escaped(drawn[c]->name) + "</text>\n";
+  }
+  for (std::size_t i = 0; i < note_lines.size(); ++i) {
+    svg += "<text x=\"" + number(left_margin) + "\" y=\"" +
+           number(note_top + 8 + note_row * static_cast<double>(i)) + "\" font-size=\"12\">" +
+           escaped(note_lines[i]) + "</text>\n";
   }
   draw_panel(svg, left, scale, i_over_sigma, centres);
   draw_panel(svg, right, scale, cc_half, centres);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "list/sort.h"
@@ -56,6 +57,7 @@ TEST(QualityPlot, WellFormedWithTitleLegendAxesAndOneLinePerComponent) {
   EXPECT_EQ(count_of(svg, ">component 2<"), 1u);
   EXPECT_EQ(count_of(svg, "resolution d (\u00c5)"), 2u);
   EXPECT_EQ(count_of(svg, "<polyline"), 4u);  // two components in two panels
+  EXPECT_NE(svg.find(">No observation: overlap groups<"), std::string::npos);
 
   if (!have_program("xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) not installed";
   Temp_dir dir;
@@ -64,6 +66,61 @@ TEST(QualityPlot, WellFormedWithTitleLegendAxesAndOneLinePerComponent) {
   // The parser does see a broken document as broken.
   const std::filesystem::path broken = dir.write("broken.svg", svg.substr(0, svg.size() / 2));
   EXPECT_NE(std::system(("xmllint --noout '" + broken.string() + "' 2>/dev/null").c_str()), 0);
+}
+
+// The overlap groups are a series of their own: a file whose reflections all lie in groups
+// (a merohedral twin) draws them, names the components without single reflections, and says
+// in the CC1/2 panel why it is empty (identical groups are seldom repeated).
+TEST(QualityPlot, OverlapGroupsAreASeriesOfTheirOwn) {
+  std::string text;
+  for (int32_t h = 1; h <= 12; ++h) {
+    for (int32_t k = 0; k <= 3; ++k) {
+      const float i = static_cast<float>(1000 / h + 10 * k);
+      text += hkl(k, h, 1, i, 10, -2) + hkl(h, k, -1, i, 10, 1);
+    }
+  }
+  Test_list list(text);
+  const std::string svg = quality_plot_svg(fixture_report(list), "groups");
+  EXPECT_EQ(count_of(svg, ">overlap groups<"), 1u);
+  EXPECT_EQ(count_of(svg, ">component"), 0u);
+  EXPECT_NE(svg.find(">No observation: component 1, component 2<"), std::string::npos);
+  EXPECT_EQ(count_of(svg, "<polyline"), 1u);  // mean I/sigma only
+  EXPECT_NE(svg.find(">no shell has 10 reflections measured more than once<"), std::string::npos);
+}
+
+// More series than the plot tells apart: the first twelve are drawn, each with its legend entry
+// and a style (colour, dash, marker) that no other drawn series has; the rest are named.
+TEST(QualityPlot, MoreThanTwelveSeriesNameTheOnesLeftOut) {
+  std::string text;
+  for (int32_t component = 1; component <= 15; ++component) {
+    for (int32_t h = 1; h <= 8; ++h) {
+      const float i = static_cast<float>(100 * component + h);
+      text += hkl(h, 0, 0, i, 5, component) + hkl(-h, 0, 0, i + 3, 5, component);
+    }
+  }
+  Test_list list(text);
+  const std::string svg = quality_plot_svg(fixture_report(list), "batches");
+  for (int32_t component = 1; component <= 15; ++component) {
+    const std::string entry = ">component " + std::to_string(component) + "<";
+    EXPECT_EQ(count_of(svg, entry), component <= 12 ? 1u : 0u) << component;
+  }
+  EXPECT_NE(svg.find(">Not drawn (more than 12 series): component 13, component 14, "
+                     "component 15<"),
+            std::string::npos);
+  // The legend's lines: one per drawn series, all styles different.
+  std::vector<std::string> styles;
+  for (std::size_t at = svg.find("<line x1=\""); at != std::string::npos;
+       at = svg.find("<line x1=\"", at + 1)) {
+    const std::string line = svg.substr(at, svg.find("/>", at) - at);
+    if (line.find("stroke-width=\"2\"") == std::string::npos) continue;  // grid and ticks
+    const std::size_t colour = line.find("stroke=\"");
+    const std::size_t marker_at = svg.find('<', svg.find("/>", at));
+    const std::string marker = svg.substr(marker_at, svg.find(' ', marker_at) - marker_at);
+    styles.push_back(line.substr(colour, 16) + marker);
+  }
+  ASSERT_EQ(styles.size(), 12u);
+  std::sort(styles.begin(), styles.end());
+  EXPECT_EQ(std::unique(styles.begin(), styles.end()), styles.end());
 }
 
 // Draws the picture in headless Chromium. An image with the plot holds much more than the

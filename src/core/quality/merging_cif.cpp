@@ -1,0 +1,159 @@
+// Writing the merging figures as CIF 1.1 data items. Each item follows its definition in the
+// IUCr Core CIF dictionary (coreCIF 2.4, the DIFFRN_REFLNS, REFLNS and REFLNS_SHELL
+// categories); where the program's figure is the one refinement programs write under an item
+// whose wording differs, the comment at the item says so.
+#include "quality/merging_cif.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// A number with the given decimals, or '?' (unknown) where it is not defined.
+std::string number(double value, int decimals) {
+  if (!std::isfinite(value)) return "?";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string number(const Figure& figure, int decimals) {
+  return figure.defined() ? number(figure.value, decimals) : "?";
+}
+
+// Comment text in the characters CIF 1.1 allows: printable ASCII and tabs.
+std::string comment_text(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    out += (u >= 0x20 && u < 0x7f) || c == '\t' ? c : '?';
+  }
+  return out;
+}
+
+// One item on a line, the value from column 50 on.
+void item(std::string& cif, const char* name, const std::string& value) {
+  std::string line = name;
+  line.resize(std::max<std::size_t>(line.size() + 1, 49), ' ');
+  cif += line + value + '\n';
+}
+
+void block(std::string& cif, const Quality_report& report, const Cif_request& request,
+           const Cif_block& b) {
+  const Quality_line& line = *b.line;
+  const Quality_figures overall = figures_of(line.overall);
+  const Index_limits& limits = line.limits;
+  const bool known_wavelength = request.wavelength > 0.0;
+  // The data's highest resolution, and the journals' "full" one where the data reach it.
+  const double s_max = limits.s_max;
+  const double s_full_wanted = 4.0 * full_sin_theta_over_lambda * full_sin_theta_over_lambda;
+  const double s_full = std::min(s_full_wanted, s_max);
+
+  cif += "\n# " + comment_text(b.comment) + '\n';
+  cif += "data_" + b.name + '\n';
+  // The total number of measured intensities, without the systematically absent ones.
+  item(cif, "_diffrn_reflns_number", std::to_string(line.overall.observations));
+  // Rint: sum |I - <I>| / sum I over the reflections measured more than once (Rmerge, the
+  // form refinement programs write; the dictionary words it as sum avdel(I) / sum av(I)).
+  item(cif, "_diffrn_reflns_av_R_equivalents", number(overall.rmerge, 4));
+  // sum |u(net I)| / sum |net I| over all measured reflections.
+  const double unet = line.overall.absolute_intensity_sum > 0.0
+                          ? line.overall.absolute_sigma_sum / line.overall.absolute_intensity_sum
+                          : std::nan("");
+  item(cif, "_diffrn_reflns_av_unetI/netI", number(unet, 4));
+  // The limits of the Miller indices of the measured intensities.
+  const bool measured = limits.lines > 0;
+  const auto index = [&](int32_t value) { return measured ? std::to_string(value) : "?"; };
+  item(cif, "_diffrn_reflns_limit_h_min", index(limits.h_min));
+  item(cif, "_diffrn_reflns_limit_h_max", index(limits.h_max));
+  item(cif, "_diffrn_reflns_limit_k_min", index(limits.k_min));
+  item(cif, "_diffrn_reflns_limit_k_max", index(limits.k_max));
+  item(cif, "_diffrn_reflns_limit_l_min", index(limits.l_min));
+  item(cif, "_diffrn_reflns_limit_l_max", index(limits.l_max));
+  if (known_wavelength && measured) {
+    // The extreme theta angles of the measured intensities, and the angle to which the data
+    // are taken as complete (sin(theta)/lambda = 0.6, or theta_max where the data stop short).
+    item(cif, "_diffrn_reflns_theta_min",
+         number(theta_degrees(limits.s_min, request.wavelength), 3));
+    item(cif, "_diffrn_reflns_theta_max", number(theta_degrees(s_max, request.wavelength), 3));
+    item(cif, "_diffrn_reflns_theta_full", number(theta_degrees(s_full, request.wavelength), 3));
+  } else if (!known_wavelength) {
+    cif += "# _diffrn_reflns_theta_min, _max and _full left out: no wavelength\n";
+  }
+  // Fractions of the unique reflections measured from d infinite out to the highest and to
+  // the "full" resolution: Friedel mates one (Laue), and apart where the point group has no
+  // inversion (point group); the older item is the Laue fraction.
+  const Figure laue_max = measured_fraction(report, line, s_max, true);
+  const Figure laue_full = measured_fraction(report, line, s_full, true);
+  item(cif, "_diffrn_measured_fraction_theta_max", number(laue_max, 3));
+  item(cif, "_diffrn_measured_fraction_theta_full", number(laue_full, 3));
+  item(cif, "_diffrn_reflns_Laue_measured_fraction_max", number(laue_max, 3));
+  item(cif, "_diffrn_reflns_Laue_measured_fraction_full", number(laue_full, 3));
+  item(cif, "_diffrn_reflns_point_group_measured_fraction_max",
+       number(measured_fraction(report, line, s_max, false), 3));
+  item(cif, "_diffrn_reflns_point_group_measured_fraction_full",
+       number(measured_fraction(report, line, s_full, false), 3));
+  // The unique reflections after merging, and those of them above the threshold.
+  item(cif, "_reflns_number_total", std::to_string(line.overall.unique));
+  item(cif, "_reflns_number_gt", std::to_string(line.overall.merged_above_two_sigma));
+  item(cif, "_reflns_threshold_expression", "'I > 2\\s(I)'");
+
+  // Per shell: d limits, measured and unique counts, percentage of the possible unique
+  // reflections, Rmerge, and the ratio of the mean merged I to the mean merged sigma.
+  const Completeness completeness = completeness_of(report, line);
+  cif += "\nloop_\n";
+  for (const char* name : {"_reflns_shell_d_res_high", "_reflns_shell_d_res_low",
+                           "_reflns_shell_number_measured_all", "_reflns_shell_number_unique_all",
+                           "_reflns_shell_percent_possible_all", "_reflns_shell_Rmerge_I_all",
+                           "_reflns_shell_meanI_over_sigI_all"}) {
+    cif += std::string(name) + '\n';
+  }
+  for (std::size_t i = 0; i < report.shells.size(); ++i) {
+    const Quality_sums& sums = line.shells[i];
+    const Quality_figures f = figures_of(sums);
+    const Figure percent = completeness.shells[i].defined()
+                               ? Figure{100.0 * completeness.shells[i].value, nullptr}
+                               : completeness.shells[i];
+    const double mean_ratio = sums.unique > 0 && sums.merged_sigma_sum > 0.0
+                                  ? sums.merged_intensity_sum / sums.merged_sigma_sum
+                                  : std::nan("");
+    cif += number(report.shells[i].d_min, 4) + ' ' + number(report.shells[i].d_max, 4) + ' ' +
+           std::to_string(sums.observations) + ' ' + std::to_string(sums.unique) + ' ' +
+           number(percent, 1) + ' ' + number(f.rmerge, 4) + ' ' + number(mean_ratio, 2) + '\n';
+  }
+}
+
+}  // namespace
+
+std::string cif_block_name(const std::string& text) {
+  std::string name;
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    name += u > 0x20 && u < 0x7f ? c : '_';
+    if (name.size() == 70) break;
+  }
+  return name.empty() ? "reflections" : name;
+}
+
+std::string merging_cif(const Quality_report& report, const Cif_request& request) {
+  std::string cif = "#\\#CIF_1.1\n";
+  cif += "# Merging figures of " + comment_text(request.file_name) +
+         " as data items of the IUCr Core CIF dictionary.\n";
+  cif += "# Point group " + comment_text(request.point_group) + "; ";
+  if (request.space_group.empty()) {
+    cif += "no space group given: a primitive lattice without systematic absences.\n";
+  } else {
+    cif += "space group " + comment_text(request.space_group) +
+           ", whose systematically absent reflections are left out of every count.\n";
+  }
+  if (request.wavelength <= 0.0) {
+    cif += "# No wavelength: the theta items are left out.\n";
+  }
+  for (const std::string& note : request.notes) cif += "# " + comment_text(note) + '\n';
+  cif += "# Measured fractions count the unique reflections from d infinite out to the highest\n"
+         "# resolution measured (_max) and out to sin(theta)/lambda = 0.6 per angstrom (_full;\n"
+         "# the highest resolution measured where the data stop short of it).\n";
+  for (const Cif_block& b : request.blocks) block(cif, report, request, b);
+  return cif;
+}

@@ -1,0 +1,35 @@
+// The merging figures as the data items of the IUCr Core CIF dictionary (CIF 1.1) that
+// refinement programs write and journals' checks read: one data block per table (the data
+// merged, or each twin component of an HKLF 5 file).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quality/merging_quality.h"
+
+// The resolution of the journals' "full" completeness: sin(theta)/lambda = 0.6 per angstrom
+// (d = 0.833 angstrom).
+constexpr double full_sin_theta_over_lambda = 0.6;
+
+struct Cif_block {
+  std::string name;     // the data block's name, after data_ (made safe for CIF)
+  std::string comment;  // the line that says what the block describes
+  const Quality_line* line = nullptr;
+};
+
+struct Cif_request {
+  std::string file_name;         // of the reflections, for the header comment
+  std::string point_group;       // symbol
+  std::string space_group;       // symbol; empty: none given
+  double wavelength = 0.0;       // angstrom; 0: unknown (theta items left out)
+  std::vector<std::string> notes;  // comment lines for the header
+  std::vector<Cif_block> blocks;
+};
+
+// The CIF text. Figures that cannot be formed are written as '?' (unknown).
+std::string merging_cif(const Quality_report& report, const Cif_request& request);
+
+// A data block name made of the characters CIF allows in one: printable ASCII other than
+// blanks, the first not one that starts a reserved word; at most 70 characters after data_.
+std::string cif_block_name(const std::string& text);
