@@ -70,6 +70,8 @@ timed() {
 sizes="100000 1000000"
 [ "$large" = 1 ] && sizes="$sizes 10000000"
 declare -A session_median
+declare -A floor_median
+declare -A quality_median
 printf '%10s %10s %10s %8s %12s %12s\n' lines floor_s session_s ratio floor_B/line \
   session_B/line
 for lines in $sizes; do
@@ -81,9 +83,15 @@ for lines in $sizes; do
   [ "$lines" -ge 10000000 ] && [ "$runs" -gt 3 ] && runs=3
   : > "$work/floor.txt"
   : > "$work/session.txt"
+  : > "$work/quality.txt"
   for _ in $(seq "$runs"); do
     timed "$work/floor.txt" "$floor" "$data" "$work/floor-out.hkl"
     rm -f "$work/floor-out.hkl"
+    # The generated cell: indices up to 30 on a 10-12 angstrom monoclinic cell, d down to 0.2.
+    timed "$work/quality.txt" "$binary" quality "$data" --space-group P21/c \
+      --cell 10 11 12 90 100 90 --wavelength 0.3 --cif "$work/quality.cif" \
+      --plot "$work/quality.svg"
+    rm -f "$work/quality.cif" "$work/quality.svg"
     mkdir -p "$work/session"
     (cd "$work/session" && PATH="$work/stub:$PATH" timed "$work/session.txt" "$binary" "$data" \
       < "$work/answers")
@@ -94,10 +102,18 @@ for lines in $sizes; do
   floor_kb=$(cut -d' ' -f2 "$work/floor.txt" | median)
   session_kb=$(cut -d' ' -f2 "$work/session.txt" | median)
   session_median[$lines]=$session_s
+  floor_median[$lines]=$floor_s
+  quality_median[$lines]=$(cut -d' ' -f1 "$work/quality.txt" | median)
   awk -v n="$lines" -v f="$floor_s" -v s="$session_s" -v fk="$floor_kb" -v sk="$session_kb" \
     'BEGIN { printf "%10d %10.3f %10.3f %8.2f %12.1f %12.1f\n", n, f, s, s / f,
              fk * 1024 / n, sk * 1024 / n }'
   rm -f "$data"
+done
+echo
+printf '%10s %10s %10s %8s\n' lines floor_s quality_s ratio
+for lines in $sizes; do
+  awk -v n="$lines" -v f="${floor_median[$lines]}" -v q="${quality_median[$lines]}" \
+    'BEGIN { printf "%10d %10.3f %10.3f %8.2f\n", n, f, q, q / f }'
 done
 if [ "$large" = 1 ]; then
   awk -v a="${session_median[10000000]}" -v b="${session_median[1000000]}" \
