@@ -5,7 +5,12 @@
 # twinning tests of `twin` on a generated HKLF 4 file of 10^6 lines against the floor on that
 # file, then the per-command figures of the in-process benchmark program.
 #
-#   bench/run.sh [--large] [--repetitions N] [--build DIR] [--no-commands]
+#   bench/run.sh [--large] [--repetitions N] [--build DIR] [--no-commands] [--twin]
+#
+# --twin times instead, side by side on the same file, the floor and `dravelkorn twin` under
+# -p 1 and -p m-3m on three generated HKLF 5 files of 10^6 lines: a merohedral twin, a
+# non-merohedral twin with 5 % misindexed lines (tools/make_twinned_hklf5.cpp) and groups of
+# random indices (bench_generate).
 #
 # Builds a Release tree with the benchmarks (build-bench unless --build names another) with -j2.
 # Generated files live in a temporary folder that is removed at the end. Figures are medians
@@ -17,13 +22,16 @@ large=0
 repetitions=5
 build=build-bench
 commands=1
+twin=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --large) large=1 ;;
     --repetitions) repetitions="$2"; shift ;;
     --build) build="$2"; shift ;;
     --no-commands) commands=0 ;;
-    *) echo "usage: bench/run.sh [--large] [--repetitions N] [--build DIR] [--no-commands]" >&2
+    --twin) twin=1 ;;
+    *) echo "usage: bench/run.sh [--large] [--repetitions N] [--build DIR] [--no-commands]" \
+         "[--twin]" >&2
        exit 2 ;;
   esac
   shift
@@ -37,11 +45,13 @@ fi
 tests_off=""
 [ -f "$build/CMakeCache.txt" ] || tests_off="-DDRAVELKORN_TESTS=OFF"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_BENCH=ON $tests_off > /dev/null
-cmake --build "$build" -j2 --target dravelkorn floor bench_generate dravelkorn_bench \
-  make_twinned_data > /dev/null
+targets="dravelkorn floor bench_generate dravelkorn_bench make_twinned_data"
+[ "$twin" = 1 ] && targets="dravelkorn floor bench_generate make_twinned_hklf5"
+cmake --build "$build" -j2 --target $targets > /dev/null
 binary="$PWD/$build/dravelkorn"
 floor="$PWD/$build/bench/floor"
 generate="$PWD/$build/bench/bench_generate"
+make_twin="$PWD/$build/make_twinned_hklf5"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/dravelkorn-run.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -66,6 +76,41 @@ timed() {
   peak=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
   echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", (e - s) / 1e9 }') $peak" >> "$out"
 }
+
+if [ "$twin" = 1 ]; then
+  # Each file once, then floor, twin -p 1 and twin -p m-3m in turn, repetitions times.
+  lines=1000000
+  printf '%-12s %9s %9s %11s %7s %13s %7s\n' file lines floor_s 'twin -p 1' ratio \
+    'twin -p m-3m' ratio
+  for kind in merohedral misindexed random; do
+    data="$work/$kind.hkl"
+    if [ "$kind" = random ]; then
+      "$generate" "$lines" "$data"
+    else
+      "$make_twin" "$kind" "$data" "$lines" > /dev/null
+    fi
+    sync
+    count=$(grep -c . "$data")
+    : > "$work/floor.txt"
+    : > "$work/p1.txt"
+    : > "$work/m3m.txt"
+    for _ in $(seq "$repetitions"); do
+      timed "$work/floor.txt" "$floor" "$data" "$work/floor-out.hkl"
+      rm -f "$work/floor-out.hkl"
+      timed "$work/p1.txt" "$binary" twin "$data" -p 1
+      timed "$work/m3m.txt" "$binary" twin "$data" -p m-3m
+    done
+    floor_s=$(cut -d' ' -f1 "$work/floor.txt" | median)
+    p1_s=$(cut -d' ' -f1 "$work/p1.txt" | median)
+    m3m_s=$(cut -d' ' -f1 "$work/m3m.txt" | median)
+    awk -v k="$kind" -v n="$((count - 1))" -v f="$floor_s" -v a="$p1_s" -v b="$m3m_s" \
+      'BEGIN { printf "%-12s %9d %9.3f %11.3f %7.2f %13.3f %7.2f\n", k, n, f, a, a / f, b,
+               b / f }'
+    rm -f "$data"
+  done
+  echo "Aim: each twin run within 3 times the floor's time on the same file."
+  exit 0
+fi
 
 sizes="100000 1000000"
 [ "$large" = 1 ] && sizes="$sizes 10000000"
