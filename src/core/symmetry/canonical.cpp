@@ -2,6 +2,8 @@
 // in lexicographic order; reflections of overlap groups keep their own indices.
 #include "symmetry/canonical.h"
 
+#include <algorithm>
+
 #include "symmetry/point_group_table.h"
 
 void find_min_reflection(Reflection_list& node, int32_t point_group) {
@@ -44,8 +46,12 @@ int32_t unpacked(uint64_t key, int shift) {
 
 }  // namespace
 
-Canonical_reduction::Canonical_reduction(int32_t point_group) : point_group_(point_group) {
-  for (const Index_operation& operation : point_group_operations(point_group)) {
+Canonical_reduction::Canonical_reduction(int32_t point_group)
+    : Canonical_reduction(point_group_operations(point_group)) {}
+
+Canonical_reduction::Canonical_reduction(std::span<const Index_operation> operations)
+    : operations_(operations) {
+  for (const Index_operation& operation : operations) {
     for (const Index_row& row : {operation.h, operation.k, operation.l}) {
       uint8_t code = 0;
       while (code < 8 && !(coded_rows[code].h == row.h && coded_rows[code].k == row.k &&
@@ -59,25 +65,38 @@ Canonical_reduction::Canonical_reduction(int32_t point_group) : point_group_(poi
 }
 
 void Canonical_reduction::apply(Reflection_list& node) const {
-  if (!coded_ || !is_non_overlapping(&node) || !is_packable(node.h) || !is_packable(node.k) ||
-      !is_packable(node.l)) {
-    find_min_reflection(node, point_group_);
+  if (!is_non_overlapping(&node)) {
+    node.min_h = node.h;
+    node.min_k = node.k;
+    node.min_l = node.l;
     return;
   }
-  const uint32_t h = static_cast<uint32_t>(node.h);
-  const uint32_t k = static_cast<uint32_t>(node.k);
-  const uint32_t l = static_cast<uint32_t>(node.l);
+  const Index_triple t = smallest({node.h, node.k, node.l});
+  node.min_h = t.h;
+  node.min_k = t.k;
+  node.min_l = t.l;
+}
+
+Index_triple Canonical_reduction::smallest(Index_triple hkl) const {
+  if (!coded_ || !is_packable(hkl.h) || !is_packable(hkl.k) || !is_packable(hkl.l)) {
+    Index_triple least = hkl;
+    for (const Index_operation& operation : operations_) {
+      least = std::min(least, apply_operation(operation, hkl));
+    }
+    return least;
+  }
+  const uint32_t h = static_cast<uint32_t>(hkl.h);
+  const uint32_t k = static_cast<uint32_t>(hkl.k);
+  const uint32_t l = static_cast<uint32_t>(hkl.l);
   const uint32_t i = 0u - (h + k);
   const uint32_t values[8] = {h, k, l, i, 0u - h, 0u - k, 0u - l, 0u - i};
-  uint64_t smallest = packed(h, k, l);
+  uint64_t least = packed(h, k, l);
   for (std::size_t c = 0; c < codes_.size(); c += 3) {
     const uint64_t candidate =
         packed(values[codes_[c]], values[codes_[c + 1]], values[codes_[c + 2]]);
-    smallest = candidate < smallest ? candidate : smallest;
+    least = candidate < least ? candidate : least;
   }
-  node.min_h = unpacked(smallest, 42);
-  node.min_k = unpacked(smallest, 21);
-  node.min_l = unpacked(smallest, 0);
+  return {unpacked(least, 42), unpacked(least, 21), unpacked(least, 0)};
 }
 
 void reduce_list(Reflection_list* head, int32_t point_group) {

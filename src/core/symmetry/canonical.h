@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "list/reflection_list.h"
+#include "symmetry/point_group_table.h"
 
 // Stores the canonical triple of node under the point group index in min_h, min_k, min_l.
 void find_min_reflection(Reflection_list& node, int32_t point_group);
@@ -17,10 +19,14 @@ void find_min_reflection(Reflection_list& node, int32_t point_group);
 class Canonical_reduction {
  public:
   explicit Canonical_reduction(int32_t point_group);
+  // The same for a list of operations (identity first), which must outlive the reduction.
+  explicit Canonical_reduction(std::span<const Index_operation> operations);
   void apply(Reflection_list& node) const;
+  // The lexicographically smallest equivalent of a triple under the group.
+  Index_triple smallest(Index_triple hkl) const;
 
  private:
-  int32_t point_group_;
+  std::span<const Index_operation> operations_;
   bool coded_ = true;           // every row is one of the eight values
   std::vector<uint8_t> codes_;  // three per operation
 };

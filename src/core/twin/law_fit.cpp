@@ -8,6 +8,8 @@
 #include <limits>
 #include <numeric>
 
+#include "symmetry/canonical.h"
+
 namespace {
 
 using Vector = std::array<double, 3>;
@@ -30,6 +32,7 @@ constexpr double rounding_limit = 0.5 - 1e-4;
 constexpr int max_rounding_steps = 200;
 constexpr int max_trimming_steps = 30;
 constexpr int max_assignment_steps = 50;
+constexpr int max_exclusion_rounds = 10;
 
 // Half the last written digit of a law's elements (4 decimals), times the indices they
 // multiply: a product within this of a half may round either way.
@@ -69,6 +72,140 @@ Residual residual(const Vector& law_gives, const Hkl& y) {
                               : std::max(r.largest, std::fabs(d));
   }
   return r;
+}
+
+// The smallest equivalent of every group's component indices: a law whose value lies clear of
+// the halves reproduces a group exactly when its rounded value has the same smallest
+// equivalent, which one reduction tells without trying the settings one by one.
+// Before the reduction, a cheaper test: the quadratic form x^T S x with S the sum of g^T g over
+// the operations g is the same for all equivalents, so triples whose forms differ are none.
+struct Group_keys {
+  Canonical_reduction reduction;
+  std::array<int64_t, 9> form{};
+  std::vector<int64_t> norm;
+  std::vector<Index_triple> smallest;
+
+  Group_keys(std::span<const Index_pair> pairs, std::span<const Index_operation> settings)
+      : reduction(settings) {
+    for (const Index_operation& g : settings) {
+      const Index_row rows[] = {g.h, g.k, g.l};
+      for (const Index_row& row : rows) {
+        const int64_t v[] = {row.h, row.k, row.l};
+        for (std::size_t p = 0; p < 3; ++p) {
+          for (std::size_t q = 0; q < 3; ++q) form[p * 3 + q] += v[p] * v[q];
+        }
+      }
+    }
+    norm.reserve(pairs.size());
+    smallest.reserve(pairs.size());
+    for (const Index_pair& p : pairs) {
+      norm.push_back(norm_of(p.indices));
+      smallest.push_back(reduction.smallest({p.indices[0], p.indices[1], p.indices[2]}));
+    }
+  }
+
+  // Indices of a file stay below 10^5 in magnitude, so that the form fits in 64 bits; larger
+  // ones (from a law's value) give a norm no written triple has.
+  int64_t norm_of(const Hkl& x) const {
+    int64_t sum = 0;
+    for (std::size_t p = 0; p < 3; ++p) {
+      if (x[p] > 99999 || x[p] < -99999) return -1;
+    }
+    for (std::size_t p = 0; p < 3; ++p) {
+      for (std::size_t q = 0; q < 3; ++q) sum += form[p * 3 + q] * x[p] * x[q];
+    }
+    return sum;
+  }
+
+  bool equivalent_triples(std::size_t j, const Hkl& x) const {
+    return norm_of(x) == norm[j] && reduction.smallest({x[0], x[1], x[2]}) == smallest[j];
+  }
+};
+
+// One law against every group: the check, and over the groups it reproduces the squared
+// residuals and the largest index difference, each in the group's closest setting. hints (one
+// per pair, or null) hold the setting that reproduced a group last, which is tried first.
+struct Evaluation {
+  Law_check check;
+  double sum_squared = 0.0;
+  double largest = 0.0;
+};
+
+Evaluation evaluate_law(const Real_law& law, std::span<const Index_pair> pairs,
+                        std::span<const Index_operation> settings, const Group_keys& keys,
+                        std::vector<uint8_t>* hints) {
+  Evaluation ev;
+  ev.check.groups = pairs.size();
+  for (std::size_t j = 0; j < pairs.size(); ++j) {
+    const Hkl& x = pairs[j].reference;
+    const Hkl& y = pairs[j].indices;
+    const Vector gives = apply_law(law, x);
+    const double band = rounding_band(x);
+    const double limit = 0.5 + band;
+    Hkl rounded{};
+    // Unless the law's value lies within the band of a half, only its rounded value is
+    // within reach, and every setting that reproduces the group gives that same triple.
+    bool ambiguous = false;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const double r = std::round(std::clamp(gives[i], -2.0e9, 2.0e9));
+      rounded[i] = static_cast<int32_t>(r);
+      ambiguous = ambiguous || std::fabs(gives[i] - r) >= 0.5 - band;
+    }
+    std::size_t found = settings.size();
+    Residual r;
+    if (!ambiguous) {
+      // The written setting counts first; else the hint; else, when the rounded value is an
+      // equivalent at all, the first setting in the list that gives it.
+      if (y == rounded) {
+        found = 0;
+      } else if (hints != nullptr && (*hints)[j] != 0 && (*hints)[j] < settings.size() &&
+                 equivalent(settings[(*hints)[j]], y) == rounded) {
+        found = (*hints)[j];
+      } else if (keys.equivalent_triples(j, rounded)) {
+        for (std::size_t s = 1; s < settings.size() && found == settings.size(); ++s) {
+          if (equivalent(settings[s], y) == rounded) found = s;
+        }
+      }
+      if (found != settings.size()) r = residual(gives, rounded);
+    } else {
+      const Residual written = residual(gives, y);
+      if (written.largest <= limit) {
+        found = 0;
+        r = written;
+      }
+      for (std::size_t s = 1; s < settings.size() && found == settings.size(); ++s) {
+        r = residual(gives, equivalent(settings[s], y));
+        if (r.largest <= limit) found = s;
+      }
+      if (found != settings.size()) {
+        for (const Index_operation& s : settings) {
+          const Residual other = residual(gives, equivalent(s, y));
+          r.squared = std::min(r.squared, other.squared);
+          r.largest = std::min(r.largest, other.largest);
+        }
+      }
+    }
+    if (found == settings.size()) {
+      Unreproduced_group u;
+      u.pair = j;
+      for (std::size_t i = 0; i < 3; ++i) {
+        u.law_gives[i] = static_cast<int32_t>(std::lround(std::clamp(gives[i], -2.0e9, 2.0e9)));
+      }
+      ev.check.unreproduced.push_back(u);
+      continue;
+    }
+    ++ev.check.reproduced;
+    if (found != 0) ++ev.check.other_setting;
+    if (hints != nullptr) (*hints)[j] = static_cast<uint8_t>(found);
+    ev.sum_squared += r.squared;
+    ev.largest = std::max(ev.largest, r.largest);
+  }
+  return ev;
+}
+
+Evaluation evaluate_law(const Real_law& law, std::span<const Index_pair> pairs,
+                        std::span<const Index_operation> settings) {
+  return evaluate_law(law, pairs, settings, Group_keys(pairs, settings), nullptr);
 }
 
 // The solution of a x = b for a symmetric positive definite 3x3 a, by its adjugate.
@@ -126,79 +263,104 @@ Real_law least_squares(const Fit_data& d) {
 // to minimise sum max(0, |y - m.x| - 0.5)^2 (zero for every row that rounds to the written
 // index) plus a very small least-squares term that picks the least-squares law when it already
 // rounds right. The function is convex; Newton steps on the set of groups beyond rounding.
-Real_law rounding_fit(const Fit_data& d, const Real_law& start) {
+Vector rounding_fit_row(const Fit_data& d, std::size_t r, const Vector& start) {
   std::array<double, 9> plain{};
   for (const Vector& x : d.x) {
-    for (std::size_t r = 0; r < 3; ++r) {
-      for (std::size_t c = 0; c < 3; ++c) {
-        plain[r * 3 + c] += least_squares_weight * x[r] * x[c];
-      }
+    for (std::size_t p = 0; p < 3; ++p) {
+      for (std::size_t c = 0; c < 3; ++c) plain[p * 3 + c] += least_squares_weight * x[p] * x[c];
     }
   }
+  Vector row = start;
+  const auto objective = [&](const Vector& w) {
+    double sum = 0.0;
+    for (std::size_t j = 0; j < d.x.size(); ++j) {
+      const double e = d.y[j][r] - (w[0] * d.x[j][0] + w[1] * d.x[j][1] + w[2] * d.x[j][2]);
+      const double beyond = std::max(0.0, std::fabs(e) - rounding_limit);
+      sum += least_squares_weight * e * e + beyond * beyond;
+    }
+    return sum;
+  };
+  double value = objective(row);
+  for (int step = 0; step < max_rounding_steps; ++step) {
+    std::array<double, 9> a = plain;
+    Vector b{};
+    for (std::size_t j = 0; j < d.x.size(); ++j) {
+      const Vector& x = d.x[j];
+      const double t = d.y[j][r];
+      const double e = t - (row[0] * x[0] + row[1] * x[1] + row[2] * x[2]);
+      for (std::size_t c = 0; c < 3; ++c) b[c] += least_squares_weight * t * x[c];
+      if (std::fabs(e) <= rounding_limit) continue;
+      const double target = e > 0.0 ? t - rounding_limit : t + rounding_limit;
+      for (std::size_t p = 0; p < 3; ++p) {
+        for (std::size_t c = 0; c < 3; ++c) a[p * 3 + c] += x[p] * x[c];
+        b[p] += target * x[p];
+      }
+    }
+    Vector next = solve(a, b);
+    double next_value = objective(next);
+    // A Newton step on a piecewise quadratic can overshoot: halve it until it descends.
+    for (int halving = 0; halving < 30 && next_value > value; ++halving) {
+      for (std::size_t c = 0; c < 3; ++c) next[c] = 0.5 * (next[c] + row[c]);
+      next_value = objective(next);
+    }
+    if (next_value > value) break;
+    const bool settled = value - next_value <= 1e-15 * (1.0 + value);
+    row = next;
+    value = next_value;
+    if (settled) break;
+  }
+  return row;
+}
+
+Real_law rounding_fit(const Fit_data& d, const Real_law& start) {
   Real_law m = start;
   for (std::size_t r = 0; r < 3; ++r) {
-    Vector row = {start[r * 3], start[r * 3 + 1], start[r * 3 + 2]};
-    const auto objective = [&](const Vector& w) {
-      double sum = 0.0;
-      for (std::size_t j = 0; j < d.x.size(); ++j) {
-        const double e = d.y[j][r] - (w[0] * d.x[j][0] + w[1] * d.x[j][1] + w[2] * d.x[j][2]);
-        const double beyond = std::max(0.0, std::fabs(e) - rounding_limit);
-        sum += least_squares_weight * e * e + beyond * beyond;
-      }
-      return sum;
-    };
-    double value = objective(row);
-    for (int step = 0; step < max_rounding_steps; ++step) {
-      std::array<double, 9> a = plain;
-      Vector b{};
-      for (std::size_t j = 0; j < d.x.size(); ++j) {
-        const Vector& x = d.x[j];
-        const double t = d.y[j][r];
-        const double e = t - (row[0] * x[0] + row[1] * x[1] + row[2] * x[2]);
-        for (std::size_t c = 0; c < 3; ++c) b[c] += least_squares_weight * t * x[c];
-        if (std::fabs(e) <= rounding_limit) continue;
-        const double target = e > 0.0 ? t - rounding_limit : t + rounding_limit;
-        for (std::size_t p = 0; p < 3; ++p) {
-          for (std::size_t c = 0; c < 3; ++c) a[p * 3 + c] += x[p] * x[c];
-          b[p] += target * x[p];
-        }
-      }
-      Vector next = solve(a, b);
-      double next_value = objective(next);
-      // A Newton step on a piecewise quadratic can overshoot: halve it until it descends.
-      for (int halving = 0; halving < 30 && next_value > value; ++halving) {
-        for (std::size_t c = 0; c < 3; ++c) next[c] = 0.5 * (next[c] + row[c]);
-        next_value = objective(next);
-      }
-      if (next_value > value) break;
-      const bool settled = value - next_value <= 1e-15 * (1.0 + value);
-      row = next;
-      value = next_value;
-      if (settled) break;
-    }
+    const Vector row =
+        rounding_fit_row(d, r, {start[r * 3], start[r * 3 + 1], start[r * 3 + 2]});
     for (std::size_t c = 0; c < 3; ++c) m[r * 3 + c] = row[c];
   }
   return m;
 }
 
+// Whether the reference indices of the marked pairs span three dimensions (as
+// spans_three_dimensions, without copying them out).
 bool marked_span(std::span<const Index_pair> pairs, const std::vector<uint8_t>& used) {
-  std::vector<Index_pair> marked;
-  for (std::size_t j = 0; j < pairs.size(); ++j) {
-    if (used[j]) marked.push_back(pairs[j]);
+  using Wide = __int128;
+  using Triple = std::array<Wide, 3>;
+  const auto triple = [&](std::size_t j) {
+    const Hkl& x = pairs[j].reference;
+    return Triple{x[0], x[1], x[2]};
+  };
+  const Triple zero{0, 0, 0};
+  std::size_t j = 0;
+  while (j < pairs.size() && (!used[j] || triple(j) == zero)) ++j;
+  if (j == pairs.size()) return false;
+  const Triple first = triple(j);
+  Triple normal = zero;
+  for (++j; j < pairs.size(); ++j) {
+    if (!used[j]) continue;
+    const Triple t = triple(j);
+    normal = {first[1] * t[2] - first[2] * t[1], first[2] * t[0] - first[0] * t[2],
+              first[0] * t[1] - first[1] * t[0]};
+    if (normal != zero) break;
   }
-  return spans_three_dimensions(marked);
+  for (++j; j < pairs.size(); ++j) {
+    if (!used[j]) continue;
+    const Triple t = triple(j);
+    if (normal[0] * t[0] + normal[1] * t[1] + normal[2] * t[2] != 0) return true;
+  }
+  return false;
 }
 
-// The pairs with the smallest residuals, at least half of them.
+// The pairs with the smallest residuals, at least half of them (ties to the earlier pair).
 std::vector<uint8_t> best_half(const std::vector<double>& squared) {
-  std::vector<std::size_t> order(squared.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t p, std::size_t q) { return squared[p] < squared[q]; });
+  std::vector<std::pair<double, std::size_t>> order(squared.size());
+  for (std::size_t j = 0; j < squared.size(); ++j) order[j] = {squared[j], j};
+  const std::size_t keep = std::min(squared.size(), squared.size() / 2 + 1);
+  std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep - 1),
+                   order.end());
   std::vector<uint8_t> used(squared.size(), 0);
-  for (std::size_t i = 0; i < squared.size() / 2 + 1 && i < squared.size(); ++i) {
-    used[order[i]] = 1;
-  }
+  for (std::size_t i = 0; i < keep; ++i) used[order[i].second] = 1;
   return used;
 }
 
@@ -211,28 +373,67 @@ struct Candidate {
 // Lets every group take the setting closest to the law and refits on the groups that lie
 // within the distance, until nothing moves.
 void assign_and_fit(std::span<const Index_pair> pairs, std::span<const Index_operation> settings,
-                    double distance, bool respect_rounding, Candidate& c) {
+                    const Group_keys& keys, double distance, bool respect_rounding,
+                    Candidate& c, const std::vector<uint8_t>* eligible = nullptr) {
   const std::size_t n = pairs.size();
   std::vector<double> squared(n);
+  // The closest setting of a group: every one tried, the smallest squared residual kept.
+  const auto closest = [&](std::size_t j, const Vector& gives, uint8_t& setting) {
+    Residual best = residual(gives, pairs[j].indices);
+    setting = 0;
+    for (std::size_t s = 1; s < settings.size(); ++s) {
+      const Residual r = residual(gives, equivalent(settings[s], pairs[j].indices));
+      if (r.squared < best.squared) {
+        best = r;
+        setting = static_cast<uint8_t>(s);
+      }
+    }
+    return best;
+  };
   for (int step = 0; step < max_assignment_steps; ++step) {
     std::vector<uint8_t> setting(n, 0);
     std::vector<uint8_t> used(n, 0);
+    std::vector<std::size_t> not_tried;
     for (std::size_t j = 0; j < n; ++j) {
+      if (eligible != nullptr && !(*eligible)[j]) {
+        setting[j] = c.setting.size() == n ? c.setting[j] : 0;
+        continue;
+      }
       const Vector gives = apply_law(c.law, pairs[j].reference);
-      Residual best = residual(gives, pairs[j].indices);
-      for (std::size_t s = 1; s < settings.size(); ++s) {
-        const Residual r = residual(gives, equivalent(settings[s], pairs[j].indices));
-        if (r.squared < best.squared) {
-          best = r;
-          setting[j] = static_cast<uint8_t>(s);
+      // A setting that puts every index within less than 0.5 of the law's value gives the
+      // rounded value itself, which no other setting beats: the last step's is tried first.
+      const uint8_t last = c.setting.size() == n ? c.setting[j] : 0;
+      Residual best = residual(gives, equivalent(settings[last], pairs[j].indices));
+      setting[j] = last;
+      if (!(best.largest < 0.5)) {
+        // In the last stage only groups the law reproduces count: where the rounded value
+        // lies clear of the halves and is no equivalent of the group's indices, no setting
+        // brings the group within reach, and the settings need not be tried.
+        bool clear = distance <= 0.5;
+        Hkl rounded{};
+        for (std::size_t i = 0; i < 3 && clear; ++i) {
+          const double r = std::round(std::clamp(gives[i], -2.0e9, 2.0e9));
+          rounded[i] = static_cast<int32_t>(r);
+          clear = std::fabs(gives[i] - r) < 0.5 - rounding_band(pairs[j].reference);
         }
+        if (clear && !keys.equivalent_triples(j, rounded)) {
+          not_tried.push_back(j);
+          continue;
+        }
+        best = closest(j, gives, setting[j]);
       }
       squared[j] = best.squared;
       // The last stage takes exactly the groups the law reproduces.
       const double band = distance <= 0.5 ? rounding_band(pairs[j].reference) : 0.0;
       used[j] = best.largest <= distance + band;
     }
-    if (!marked_span(pairs, used)) used = best_half(squared);
+    if (!marked_span(pairs, used)) {
+      if (eligible != nullptr) return;
+      for (std::size_t j : not_tried) {
+        squared[j] = closest(j, apply_law(c.law, pairs[j].reference), setting[j]).squared;
+      }
+      used = best_half(squared);
+    }
     if (!marked_span(pairs, used)) return;
     const bool same = used == c.used && setting == c.setting;
     c.used = std::move(used);
@@ -243,11 +444,85 @@ void assign_and_fit(std::span<const Index_pair> pairs, std::span<const Index_ope
   }
 }
 
+// The setting of each group that brings its indices closest to the law (smallest squared
+// difference); the given settings are tried first, and kept where they give the rounded value.
+std::vector<uint8_t> closest_settings(std::span<const Index_pair> pairs,
+                                      std::span<const Index_operation> settings,
+                                      const Real_law& law, const std::vector<uint8_t>& start) {
+  std::vector<uint8_t> setting(pairs.size(), 0);
+  for (std::size_t j = 0; j < pairs.size(); ++j) {
+    const Vector gives = apply_law(law, pairs[j].reference);
+    const uint8_t last = start.size() == pairs.size() ? start[j] : 0;
+    Residual best = residual(gives, equivalent(settings[last], pairs[j].indices));
+    setting[j] = last;
+    if (best.largest < 0.5) continue;
+    best = residual(gives, pairs[j].indices);
+    setting[j] = 0;
+    for (std::size_t s = 1; s < settings.size(); ++s) {
+      const Residual r = residual(gives, equivalent(settings[s], pairs[j].indices));
+      if (r.squared < best.squared) {
+        best = r;
+        setting[j] = static_cast<uint8_t>(s);
+      }
+    }
+  }
+  return setting;
+}
+
+// The widest stage, row by row. A misindexed line is off by a whole index in one index only:
+// it spoils the fit of that row alone. Each row takes in the groups whose index in that row
+// lies within the widest distance of the law; a group that the row fitted to them still leaves
+// beyond rounding cannot be made to fit and is left out of the row, until none is. A small
+// element the start missed moves whole groups of large indices by a consistent amount, which
+// the row does fit. Then the settings are assigned anew, until they stay.
+void wide_rows(std::span<const Index_pair> pairs, std::span<const Index_operation> settings,
+               Candidate& c) {
+  const std::size_t n = pairs.size();
+  const double distance = inlier_distances[0];
+  std::vector<uint8_t> setting = c.setting;
+  for (int pass = 0; pass < max_exclusion_rounds; ++pass) {
+    // Each group in the setting closest to the law.
+    std::vector<uint8_t> closest = closest_settings(pairs, settings, c.law, setting);
+    if (pass > 0 && closest == setting) break;
+    setting = std::move(closest);
+    Real_law law = c.law;
+    for (std::size_t r = 0; r < 3; ++r) {
+      Vector row = {law[r * 3], law[r * 3 + 1], law[r * 3 + 2]};
+      std::vector<uint8_t> admitted(n, 1);
+      for (int round = 0; round < max_exclusion_rounds; ++round) {
+        const auto error = [&](std::size_t j) {
+          const Hkl& x = pairs[j].reference;
+          const Hkl y = equivalent(settings[setting[j]], pairs[j].indices);
+          return static_cast<double>(y[r]) - (row[0] * x[0] + row[1] * x[1] + row[2] * x[2]);
+        };
+        std::vector<uint8_t> used(n, 0);
+        for (std::size_t j = 0; j < n; ++j) {
+          used[j] = admitted[j] && std::fabs(error(j)) <= distance;
+        }
+        if (!marked_span(pairs, used)) break;
+        row = rounding_fit_row(fit_data(pairs, settings, setting, used), r, row);
+        std::size_t left_out = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+          if (used[j] && std::fabs(error(j)) > 0.5 + rounding_band(pairs[j].reference)) {
+            admitted[j] = 0;
+            ++left_out;
+          }
+        }
+        if (left_out == 0) break;
+      }
+      for (std::size_t col = 0; col < 3; ++col) law[r * 3 + col] = row[col];
+    }
+    c.law = law;
+    c.setting = setting;
+  }
+}
+
 // From the given settings: trims to the better-fitting half until the half stays the same
 // (a few misindexed groups or groups in another setting cannot pull the law away), then
 // assigns settings and refits, first by least squares, then respecting the rounding.
-Candidate refine(std::span<const Index_pair> pairs, std::span<const Index_operation> settings,
-                 std::vector<uint8_t> setting) {
+std::vector<Real_law> refine(std::span<const Index_pair> pairs,
+                             std::span<const Index_operation> settings, const Group_keys& keys,
+                             std::vector<uint8_t> setting) {
   const std::size_t n = pairs.size();
   Candidate c{{}, std::vector<uint8_t>(n, 1), std::move(setting)};
   c.law = least_squares(fit_data(pairs, settings, c.setting, c.used));
@@ -262,7 +537,7 @@ Candidate refine(std::span<const Index_pair> pairs, std::span<const Index_operat
     c.used = std::move(used);
     c.law = least_squares(fit_data(pairs, settings, c.setting, c.used));
   }
-  assign_and_fit(pairs, settings, 0.75, false, c);
+  assign_and_fit(pairs, settings, keys, 0.75, false, c);
   // An integer law that maps every group it was fitted to exactly: the indices were not
   // rounded (a merohedral or pseudo-merohedral twin), and a fit within the rounding could only
   // tilt the law to take in misindexed lines.
@@ -274,22 +549,21 @@ Candidate refine(std::span<const Index_pair> pairs, std::span<const Index_operat
                                    equivalent(settings[c.setting[j]], pairs[j].indices))
                                   .largest == 0.0;
   }
-  if (exact) {
-    c.law = integer;
-    return c;
-  }
+  if (exact) return {integer};
   // Misindexed lines lie a whole index from the law: the widest stage takes them in and can
-  // tilt the law away from groups it then loses. The stages are run with and without it, and
-  // the law that reproduces more groups is kept.
+  // tilt the law away from groups it then loses. The stages are run with and without it; the
+  // caller keeps the law that reproduces more groups.
   Candidate narrow = c;
-  for (double distance : inlier_distances) assign_and_fit(pairs, settings, distance, true, c);
+  wide_rows(pairs, settings, c);
   for (double distance : inlier_distances) {
     if (distance > 1.0) continue;
-    assign_and_fit(pairs, settings, distance, true, narrow);
+    assign_and_fit(pairs, settings, keys, distance, true, c);
   }
-  const std::size_t wide_count = check_twin_law(c.law, pairs, settings).reproduced;
-  const std::size_t narrow_count = check_twin_law(narrow.law, pairs, settings).reproduced;
-  return narrow_count > wide_count ? narrow : c;
+  for (double distance : inlier_distances) {
+    if (distance > 1.0) continue;
+    assign_and_fit(pairs, settings, keys, distance, true, narrow);
+  }
+  return {c.law, narrow.law};
 }
 
 // Rounded indices leave a law free within a small range; where the range holds a law of
@@ -304,25 +578,6 @@ constexpr double simple_law_share = 0.99;
 constexpr double contradicting_share = 0.01;
 // A product of indices and simple fractions that lies this close to an integer is one.
 constexpr double exact_tolerance = 1e-6;
-
-// The largest index difference between a group the check counts as reproduced and the law's
-// image, each group in its closest setting.
-double largest_group_distance(const Real_law& law, std::span<const Index_pair> pairs,
-                              std::span<const Index_operation> settings, const Law_check& check) {
-  std::vector<uint8_t> reproduced(pairs.size(), 1);
-  for (const Unreproduced_group& u : check.unreproduced) reproduced[u.pair] = 0;
-  double largest = 0.0;
-  for (std::size_t j = 0; j < pairs.size(); ++j) {
-    if (!reproduced[j]) continue;
-    const Vector gives = apply_law(law, pairs[j].reference);
-    double closest = residual(gives, pairs[j].indices).largest;
-    for (const Index_operation& s : settings) {
-      closest = std::min(closest, residual(gives, equivalent(s, pairs[j].indices)).largest);
-    }
-    largest = std::max(largest, closest);
-  }
-  return largest;
-}
 
 Singles_check singles_against(const Real_law& simple, const Real_law& fitted,
                               std::span<const Hkl> singles, double group_distance,
@@ -361,31 +616,34 @@ Singles_check singles_against(const Real_law& simple, const Real_law& fitted,
 }
 
 Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_operation> settings,
-               std::span<const Hkl> singles, const Candidate& c) {
+               const Group_keys& keys, std::span<const Hkl> singles, const Real_law& fitted) {
   Law_fit fit;
   fit.fitted = true;
-  fit.law = fit.fitted_law = c.law;
-  fit.check = fit.fitted_check = check_twin_law(c.law, pairs, settings);
-  fit.group_distance = largest_group_distance(c.law, pairs, settings, fit.fitted_check);
+  fit.law = fit.fitted_law = fitted;
+  std::vector<uint8_t> hints(pairs.size(), 0);
+  Evaluation shown = evaluate_law(fitted, pairs, settings, keys, &hints);
+  fit.fitted_check = shown.check;
+  fit.group_distance = shown.largest;
   for (double d : simple_denominators) {
     Real_law simple;
-    for (std::size_t i = 0; i < 9; ++i) simple[i] = std::round(c.law[i] * d) / d + 0.0;
-    if (simple == c.law) break;  // the fitted law is of simple fractions itself
-    Law_check check = check_twin_law(simple, pairs, settings);
-    if (static_cast<double>(check.reproduced) <
+    for (std::size_t i = 0; i < 9; ++i) simple[i] = std::round(fitted[i] * d) / d + 0.0;
+    if (simple == fitted) break;  // the fitted law is of simple fractions itself
+    Evaluation candidate = evaluate_law(simple, pairs, settings, keys, &hints);
+    if (static_cast<double>(candidate.check.reproduced) <
         simple_law_share * static_cast<double>(fit.fitted_check.reproduced)) {
       continue;
     }
-    Singles_check singles_check = singles_against(simple, c.law, singles, fit.group_distance, settings);
+    const Singles_check singles_check =
+        singles_against(simple, fitted, singles, fit.group_distance, settings);
     if (singles_check.contradicts) {
       if (!fit.simple_refused) {
         fit.simple_refused = true;
-        fit.refused = {simple, std::move(check), singles_check};
+        fit.refused = {simple, std::move(candidate.check), singles_check};
       }
       continue;
     }
     fit.law = simple;
-    fit.check = std::move(check);
+    shown = std::move(candidate);
     fit.simplified = true;
     fit.singles = singles_check;
     break;
@@ -399,24 +657,14 @@ Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_operatio
       fit.integer_law[i] = static_cast<int32_t>(std::lround(fit.law[i]));
       integer[i] = static_cast<double>(fit.integer_law[i]);
     }
-    fit.check = check_twin_law(integer, pairs, settings);
+    if (integer != fit.law) shown = evaluate_law(integer, pairs, settings, keys, &hints);
   }
-  // The residuals of the groups the law reproduces, each in its closest setting.
-  std::vector<uint8_t> reproduced(pairs.size(), 1);
-  for (const Unreproduced_group& u : fit.check.unreproduced) reproduced[u.pair] = 0;
-  double sum = 0.0;
-  for (std::size_t j = 0; j < pairs.size(); ++j) {
-    if (!reproduced[j]) continue;
-    const Vector gives = apply_law(fit.law, pairs[j].reference);
-    double best = residual(gives, pairs[j].indices).squared;
-    for (const Index_operation& s : settings) {
-      best = std::min(best, residual(gives, equivalent(s, pairs[j].indices)).squared);
-    }
-    sum += best;
-  }
+  fit.check = std::move(shown.check);
   fit.groups_used = fit.check.reproduced;
-  fit.rms_residual =
-      fit.groups_used == 0 ? 0.0 : std::sqrt(sum / (3.0 * static_cast<double>(fit.groups_used)));
+  // The residuals of the groups the law reproduces, each in its closest setting.
+  fit.rms_residual = fit.groups_used == 0 ? 0.0
+                                          : std::sqrt(shown.sum_squared /
+                                                      (3.0 * static_cast<double>(fit.groups_used)));
   return fit;
 }
 
@@ -476,51 +724,53 @@ Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_op
     refused.refusal = "the reference indices of the shared groups do not span three dimensions";
     return refused;
   }
-  Law_fit best = finish(pairs, settings, reference_singles,
-                        refine(pairs, settings, std::vector<uint8_t>(pairs.size(), 0)));
+  // Nine elements need no more than a few thousand groups: a large file is fitted on groups
+  // spread evenly through it (every one when the sample does not span three dimensions), and
+  // the law found is checked against all of them.
+  std::vector<Index_pair> sample;
+  if (pairs.size() > fit_sample_size) {
+    const std::size_t step = (pairs.size() + fit_sample_size - 1) / fit_sample_size;
+    for (std::size_t j = 0; j < pairs.size(); j += step) sample.push_back(pairs[j]);
+    if (!spans_three_dimensions(sample)) sample.clear();
+  }
+  const std::span<const Index_pair> fitted_on =
+      sample.empty() ? pairs : std::span<const Index_pair>(sample);
+  const Group_keys keys(fitted_on, settings);
+  std::vector<Real_law> candidates =
+      refine(fitted_on, settings, keys, std::vector<uint8_t>(fitted_on.size(), 0));
   if (settings.size() > 1) {
-    std::vector<uint8_t> setting(pairs.size());
-    for (std::size_t j = 0; j < pairs.size(); ++j) {
-      setting[j] = canonical_setting(settings, pairs[j].indices);
+    std::vector<uint8_t> setting(fitted_on.size());
+    for (std::size_t j = 0; j < fitted_on.size(); ++j) {
+      setting[j] = canonical_setting(settings, fitted_on[j].indices);
     }
-    Law_fit other =
-        finish(pairs, settings, reference_singles, refine(pairs, settings, std::move(setting)));
-    if (other.check.reproduced > best.check.reproduced ||
-        (other.check.reproduced == best.check.reproduced &&
-         other.rms_residual < best.rms_residual - 1e-9)) {
-      best = std::move(other);
+    for (const Real_law& other : refine(fitted_on, settings, keys, std::move(setting))) {
+      candidates.push_back(other);
     }
   }
-  return best;
+  // The candidate that reproduces the most of all groups, then the one closest to them.
+  const Group_keys all_keys(pairs, settings);
+  std::vector<uint8_t> hints(pairs.size(), 0);
+  Real_law best = candidates.front();
+  Evaluation best_evaluation = evaluate_law(best, pairs, settings, all_keys, &hints);
+  for (std::size_t i = 1; i < candidates.size(); ++i) {
+    if (candidates[i] == best) continue;
+    const Evaluation e = evaluate_law(candidates[i], pairs, settings, all_keys, &hints);
+    if (e.check.reproduced > best_evaluation.check.reproduced ||
+        (e.check.reproduced == best_evaluation.check.reproduced &&
+         e.sum_squared < best_evaluation.sum_squared -
+                             1e-9 * static_cast<double>(e.check.reproduced))) {
+      best = candidates[i];
+      best_evaluation = e;
+    }
+  }
+  Law_fit fit = finish(pairs, settings, all_keys, reference_singles, best);
+  fit.groups_sampled = sample.size();
+  return fit;
 }
 
 Law_check check_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
                          std::span<const Index_operation> settings) {
-  Law_check check;
-  check.groups = pairs.size();
-  for (std::size_t j = 0; j < pairs.size(); ++j) {
-    const Hkl& x = pairs[j].reference;
-    const Vector gives = apply_law(law, x);
-    const double band = rounding_band(x);
-    bool found = false;
-    for (std::size_t s = 0; s < settings.size() && !found; ++s) {
-      const Hkl e = equivalent(settings[s], pairs[j].indices);
-      if (residual(gives, e).largest <= 0.5 + band) {
-        found = true;
-        ++check.reproduced;
-        if (s != 0) ++check.other_setting;
-      }
-    }
-    if (!found) {
-      Unreproduced_group u;
-      u.pair = j;
-      for (std::size_t i = 0; i < 3; ++i) {
-        u.law_gives[i] = static_cast<int32_t>(std::lround(std::clamp(gives[i], -2.0e9, 2.0e9)));
-      }
-      check.unreproduced.push_back(u);
-    }
-  }
-  return check;
+  return evaluate_law(law, pairs, settings).check;
 }
 
 bool is_point_group_operation(const Real_law& law, std::span<const Index_operation> settings) {

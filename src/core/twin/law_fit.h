@@ -65,6 +65,7 @@ struct Law_fit {
   bool integral = false;      // every element within 0.01 of an integer
   Integer_law integer_law{};
   std::size_t groups_used = 0;  // groups the final law reproduces, which it was fitted to
+  std::size_t groups_sampled = 0;  // 0: fitted on every group; else on this many, evenly spread
   Law_check check;              // of the integer form when integral, else of law
   // The law as fitted, and its check; law is the same unless simplified.
   Real_law fitted_law{};
@@ -80,6 +81,10 @@ struct Law_fit {
 
 // Whether the triples span three dimensions (exact, in integer arithmetic).
 bool spans_three_dimensions(std::span<const Index_pair> pairs, bool use_indices = false);
+
+// A law is fitted on at most this many groups, evenly spread through the file, and checked
+// against all of them.
+constexpr std::size_t fit_sample_size = 8192;
 
 // Fits the law of the pairs; settings are the equivalence operations a group may apply to
 // the component's indices (identity first; the point group's list). The single reflections of

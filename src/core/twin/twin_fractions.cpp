@@ -2,25 +2,11 @@
 #include "twin/twin_fractions.h"
 
 #include <algorithm>
-#include <map>
 
-#include "symmetry/point_group_table.h"
+#include "symmetry/canonical.h"
 
 namespace {
 
-Index_triple canonical(const Hkl& x, std::span<const Index_operation> operations) {
-  Index_triple smallest{x[0], x[1], x[2]};
-  for (const Index_operation& op : operations) {
-    smallest = std::min(smallest, apply_operation(op, {x[0], x[1], x[2]}));
-  }
-  return smallest;
-}
-
-struct Mean {
-  double sum = 0.0;
-  int64_t count = 0;
-  double value() const { return sum / static_cast<double>(count); }
-};
 
 // The value at a fraction of the way through sorted values, interpolated between neighbours.
 double quantile(const std::vector<double>& sorted, double q) {
@@ -37,32 +23,78 @@ std::vector<Fraction_estimate> estimate_twin_fractions(std::span<const Single_re
                                                        uint32_t reference,
                                                        std::span<const uint32_t> components,
                                                        int32_t point_group) {
-  const std::span<const Index_operation> operations = point_group_operations(point_group);
-  // The mean intensity of the strong singles of each component, per canonical reflection.
-  std::map<uint32_t, std::map<Index_triple, Mean>> strong;
+  const Canonical_reduction reduction(point_group);
+  // The strong singles by component and canonical reflection, sorted so that the
+  // measurements of one reflection in one component lie together.
+  struct Strong {
+    uint32_t component;
+    Index_triple reflection;
+    double intensity;
+  };
+  std::vector<Strong> strong;
   for (const Single_reflection& s : singles) {
     const double i = static_cast<double>(s.intensity);
     const double sigma = static_cast<double>(s.sigma);
     if (!(sigma > 0.0) || !(i > fraction_min_i_over_sigma * sigma)) continue;
-    Mean& mean = strong[s.component][canonical(s.indices, operations)];
-    mean.sum += i;
-    ++mean.count;
+    strong.push_back({s.component, reduction.smallest({s.indices[0], s.indices[1], s.indices[2]}),
+                      i});
   }
+  std::sort(strong.begin(), strong.end(), [](const Strong& a, const Strong& b) {
+    return a.component != b.component ? a.component < b.component
+                                      : a.reflection < b.reflection;
+  });
+  // The mean of each run: one entry per component and reflection, still in that order.
+  struct Reflection_mean {
+    uint32_t component;
+    Index_triple reflection;
+    double mean;
+  };
+  std::vector<Reflection_mean> means;
+  for (std::size_t j = 0; j < strong.size();) {
+    std::size_t end = j;
+    double sum = 0.0;
+    while (end < strong.size() && strong[end].component == strong[j].component &&
+           strong[end].reflection == strong[j].reflection) {
+      sum += strong[end].intensity;
+      ++end;
+    }
+    means.push_back({strong[j].component, strong[j].reflection,
+                     sum / static_cast<double>(end - j)});
+    j = end;
+  }
+  const auto component_range = [&](uint32_t n) {
+    const auto first = std::lower_bound(
+        means.begin(), means.end(), n,
+        [](const Reflection_mean& m, uint32_t c) { return m.component < c; });
+    const auto last = std::upper_bound(
+        first, means.end(), n, [](uint32_t c, const Reflection_mean& m) { return c < m.component; });
+    return std::make_pair(first, last);
+  };
   std::vector<Fraction_estimate> estimates;
   Fraction_estimate first;
   first.component = reference;
   first.estimated = true;
   first.ratio = first.lower_quartile = first.upper_quartile = 1.0;
   estimates.push_back(first);
-  const std::map<Index_triple, Mean>& reference_means = strong[reference];
+  const auto [reference_first, reference_last] = component_range(reference);
   for (uint32_t n : components) {
     if (n == reference) continue;
     Fraction_estimate e;
     e.component = n;
     std::vector<double> ratios;
-    for (const auto& [triple, mean] : strong[n]) {
-      const auto match = reference_means.find(triple);
-      if (match != reference_means.end()) ratios.push_back(mean.value() / match->second.value());
+    // Both runs are sorted by reflection: one walk through them finds the common ones.
+    auto [own, own_last] = component_range(n);
+    auto other = reference_first;
+    while (own != own_last && other != reference_last) {
+      if (own->reflection < other->reflection) {
+        ++own;
+      } else if (other->reflection < own->reflection) {
+        ++other;
+      } else {
+        ratios.push_back(own->mean / other->mean);
+        ++own;
+        ++other;
+      }
     }
     e.pairs = ratios.size();
     if (!ratios.empty()) {
