@@ -367,9 +367,10 @@ int run_quality(const Quality_options& options) {
                                                                     wavelength, form.batches())));
   }
   if (!options.plot_file.empty()) {
-    // With --per-batch the batches are drawn beside the data merged across them, on the same
-    // shells.
+    // HKLF 4 data have no overlap groups to draw; with --per-batch the batches are drawn
+    // beside the data merged across them, on the same shells.
     std::vector<Plot_series> series = plot_series_of(report);
+    if (form.batches()) series.pop_back();  // the overlap groups, last
     if (options.per_batch) {
       for (const Quality_line& line : batch_report.components) {
         series.push_back({"batch " + std::to_string(line.label), &line});

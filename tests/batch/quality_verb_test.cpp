@@ -281,6 +281,85 @@ TEST(QualityVerb, CifParsesWithEveryItemAndRintIsTheOverallRmerge) {
   EXPECT_GT(defined_rint, 2);
 }
 
+// Real files with many series or none of a component's: the HKLF 4 file with 105 batches, with
+// --per-batch, draws the data merged across batches and the first eleven batches and names every
+// other batch in the note (each batch once, whole); its CIF is one block of the data merged
+// across batches whose Rint is the merged table's Rmerge. The merohedral HKLF 5 file, all of
+// whose reflections are in overlap groups, draws the overlap groups.
+TEST(QualityVerb, RealFilesPlotEverySeriesOrNameItAndCifOfBatchesIsTheMergedData) {
+  const auto batches = realdata_file("hklf4_crystals_CCDC677069_batches.hkl");
+  const auto merohedral = realdata_file("hklf5_derived_gsas2_2b_merotwin.hkl");
+  if (batches.empty() || merohedral.empty()) GTEST_SKIP() << "real data not found";
+  Temp_dir dir;
+  const Run_result run =
+      quality({batches.string(), "--space-group", "C2/m", "--cell", "19.0547", "5.9001", "23.5604",
+               "90", "94.4109", "90", "--wavelength", "1.54184", "--per-batch", "--plot",
+               "batches.svg", "--cif", "batches.cif", "--json"},
+              dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  const std::string svg = read_file(dir.path() / "batches.svg");
+  // The legend's entries and the names in the note, each a whole name.
+  std::vector<std::string> drawn, named;
+  for (std::size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+    const std::size_t close = svg.find('>', at);
+    const std::string attributes = svg.substr(at, close - at);
+    const std::string text = svg.substr(close + 1, svg.find('<', close) - close - 1);
+    if (attributes.find("font-size") != std::string::npos) continue;  // title, note
+    if (text.rfind("batch ", 0) == 0 || text == "all batches merged") drawn.push_back(text);
+  }
+  // The note's lines (small type): each holds whole names, broken after a comma.
+  const std::string prefix = "Not drawn (more than 12 series): ";
+  const std::string small = "font-size=\"12\">";
+  for (std::size_t at = svg.find(small); at != std::string::npos; at = svg.find(small, at + 1)) {
+    const std::size_t from = at + small.size();
+    std::string text = svg.substr(from, svg.find('<', from) - from);
+    if (named.empty()) {
+      ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
+      text = text.substr(prefix.size());
+    }
+    if (!text.empty() && text.back() == ',') text.pop_back();
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t comma = text.find(", ", start);
+      if (comma == std::string::npos) comma = text.size();
+      named.push_back(text.substr(start, comma - start));
+      start = comma + 2;
+    }
+  }
+  ASSERT_EQ(drawn.size(), 12u);
+  EXPECT_EQ(drawn.front(), "all batches merged");
+  const nlohmann::json& batch_lines = document["batches"];
+  ASSERT_EQ(batch_lines.size(), 105u);
+  ASSERT_EQ(named.size(), batch_lines.size() - 11) << svg;
+  for (std::size_t b = 0; b < batch_lines.size(); ++b) {
+    const std::string name = "batch " + std::to_string(batch_lines[b]["label"].get<int>());
+    EXPECT_EQ(b < 11 ? drawn[b + 1] : named[b - 11], name);
+  }
+
+  const std::string cif = read_file(dir.path() / "batches.cif");
+  EXPECT_NE(cif.find("# All reflections, equivalents merged across batches\n"), std::string::npos);
+  if (have_python_gemmi()) {
+    const nlohmann::json blocks = read_cif_with_gemmi(dir.path() / "batches.cif", dir);
+    ASSERT_EQ(blocks.size(), 1u);
+    const nlohmann::json& items = blocks[0]["items"];
+    const nlohmann::json& merged = document["merged"]["overall"];
+    EXPECT_EQ(items["_diffrn_reflns_av_R_equivalents"],
+              four_decimals(merged["rmerge"].get<double>()));
+    EXPECT_EQ(items["_reflns_number_total"], std::to_string(merged["unique"].get<int>()));
+    EXPECT_EQ(items["_diffrn_reflns_number"], std::to_string(merged["observations"].get<int>()));
+  }
+
+  const Run_result twin =
+      quality({merohedral.string(), "--space-group", "P32", "--cell", "12.7506", "12.7506",
+               "27.6245", "90", "90", "120", "--plot", "merohedral.svg"},
+              dir);
+  ASSERT_EQ(twin.status, 0) << twin.err;
+  const std::string picture = read_file(dir.path() / "merohedral.svg");
+  EXPECT_NE(picture.find(">overlap groups<"), std::string::npos);
+  EXPECT_NE(picture.find(">No observation: component 1, component 2<"), std::string::npos);
+  EXPECT_NE(picture.find("<polyline"), std::string::npos);
+}
+
 TEST(QualityVerb, UsageAndFileErrors) {
   Temp_dir dir;
   dir.write("no_cell.ins", "TITL x\nLATT 1\nEND\n");

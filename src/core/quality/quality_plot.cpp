@@ -210,13 +210,17 @@ void draw_panel(std::string& svg, const Panel& p, const Scale& scale,
 }
 
 
-// Words into lines of at most `width` characters.
+// A list into lines of at most `width` characters, broken only at a blank after a comma or a
+// colon, so that a name with a blank in it ("batch 19") stays on one line.
 std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
   std::vector<std::string> lines;
   std::string line;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find(' ', at);
+    while (end != std::string::npos && end > 0 && text[end - 1] != ',' && text[end - 1] != ':') {
+      end = text.find(' ', end + 1);
+    }
     if (end == std::string::npos) end = text.size();
     const std::string word = text.substr(at, end - at);
     if (!line.empty() && line.size() + 1 + word.size() > width) {
