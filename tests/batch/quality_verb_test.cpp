@@ -207,8 +207,8 @@ std::string four_decimals(double value) {
 }
 
 // The example (HKLF 5: a block per component and one for the overlap groups, no wavelength
-// given) and a real HKLF 4 file (one block, with the wavelength): each parses, holds every
-// item, and gives as Rint the overall Rmerge of its table.
+// given) and a real HKLF 5 file (component 1 and the overlap groups, with the wavelength): each
+// parses, holds every item, and gives as Rint the overall Rmerge of its table.
 TEST(QualityVerb, CifParsesWithEveryItemAndRintIsTheOverallRmerge) {
   if (!have_python_gemmi()) GTEST_SKIP() << "python3-gemmi not installed";
   Temp_dir dir;
