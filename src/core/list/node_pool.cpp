@@ -266,11 +266,11 @@ Reflection_list* reorder_main_chain(std::span<const uint32_t> slots,
   Reflection_list* new_head = nullptr;
   Reflection_list* last_main = nullptr;
   Reflection_list* last = nullptr;
-  for (std::size_t p = 0; p < n; ++p) {
-    if (p + ahead < n) prefetch_node(node_at(p + ahead));
-    Reflection_list* node = node_at(p);
+  for (std::size_t position = 0; position < n; ++position) {
+    if (position + ahead < n) prefetch_node(node_at(position + ahead));
+    Reflection_list* node = node_at(position);
     node->next_overlap = nullptr;
-    if (!member_at[p]) {
+    if (!member_at[position]) {
       node->prev = last_main;
       node->next = nullptr;
       node->prev_overlap = nullptr;
