@@ -9,14 +9,11 @@ namespace {
 
 constexpr Hklf5_layout layout = hklf5_layout;
 
-std::string_view field_of(std::string_view line, int col, int width) {
-  const std::size_t start = static_cast<std::size_t>(col - 1);
-  if (start >= line.size()) return {};
-  return line.substr(start, static_cast<std::size_t>(width));
-}
-
+// The field's columns of the line; a field beyond the end of the line reads as blanks.
 std::string_view field_of(std::string_view line, Hklf5_field field) {
-  return field_of(line, field.column, field.width);
+  const std::size_t start = static_cast<std::size_t>(field.column - 1);
+  if (start >= line.size()) return {};
+  return line.substr(start, static_cast<std::size_t>(field.width));
 }
 
 // The forms a writer puts in the columns, read without a loop over character classes: an
@@ -75,14 +72,6 @@ bool plain_real(const char* line, Hklf5_field at, float& value) {
 }
 
 }  // namespace
-
-std::optional<int32_t> read_int_field(std::string_view line, int col, int width) {
-  return parse_int_field(field_of(line, col, width));
-}
-
-std::optional<float> read_real_field(std::string_view line, int col, int width, int decimals) {
-  return parse_real_field(field_of(line, col, width), decimals);
-}
 
 bool parse_hklf5_line(std::string_view line, Hklf5_line& out) {
   if (line.size() >= static_cast<std::size_t>(layout.component.end())) {

@@ -32,14 +32,9 @@ struct Hklf5_layout {
 inline constexpr Hklf5_layout hklf5_layout{
     {1, 4, 0}, {5, 4, 0}, {9, 4, 0}, {13, 8, 2}, {21, 8, 2}, {29, 4, 0}};
 
-// Fixed-field readers named after their descriptors. col is 1-based; a field beyond the
-// end of the line reads as blanks. Blanks inside a field are ignored; a blank field is 0.
-std::optional<int32_t> read_int_field(std::string_view line, int col, int width);
-// A real field without a decimal point takes its last `decimals` digits (before any
-// exponent) as decimals; E, D or a bare signed integer introduces an exponent.
-std::optional<float> read_real_field(std::string_view line, int col, int width, int decimals);
-
-// One data line; false when a field holds a character its form does not allow. Plainly
+// One data line, each field read by parse_int_field or parse_real_field (text/number_reading.h);
+// a field beyond the end of the line reads as blanks. False when a field holds a character its
+// form does not allow. Plainly
 // written lines take a quick path that must give exactly what parse_hklf5_fields gives.
 bool parse_hklf5_line(std::string_view line, Hklf5_line& out);
 // The same line read field by field with the general field readers.

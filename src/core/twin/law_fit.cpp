@@ -685,10 +685,10 @@ uint8_t canonical_setting(std::span<const Index_operation> settings, const Hkl& 
 
 }  // namespace
 
-bool spans_three_dimensions(std::span<const Index_pair> pairs, bool use_indices) {
+bool spans_three_dimensions(std::span<const Index_pair> pairs) {
   using Wide = __int128;
   const auto triple = [&](std::size_t j) {
-    const Hkl& x = use_indices ? pairs[j].indices : pairs[j].reference;
+    const Hkl& x = pairs[j].reference;
     return std::array<Wide, 3>{x[0], x[1], x[2]};
   };
   const auto cross = [](const std::array<Wide, 3>& p, const std::array<Wide, 3>& q) {

@@ -79,8 +79,8 @@ struct Law_fit {
   Simple_law refused;
 };
 
-// Whether the triples span three dimensions (exact, in integer arithmetic).
-bool spans_three_dimensions(std::span<const Index_pair> pairs, bool use_indices = false);
+// Whether the reference triples span three dimensions (exact, in integer arithmetic).
+bool spans_three_dimensions(std::span<const Index_pair> pairs);
 
 // A law is fitted on at most this many groups, evenly spread through the file, and checked
 // against all of them.

@@ -15,13 +15,6 @@
 
 namespace {
 
-// The scope as the D dialogue's letter: N, O or A.
-Delete_scope scope_of(char letter) {
-  return letter == 'N' ? Delete_scope::non_overlapping
-         : letter == 'O' ? Delete_scope::overlapping
-                         : Delete_scope::all;
-}
-
 constexpr int32_t m3m = 37;  // m-3m: (1,2,3) reduces to (-3,-2,-1), (0,0,5) to (-5,0,0)
 
 // One HKLF 5 line; the intensity tells the lines apart, sigma is always 1.
@@ -53,48 +46,49 @@ const std::string triple_group =
     hkl(1, 1, 0, 20.0f, -2) + hkl(2, 0, 0, 30.0f, -3) + hkl(1, 2, 3, 10.0f, 1);
 
 TEST(DomainKill, RemovesWithinScopeAndRelinksGroups) {
+  using enum Delete_scope;
   struct Case {
     const char* name;
     const std::string& input;
     int32_t number;
-    char scope;
+    Delete_scope scope;
     std::string expected;  // saved form, main chain in its unsorted order
     Triples triples;
   };
   const Case cases[] = {
       // The closing line goes: the member closes nothing any more and is reduced by symmetry.
-      {"pair, delete 1, O", pair_group, 1, 'O',
+      {"pair, delete 1, O", pair_group, 1, overlapping,
        hkl(3, 2, 1, 20.0f, 2) + hkl(0, 0, 5, 30.0f, 1) + hkl(0, 0, 4, 40.0f, 2),
        {{-3, -2, -1}, {0, 0, 5}, {0, 0, 4}}},
-      {"pair, delete 2, O", pair_group, 2, 'O',
+      {"pair, delete 2, O", pair_group, 2, overlapping,
        hkl(1, 2, 3, 10.0f, 1) + hkl(0, 0, 5, 30.0f, 1) + hkl(0, 0, 4, 40.0f, 2),
        {{-3, -2, -1}, {0, 0, 5}, {0, 0, 4}}},
       // Scope N leaves the groups whole; the first main node goes, so head moves.
-      {"pair, delete 1, N", pair_group, 1, 'N',
+      {"pair, delete 1, N", pair_group, 1, non_overlapping,
        hkl(3, 2, 1, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1) + hkl(0, 0, 4, 40.0f, 2),
        {{1, 2, 3}, {0, 0, 4}}},
-      {"pair, delete 1, A", pair_group, 1, 'A',
+      {"pair, delete 1, A", pair_group, 1, all,
        hkl(3, 2, 1, 20.0f, 2) + hkl(0, 0, 4, 40.0f, 2), {{-3, -2, -1}, {0, 0, 4}}},
       // The promoted line of component 2 is caught by the non-overlapping phase.
-      {"pair, delete 2, A", pair_group, 2, 'A',
+      {"pair, delete 2, A", pair_group, 2, all,
        hkl(1, 2, 3, 10.0f, 1) + hkl(0, 0, 5, 30.0f, 1), {{-3, -2, -1}, {0, 0, 5}}},
-      {"pair, delete -2, A", pair_group, -2, 'A', pair_group,
+      {"pair, delete -2, A", pair_group, -2, all, pair_group,
        {{1, 2, 3}, {0, 0, 5}, {0, 0, 4}}},
-      {"pair, delete 7, A", pair_group, 7, 'A', pair_group, {{1, 2, 3}, {0, 0, 5}, {0, 0, 4}}},
+      {"pair, delete 7, A", pair_group, 7, all, pair_group, {{1, 2, 3}, {0, 0, 5}, {0, 0, 4}}},
       // The first member closes the group and keeps the rest of the chain: raw indices.
-      {"triple, delete 1, O", triple_group, 1, 'O',
+      {"triple, delete 1, O", triple_group, 1, overlapping,
        hkl(2, 0, 0, 30.0f, -3) + hkl(1, 1, 0, 20.0f, 2), {{1, 1, 0}}},
-      {"triple, delete 2, O", triple_group, 2, 'O',
+      {"triple, delete 2, O", triple_group, 2, overlapping,
        hkl(2, 0, 0, 30.0f, -3) + hkl(1, 2, 3, 10.0f, 1), {{1, 2, 3}}},
-      {"triple, delete 3, O", triple_group, 3, 'O',
+      {"triple, delete 3, O", triple_group, 3, overlapping,
        hkl(1, 1, 0, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1), {{1, 2, 3}}},
-      {"triple, delete 1, A", triple_group, 1, 'A',
+      {"triple, delete 1, A", triple_group, 1, all,
        hkl(2, 0, 0, 30.0f, -3) + hkl(1, 1, 0, 20.0f, 2), {{1, 1, 0}}},
-      {"triple, delete 1, N", triple_group, 1, 'N', triple_group, {{1, 2, 3}}},
+      {"triple, delete 1, N", triple_group, 1, non_overlapping, triple_group, {{1, 2, 3}}},
       // Only the first matching member of a group goes, here from the middle of the chain.
       {"middle member", hkl(1, 0, 0, 1.0f, -3) + hkl(2, 0, 0, 2.0f, -2) + hkl(3, 0, 0, 3.0f, -2) +
            hkl(4, 0, 0, 4.0f, -4) + hkl(5, 0, 0, 5.0f, 1),
-       2, 'O',
+       2, overlapping,
        hkl(1, 0, 0, 1.0f, -3) + hkl(3, 0, 0, 3.0f, -2) + hkl(4, 0, 0, 4.0f, -4) +
            hkl(5, 0, 0, 5.0f, 1),
        {{5, 0, 0}}},
@@ -102,15 +96,15 @@ TEST(DomainKill, RemovesWithinScopeAndRelinksGroups) {
       // no further in this phase.
       {"same component, O", hkl(0, 0, 5, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 2) +
            hkl(0, 0, 1, 1.0f, 1),
-       2, 'O', hkl(0, 0, 5, 20.0f, 2) + hkl(0, 0, 1, 1.0f, 1), {{-5, 0, 0}, {0, 0, 1}}},
+       2, overlapping, hkl(0, 0, 5, 20.0f, 2) + hkl(0, 0, 1, 1.0f, 1), {{-5, 0, 0}, {0, 0, 1}}},
       {"same component, A", hkl(0, 0, 5, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 2) +
            hkl(0, 0, 1, 1.0f, 1),
-       2, 'A', hkl(0, 0, 1, 1.0f, 1), {{0, 0, 1}}},
+       2, all, hkl(0, 0, 1, 1.0f, 1), {{0, 0, 1}}},
       // A promoted node in the middle and at the end of the main chain.
       {"group between others", hkl(0, 0, 1, 1.0f, 3) + hkl(0, 0, 5, 20.0f, -2) +
            hkl(1, 2, 3, 10.0f, 1) + hkl(0, 0, 2, 2.0f, 3) + hkl(1, 0, 0, 4.0f, -2) +
            hkl(0, 1, 0, 3.0f, 1),
-       1, 'O',
+       1, overlapping,
        hkl(0, 0, 1, 1.0f, 3) + hkl(0, 0, 5, 20.0f, 2) + hkl(0, 0, 2, 2.0f, 3) +
            hkl(1, 0, 0, 4.0f, 2),
        {{0, 0, 1}, {-5, 0, 0}, {0, 0, 2}, {-1, 0, 0}}},
@@ -118,7 +112,7 @@ TEST(DomainKill, RemovesWithinScopeAndRelinksGroups) {
   for (const Case& c : cases) {
     Test_list list(c.input);
     const int32_t before = list.reflection_count;
-    EXPECT_TRUE(domain_kill(list.head, c.number, scope_of(c.scope), list.reflection_count, m3m))
+    EXPECT_TRUE(domain_kill(list.head, c.number, c.scope, list.reflection_count, m3m))
         << c.name;
     EXPECT_EQ(list.check(), "") << c.name;
     EXPECT_EQ(list.lines(), c.expected) << c.name;
@@ -130,22 +124,24 @@ TEST(DomainKill, RemovesWithinScopeAndRelinksGroups) {
 }
 
 TEST(DomainKill, RefusesToRemoveTheLastMainNode) {
+  using enum Delete_scope;
   struct Case {
     const char* name;
     std::string input;
-    char scope;
+    Delete_scope scope;
     std::string left;  // what is still there when the removal stops
   };
   const Case cases[] = {
-      {"one line, N", hkl(1, 2, 3, 1.0f, 1), 'N', hkl(1, 2, 3, 1.0f, 1)},
-      {"one line, A", hkl(1, 2, 3, 1.0f, 1), 'A', hkl(1, 2, 3, 1.0f, 1)},
-      {"two lines, N", hkl(1, 0, 0, 1.0f, 1) + hkl(2, 0, 0, 2.0f, 1), 'N', hkl(2, 0, 0, 2.0f, 1)},
+      {"one line, N", hkl(1, 2, 3, 1.0f, 1), non_overlapping, hkl(1, 2, 3, 1.0f, 1)},
+      {"one line, A", hkl(1, 2, 3, 1.0f, 1), all, hkl(1, 2, 3, 1.0f, 1)},
+      {"two lines, N", hkl(1, 0, 0, 1.0f, 1) + hkl(2, 0, 0, 2.0f, 1), non_overlapping,
+       hkl(2, 0, 0, 2.0f, 1)},
       // The group -1, 1 turns into one line of component 1 before the second phase.
-      {"group, A", hkl(1, 0, 0, 1.0f, -1) + hkl(2, 0, 0, 2.0f, 1), 'A', hkl(1, 0, 0, 1.0f, 1)},
+      {"group, A", hkl(1, 0, 0, 1.0f, -1) + hkl(2, 0, 0, 2.0f, 1), all, hkl(1, 0, 0, 1.0f, 1)},
   };
   for (const Case& c : cases) {
     Test_list list(c.input);
-    EXPECT_FALSE(domain_kill(list.head, 1, scope_of(c.scope), list.reflection_count, m3m))
+    EXPECT_FALSE(domain_kill(list.head, 1, c.scope, list.reflection_count, m3m))
         << c.name;
     EXPECT_EQ(list.check(), "") << c.name;
     EXPECT_EQ(list.lines(), c.left) << c.name;

@@ -32,14 +32,14 @@ TEST(ReadFields, RealFieldForms) {
       {"1 2 . 5 ", 12.5f},  {"    15E1", 1.5f},   {"    -.5 ", -0.5f},  {"99998.01", 99998.01f},
   };
   for (const Case& c : cases) {
-    const auto value = read_real_field(c.field, 1, 8, 2);
+    const auto value = parse_real_field(c.field, 2);
     ASSERT_TRUE(value.has_value()) << c.field;
     EXPECT_EQ(*value, c.expected) << c.field;
   }
   // A sign, point or exponent needs mantissa digits; only an all-blank field reads as 0.
   for (const char* bad : {"  12.3x ", "\t  12.30", " 1.2.3  ", "  1.5E  ", "  --1.0 ", " 1.0E2.5",
                           "   -    ", "    .   ", "    E5  ", "   -.   "}) {
-    EXPECT_FALSE(read_real_field(bad, 1, 8, 2).has_value()) << bad;
+    EXPECT_FALSE(parse_real_field(bad, 2).has_value()) << bad;
   }
 }
 
@@ -68,7 +68,7 @@ TEST(ReadFields, PlainFieldsRoundToTheNearestFloat) {
   std::mt19937 random(8);
   for (uint32_t mantissa = 0; mantissa < 10000000u; mantissa += 1 + random() % 97) {
     const std::string field = field_text(mantissa, 2, false);
-    const auto value = read_real_field(field, 1, static_cast<int>(field.size()), 2);
+    const auto value = parse_real_field(field, 2);
     ASSERT_TRUE(value.has_value()) << field;
     ASSERT_EQ(*value, nearest(mantissa, 2)) << field;
   }
@@ -77,7 +77,7 @@ TEST(ReadFields, PlainFieldsRoundToTheNearestFloat) {
     const int decimals = static_cast<int>(random() % 8);
     const bool negative = random() % 2 == 0;
     const std::string field = field_text(mantissa, decimals, negative);
-    const auto value = read_real_field(field, 1, static_cast<int>(field.size()), 2);
+    const auto value = parse_real_field(field, 2);
     ASSERT_TRUE(value.has_value()) << field;
     const float magnitude = nearest(mantissa, decimals);
     ASSERT_EQ(*value, negative ? -magnitude : magnitude) << field;
@@ -119,14 +119,13 @@ TEST(ReadFields, LinesReadAsTheirFieldsRead) {
 }
 
 TEST(ReadFields, IntFieldForms) {
-  EXPECT_EQ(read_int_field("  -2", 1, 4), -2);
-  EXPECT_EQ(read_int_field(" 1 2", 1, 4), 12);
-  EXPECT_EQ(read_int_field("    ", 1, 4), 0);
-  EXPECT_EQ(read_int_field("ab", 5, 4), 0);  // beyond the line: blanks
-  EXPECT_FALSE(read_int_field("  1-", 1, 4).has_value());
-  EXPECT_FALSE(read_int_field(" 1.0", 1, 4).has_value());
-  EXPECT_FALSE(read_int_field("   -", 1, 4).has_value());
-  EXPECT_FALSE(read_int_field(" +  ", 1, 4).has_value());
+  EXPECT_EQ(parse_int_field("  -2"), -2);
+  EXPECT_EQ(parse_int_field(" 1 2"), 12);
+  EXPECT_EQ(parse_int_field("    "), 0);
+  EXPECT_FALSE(parse_int_field("  1-").has_value());
+  EXPECT_FALSE(parse_int_field(" 1.0").has_value());
+  EXPECT_FALSE(parse_int_field("   -").has_value());
+  EXPECT_FALSE(parse_int_field(" +  ").has_value());
 }
 
 TEST(Reader, TouchingFieldsAndShortLines) {
