@@ -174,17 +174,28 @@ std::size_t reorder_work_bytes(std::size_t nodes) {
   return nodes * (sizeof(Spare_part) + 2 * sizeof(uint32_t)) + 3 * alignof(Spare_part);
 }
 
-// The list's nodes keep the set of slots they occupy, but their contents are permuted within it
-// so that the k-th node of the new walk lands in the k-th of those slots in slot order: each
-// node's fields are first set aside (in its own link space and a spare array), then gathered in
-// the new order, and all five links are written anew (each main node followed by its members).
-// When the walk as it stands already runs up through the slots, as it does after reading and
-// after every sort, the slots need no sorting and every pass but the gather reads memory in
-// sequence; when those slots are also consecutive, as they are until nodes are freed, a node's
-// slot follows from its walk position without a look-up.
-Reflection_list* reorder_main_chain(std::span<const uint32_t> slots,
-                                    std::span<const uint32_t> order, Work_area& area) {
-  if (order.empty()) return nullptr;
+namespace {
+
+// Nodes are prefetched this many places ahead of a sequential pass.
+constexpr std::size_t nodes_ahead = 16;
+
+// Where the list's nodes are: by walk position (the slots as given) and by position in the new
+// walk (the same slots in ascending order).
+struct Slot_map {
+  std::span<const uint32_t> slots;    // by walk position
+  std::span<const uint32_t> slot_at;  // ascending: slot_at[p] takes node p of the new walk
+  bool consecutive = false;           // slots run up one by one: a node's slot follows from w
+  uint32_t first_slot = 0;
+
+  Reflection_list* at_walk(std::size_t w) const {
+    return node_in_slot(consecutive ? first_slot + static_cast<uint32_t>(w) : slots[w]);
+  }
+  Reflection_list* at_position(std::size_t p) const { return node_in_slot(slot_at[p]); }
+};
+
+// The slots in ascending order: as given when the walk already runs up through them, else
+// sorted in the work area.
+Slot_map map_slots(std::span<const uint32_t> slots, Work_area& area) {
   const std::size_t n = slots.size();
   bool ascending = true;
   uint32_t largest_slot = 0;
@@ -192,12 +203,7 @@ Reflection_list* reorder_main_chain(std::span<const uint32_t> slots,
     if (w > 0 && slots[w] <= largest_slot) ascending = false;
     if (slots[w] > largest_slot) largest_slot = slots[w];
   }
-  const bool consecutive = ascending && largest_slot - slots[0] == n - 1;
-
-  // slot_at[p]: the p-th of the list's slots in ascending order, where the p-th node of the new
-  // walk goes.
-  const std::span<Spare_part> spare = area.take<Spare_part>(n);
-  std::span<const uint32_t> slot_at = slots;
+  Slot_map map{slots, slots, ascending && largest_slot - slots[0] == n - 1, slots[0]};
   if (!ascending) {
     const std::span<uint32_t> ascending_slots = area.take<uint32_t>(n);
     const std::span<uint32_t> scratch = area.take<uint32_t>(n);
@@ -205,48 +211,54 @@ Reflection_list* reorder_main_chain(std::span<const uint32_t> slots,
     const uint32_t* sorted = radix_sort(ascending_slots.data(), scratch.data(), n,
                                         std::bit_width(largest_slot),
                                         [](uint32_t slot) { return uint64_t{slot}; });
-    slot_at = std::span<const uint32_t>(sorted, n);
+    map.slot_at = std::span<const uint32_t>(sorted, n);
   }
-  const auto node_at = [&](std::size_t position) { return node_in_slot(slot_at[position]); };
-  const uint32_t first_slot = slots[0];
-  const auto node_at_walk = [&](std::size_t w) {
-    return node_in_slot(consecutive ? first_slot + static_cast<uint32_t>(w) : slots[w]);
-  };
+  return map;
+}
 
-  // Every node's fields set aside, by walk position, and which nodes are overlap members.
-  constexpr std::size_t ahead = 16;
+// Every node's fields set aside, by walk position (in its own link space and the spare array),
+// and which nodes are overlap members.
+std::vector<bool> set_fields_aside(const Slot_map map, std::span<Spare_part> spare) {
+  const std::size_t n = map.slots.size();
   std::vector<bool> member(n);
   for (std::size_t w = 0; w < n; ++w) {
-    if (w + ahead < n) prefetch_node(node_at_walk(w + ahead));
-    Reflection_list* x = node_at_walk(w);
+    if (w + nodes_ahead < n) prefetch_node(map.at_walk(w + nodes_ahead));
+    Reflection_list* x = map.at_walk(w);
     member[w] = x->group_head != nullptr;
     spare[w] = Spare_part{x->min_l, x->intensity, x->sigma, x->component};
     const Link_space_part part{x->h, x->k, x->l, x->min_h, x->min_k};
     std::memcpy(link_space(x), &part, sizeof part);
   }
-  // Gathered in the new order, main node by main node with its members: the reads are
-  // scattered but independent, so they are asked for ahead, in two steps since the node's
-  // address may rest on a look-up of its slot. Only fields are written, so the link space of a
-  // node still to be read stays whole.
+  return member;
+}
+
+// The fields gathered in the new order, main node by main node with its members: the reads are
+// scattered but independent, so they are asked for ahead, in two steps since the node's
+// address may rest on a look-up of its slot. Only fields are written, so the link space of a
+// node still to be read stays whole. Gives which positions of the new walk hold members.
+std::vector<bool> gather_in_new_order(const Slot_map map, std::span<const uint32_t> order,
+                                      std::span<const Spare_part> spare,
+                                      const std::vector<bool>& member) {
   constexpr std::size_t mains_ahead = 8;
+  const std::size_t n = map.slots.size();
   const std::size_t mains = order.size();
   std::vector<bool> member_at(n);
   std::size_t p = 0;
   for (std::size_t j = 0; j < mains; ++j) {
     if (j + 2 * mains_ahead < mains) {
       const uint32_t w = order[j + 2 * mains_ahead];
-      if (!consecutive) __builtin_prefetch(&slots[w]);
+      if (!map.consecutive) __builtin_prefetch(&map.slots[w]);
       __builtin_prefetch(&spare[w]);
     }
     if (j + mains_ahead < mains) {
-      __builtin_prefetch(link_space(node_at_walk(order[j + mains_ahead])));
+      __builtin_prefetch(link_space(map.at_walk(order[j + mains_ahead])));
     }
     std::size_t w = order[j];
     do {
-      if (p + ahead < n) __builtin_prefetch(node_at(p + ahead));
+      if (p + nodes_ahead < n) __builtin_prefetch(map.at_position(p + nodes_ahead));
       Link_space_part part;
-      std::memcpy(&part, link_space(node_at_walk(w)), sizeof part);
-      Reflection_list* x = node_at(p);
+      std::memcpy(&part, link_space(map.at_walk(w)), sizeof part);
+      Reflection_list* x = map.at_position(p);
       x->h = part.h;
       x->k = part.k;
       x->l = part.l;
@@ -261,16 +273,21 @@ Reflection_list* reorder_main_chain(std::span<const uint32_t> slots,
       ++p;
     } while (w < n && member[w]);
   }
+  return member_at;
+}
 
-  // Links from the layout: a node that is no member is the next main node.
+// All five links written from the layout: a node that is no member is the next main node.
+// Gives the new head.
+Reflection_list* link_from_layout(const Slot_map map, const std::vector<bool>& member_at) {
+  const std::size_t n = member_at.size();
   Reflection_list* new_head = nullptr;
   Reflection_list* last_main = nullptr;
   Reflection_list* last = nullptr;
-  for (std::size_t position = 0; position < n; ++position) {
-    if (position + ahead < n) prefetch_node(node_at(position + ahead));
-    Reflection_list* node = node_at(position);
+  for (std::size_t p = 0; p < n; ++p) {
+    if (p + nodes_ahead < n) prefetch_node(map.at_position(p + nodes_ahead));
+    Reflection_list* node = map.at_position(p);
     node->next_overlap = nullptr;
-    if (!member_at[position]) {
+    if (!member_at[p]) {
       node->prev = last_main;
       node->next = nullptr;
       node->prev_overlap = nullptr;
@@ -291,4 +308,24 @@ Reflection_list* reorder_main_chain(std::span<const uint32_t> slots,
     last = node;
   }
   return new_head;
+}
+
+}  // namespace
+
+// The list's nodes keep the set of slots they occupy, but their contents are permuted within it
+// so that the k-th node of the new walk lands in the k-th of those slots in slot order: each
+// node's fields are first set aside (in its own link space and a spare array), then gathered in
+// the new order, and all five links are written anew (each main node followed by its members).
+// When the walk as it stands already runs up through the slots, as it does after reading and
+// after every sort, the slots need no sorting and every pass but the gather reads memory in
+// sequence; when those slots are also consecutive, as they are until nodes are freed, a node's
+// slot follows from its walk position without a look-up.
+Reflection_list* reorder_main_chain(std::span<const uint32_t> slots,
+                                    std::span<const uint32_t> order, Work_area& area) {
+  if (order.empty()) return nullptr;
+  const std::span<Spare_part> spare = area.take<Spare_part>(slots.size());
+  const Slot_map map = map_slots(slots, area);
+  const std::vector<bool> member = set_fields_aside(map, spare);
+  const std::vector<bool> member_at = gather_in_new_order(map, order, spare, member);
+  return link_from_layout(map, member_at);
 }
