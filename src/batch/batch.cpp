@@ -230,6 +230,16 @@ CLI::Option* add_point_group_option(CLI::App& app, std::string& text) {
                         "point group by symbol (2/m, -3m1, m-3m) or number 1-37");
 }
 
+Cell_options add_cell_options(CLI::App& app, std::vector<double>& cell, std::string& ins_file) {
+  CLI::Option* by_numbers =
+      app.add_option("--cell", cell, "unit cell: a b c alpha beta gamma")->expected(6);
+  CLI::Option* by_file = app.add_option(
+      "--ins", ins_file, "file with a CELL line (.ins, .res, .p4p) or CIF _cell_ items");
+  by_numbers->excludes(by_file);
+  by_file->excludes(by_numbers);
+  return {by_numbers, by_file};
+}
+
 CLI::Option* add_output_option(CLI::App& app, std::string& file_name) {
   return app.add_option("-o,--output", file_name, "file to write (- for standard output)");
 }

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "components/component_edit.h"
 #include "data_set/data_set.h"
@@ -65,6 +66,13 @@ std::string verb_help_lines();
 CLI::Option* add_input_argument(CLI::App& app, std::string& file_name, const std::string& what);
 // -p/--point-group: a symbol such as 4/mmm, -3m1, m-3m, or a number 1 to 37.
 CLI::Option* add_point_group_option(CLI::App& app, std::string& text);
+// --cell a b c alpha beta gamma, or --ins FILE (a CELL line or CIF _cell_ items): one or the
+// other.
+struct Cell_options {
+  CLI::Option* cell;
+  CLI::Option* ins;
+};
+Cell_options add_cell_options(CLI::App& app, std::vector<double>& cell, std::string& ins_file);
 // -o/--output: the file to write; "-" writes standard output.
 CLI::Option* add_output_option(CLI::App& app, std::string& file_name);
 CLI::Option* add_json_flag(CLI::App& app, bool& json);

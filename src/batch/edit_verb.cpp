@@ -302,12 +302,9 @@ Verb_action define_edit_verb(CLI::App& app) {
       "--measure", options->measure,
       "distance (1/angstrom, default), index (largest index deviation) or stol (difference in "
       "sin(theta)/lambda): what --overlap compares");
-  CLI::Option* cell =
-      app.add_option("--cell", options->cell, "unit cell: a b c alpha beta gamma")->expected(6);
-  CLI::Option* ins = app.add_option(
-      "--ins", options->ins_file, "file with a CELL line (.ins, .res, .p4p) or CIF _cell_ items");
-  cell->excludes(ins);
-  ins->excludes(cell);
+  const Cell_options cell_options = add_cell_options(app, options->cell, options->ins_file);
+  CLI::Option* cell = cell_options.cell;
+  CLI::Option* ins = cell_options.ins;
   CLI::Option* label = app.add_option(
       "--as", options->label, "K  number of the component --add-twin adds (default: the smallest free)");
   add_json_flag(app, options->json)

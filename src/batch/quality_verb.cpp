@@ -542,12 +542,7 @@ Verb_action define_quality_verb(CLI::App& app) {
   app.add_option("--space-group", options->space_group,
                  "space group (P21/c, C2/c, P 1 21/c 1, or its number): the lattice centring "
                  "and the systematic absences; the point group when -p is not given");
-  auto* cell =
-      app.add_option("--cell", options->cell, "unit cell: a b c alpha beta gamma")->expected(6);
-  auto* ins = app.add_option("--ins", options->ins_file,
-                             "file with a CELL line (.ins, .res, .p4p) or CIF _cell_ items");
-  cell->excludes(ins);
-  ins->excludes(cell);
+  add_cell_options(app, options->cell, options->ins_file);
   app.add_option("--wavelength", options->wavelength,
                  "wavelength in angstrom (else from a CELL line with lambda first), for theta");
   auto* shells = app.add_option(

@@ -736,12 +736,7 @@ Verb_action define_twin_verb(CLI::App& app) {
   app.add_option("--space-group", options->space_group,
                  "space group (P21/c, C 1 2/c 1, I41/a, P32, or its number): centric "
                  "reflections, epsilon, absences; -p may then be left out");
-  auto* cell =
-      app.add_option("--cell", options->cell, "unit cell: a b c alpha beta gamma")->expected(6);
-  auto* ins = app.add_option("--ins", options->ins_file,
-                             "file with a CELL line (.ins, .res, .p4p) or CIF _cell_ items");
-  cell->excludes(ins);
-  ins->excludes(cell);
+  add_cell_options(app, options->cell, options->ins_file);
   app.add_option("--max-obliquity", options->max_obliquity,
                  "largest obliquity (degrees) of a lattice twofold for the laws from the cell "
                  "(default 3)");
