@@ -15,6 +15,10 @@
 # Builds a Release tree with the benchmarks (build-bench unless --build names another) with -j2.
 # Generated files live in a temporary folder that is removed at the end. Figures are medians
 # over the repetitions; peak memory is the maximum resident set size from /usr/bin/time -v.
+# The floor and the session run in turn (floor, session, floor, session, ...), and beside the
+# ratio of the medians stands the median of the ratios of each pair: a load that comes and goes
+# on a shared machine slows both runs of a pair alike, so the paired ratio moves less than
+# either median. The first line says on which machine the figures were taken.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -61,6 +65,11 @@ chmod +x "$work/stub/clear"
 printf 'C\n16\nT\n\nM\n\nS\nsaved.hkl\n\nE\ny\n' > "$work/answers"
 
 now() { date +%s%N; }
+cpu_model=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2> /dev/null || true)
+memory_gib=$(awk '/^MemTotal:/ { printf "%.1f", $2 / 1048576 }' /proc/meminfo 2> /dev/null || true)
+echo "Machine: $(nproc) cores, ${memory_gib:-?} GiB memory, kernel $(uname -r)," \
+  "${cpu_model:-unknown processor}"
+echo
 median() {
   sort -g | awk '{ v[NR] = $1 }
     END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
@@ -117,7 +126,9 @@ sizes="100000 1000000"
 declare -A session_median
 declare -A floor_median
 declare -A quality_median
-printf '%10s %10s %10s %8s %12s %12s\n' lines floor_s session_s ratio floor_B/line \
+declare -A paired_median
+declare -A session_bytes
+printf '%10s %10s %10s %8s %8s %12s %12s\n' lines floor_s session_s ratio paired floor_B/line \
   session_B/line
 for lines in $sizes; do
   data="$work/data-$lines.hkl"
@@ -130,17 +141,18 @@ for lines in $sizes; do
   : > "$work/session.txt"
   : > "$work/quality.txt"
   for _ in $(seq "$runs"); do
+    # A pair: the floor, then the session at once after it.
     timed "$work/floor.txt" "$floor" "$data" "$work/floor-out.hkl"
     rm -f "$work/floor-out.hkl"
+    mkdir -p "$work/session"
+    (cd "$work/session" && PATH="$work/stub:$PATH" timed "$work/session.txt" "$binary" "$data" \
+      < "$work/answers")
+    rm -rf "$work/session"
     # The generated cell: indices up to 30 on a 10-12 angstrom monoclinic cell, d down to 0.2.
     timed "$work/quality.txt" "$binary" quality "$data" --space-group P21/c \
       --cell 10 11 12 90 100 90 --wavelength 0.3 --cif "$work/quality.cif" \
       --plot "$work/quality.svg"
     rm -f "$work/quality.cif" "$work/quality.svg"
-    mkdir -p "$work/session"
-    (cd "$work/session" && PATH="$work/stub:$PATH" timed "$work/session.txt" "$binary" "$data" \
-      < "$work/answers")
-    rm -rf "$work/session"
   done
   floor_s=$(cut -d' ' -f1 "$work/floor.txt" | median)
   session_s=$(cut -d' ' -f1 "$work/session.txt" | median)
@@ -149,8 +161,13 @@ for lines in $sizes; do
   session_median[$lines]=$session_s
   floor_median[$lines]=$floor_s
   quality_median[$lines]=$(cut -d' ' -f1 "$work/quality.txt" | median)
-  awk -v n="$lines" -v f="$floor_s" -v s="$session_s" -v fk="$floor_kb" -v sk="$session_kb" \
-    'BEGIN { printf "%10d %10.3f %10.3f %8.2f %12.1f %12.1f\n", n, f, s, s / f,
+  paired=$(paste -d' ' "$work/floor.txt" "$work/session.txt" |
+    awk '{ printf "%.6f\n", $3 / $1 }' | median)
+  paired_median[$lines]=$paired
+  session_bytes[$lines]=$(awk -v sk="$session_kb" -v n="$lines" 'BEGIN { print sk * 1024 / n }')
+  awk -v n="$lines" -v f="$floor_s" -v s="$session_s" -v p="$paired" -v fk="$floor_kb" \
+    -v sk="$session_kb" \
+    'BEGIN { printf "%10d %10.3f %10.3f %8.2f %8.2f %12.1f %12.1f\n", n, f, s, s / f, p,
              fk * 1024 / n, sk * 1024 / n }'
   rm -f "$data"
 done
@@ -163,6 +180,21 @@ done
 if [ "$large" = 1 ]; then
   awk -v a="${session_median[10000000]}" -v b="${session_median[1000000]}" \
     'BEGIN { printf "session 10^7 / session 10^6: %.2f\n", a / b }'
+fi
+# The aims of the session, each with what this run measured.
+aim() {
+  awk -v what="$1" -v value="$2" -v limit="$3" \
+    'BEGIN { printf "  %-40s %8.2f  (aim <= %s: %s)\n", what, value, limit,
+             value <= limit ? "met" : "missed" }'
+}
+echo "Aims:"
+aim "paired ratio, 10^6 lines" "${paired_median[1000000]}" 1.5
+aim "peak bytes per line, 10^6 lines" "${session_bytes[1000000]}" 85
+if [ "$large" = 1 ]; then
+  aim "session 10^7 / session 10^6" \
+    "$(awk -v a="${session_median[10000000]}" -v b="${session_median[1000000]}" \
+       'BEGIN { print a / b }')" 10.5
+  aim "peak bytes per line, 10^7 lines" "${session_bytes[10000000]}" 85
 fi
 
 # The twinning tests (merging, L-test, moments, the laws from the cell with their H-test and
