@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 
 #include "stats/equal_key_runs.h"
+#include "stats/label_numbers.h"
+#include "stats/rmerge_terms.h"
 
 namespace {
 
@@ -40,21 +41,6 @@ struct Line_set {
   Index_triple key;  // the canonical triple (single reflections) or the closing line's indices
   bool absent;       // single reflections that the space group makes absent
   std::vector<Observation> observations;
-};
-
-int32_t signed_label(int32_t component) { return static_cast<int32_t>(component_label(component)); }
-
-class Label_numbers {
- public:
-  std::size_t index_of(int32_t label) {
-    const auto [entry, added] = index_.try_emplace(label, labels.size());
-    if (added) labels.push_back(label);
-    return entry->second;
-  }
-  std::vector<int32_t> labels;
-
- private:
-  std::unordered_map<int32_t, std::size_t> index_;
 };
 
 // A component's single reflections under one canonical triple. The opener takes the single
@@ -165,13 +151,10 @@ void add_set(Quality_sums& sums, const Line_set& set, const std::vector<uint32_t
   if (n < 2) return;
   ++sums.measured_more_than_once;
   // Rmerge as the detailed statistics form it: S and D in single precision, in list order.
-  float sum = 0.0f;
-  for (const Observation& o : set.observations) sum += o.intensity;
-  const float mean = sum / static_cast<float>(n);
-  float deviation = 0.0f;
-  for (const Observation& o : set.observations) deviation += std::fabs(o.intensity - mean);
-  sums.rmerge_intensity_sum += sum;
-  sums.rmerge_deviation_sum += deviation;
+  const Rmerge_terms terms =
+      rmerge_terms(set.observations, [](const Observation& o) { return o.intensity; });
+  sums.rmerge_intensity_sum += terms.intensity_sum;
+  sums.rmerge_deviation_sum += terms.deviation_sum;
   // Rmeas and Rpim in double precision.
   double sum_d = 0.0;
   for (const Observation& o : set.observations) sum_d += static_cast<double>(o.intensity);
@@ -223,28 +206,23 @@ bool within_cut_off(double one_over_d_squared, double d_min) {
 constexpr const char* no_observation = "no observation";
 constexpr const char* none_repeated = "no unique reflection measured more than once";
 
+// Adds the named members of other to those of sums.
+template <typename... Members>
+void add_members(Quality_sums& sums, const Quality_sums& other, Members... members) {
+  ((sums.*members += other.*members), ...);
+}
+
 }  // namespace
 
 void Quality_sums::add(const Quality_sums& other) {
-  observations += other.observations;
-  unique += other.unique;
-  not_merged += other.not_merged;
-  measured_more_than_once += other.measured_more_than_once;
-  intensity_sum += other.intensity_sum;
-  sigma_sum += other.sigma_sum;
-  rmerge_intensity_sum += other.rmerge_intensity_sum;
-  rmerge_deviation_sum += other.rmerge_deviation_sum;
-  intensity_sum_multiple += other.intensity_sum_multiple;
-  rmeas_deviation_sum += other.rmeas_deviation_sum;
-  rpim_deviation_sum += other.rpim_deviation_sum;
+  using Q = Quality_sums;
+  add_members(*this, other, &Q::observations, &Q::unique, &Q::not_merged,
+              &Q::measured_more_than_once, &Q::intensity_sum, &Q::sigma_sum,
+              &Q::rmerge_intensity_sum, &Q::rmerge_deviation_sum, &Q::intensity_sum_multiple,
+              &Q::rmeas_deviation_sum, &Q::rpim_deviation_sum, &Q::merged_intensity_sum,
+              &Q::merged_sigma_sum, &Q::merged_i_over_sigma_sum, &Q::merged_with_sigma,
+              &Q::merged_above_two_sigma, &Q::absolute_intensity_sum, &Q::absolute_sigma_sum);
   halves.insert(halves.end(), other.halves.begin(), other.halves.end());
-  merged_intensity_sum += other.merged_intensity_sum;
-  merged_sigma_sum += other.merged_sigma_sum;
-  merged_i_over_sigma_sum += other.merged_i_over_sigma_sum;
-  merged_with_sigma += other.merged_with_sigma;
-  merged_above_two_sigma += other.merged_above_two_sigma;
-  absolute_intensity_sum += other.absolute_intensity_sum;
-  absolute_sigma_sum += other.absolute_sigma_sum;
 }
 
 Figure correlation_of(const std::vector<Half_set_pair>& halves) {
@@ -375,7 +353,7 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
                       : request.shells;
   const std::size_t shell_count = report.shells.size();
 
-  for (const int32_t label : numbers.labels) {
+  for (const int32_t label : numbers.labels()) {
     Quality_line line;
     line.label = label;
     line.shells.resize(shell_count);

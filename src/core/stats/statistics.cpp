@@ -2,37 +2,15 @@
 // appearance, Rmerge among neighbouring equivalents on the main chain, and the totals.
 #include "stats/statistics.h"
 
-#include <cmath>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "list/work_area.h"
 #include "stats/equal_key_runs.h"
+#include "stats/label_numbers.h"
+#include "stats/rmerge_terms.h"
 
 namespace {
-
-// Running numbers of the labels, in order of first appearance. Neighbours in the walk
-// mostly share a label, so the last answer is kept at hand.
-// Labels are printed as 32-bit signed numbers, so the absolute value is kept signed here.
-int32_t signed_label(int32_t component) { return static_cast<int32_t>(component_label(component)); }
-
-class Label_numbers {
- public:
-  // The index of the label, appended as the next one when it is new.
-  std::size_t index_of(int32_t label) {
-    if (last_index_ < labels_.size() && labels_[last_index_] == label) return last_index_;
-    const auto [entry, added] = index_.try_emplace(label, labels_.size());
-    if (added) labels_.push_back(label);
-    last_index_ = entry->second;
-    return last_index_;
-  }
-
- private:
-  std::vector<int32_t> labels_;
-  std::unordered_map<int32_t, std::size_t> index_;
-  std::size_t last_index_ = 0;
-};
 
 // What the counts and sums need of one line, kept per label in walk order: the totals are
 // accumulated component by component, so their float sums follow that order.
@@ -45,7 +23,7 @@ struct Line_values {
 
 // One Rmerge pass. A run's value list starts with its opener's intensity; a later node adds
 // its own when the pass takes it. A run of n >= 2 values adds S = sum of the values and
-// D = sum of |value - S/n| to the sums the pass credits for the opener.
+// D = sum of |value - S/n| (rmerge_terms) to the sums the pass credits for the opener.
 template <typename Key, typename Takes, typename Target>
 struct Rmerge_pass {
   Key key;
@@ -63,14 +41,10 @@ struct Rmerge_pass {
   }
   void close(const Reflection_list& opener) {
     if (values.size() < 2) return;
-    float sum = 0.0f;
-    for (const float value : values) sum += value;
-    const float mean = sum / static_cast<float>(values.size());
-    float deviation = 0.0f;
-    for (const float value : values) deviation += std::fabs(value - mean);
+    const Rmerge_terms terms = rmerge_terms(values, [](float value) { return value; });
     Rmerge_sums& sums = target(opener);
-    sums.intensity_sum += sum;
-    sums.deviation_sum += deviation;
+    sums.intensity_sum += terms.intensity_sum;
+    sums.deviation_sum += terms.deviation_sum;
   }
 };
 
