@@ -77,21 +77,16 @@ void set_means(Totals& totals, int32_t n) {
   totals.mean_i_over_sigma = totals.mean_intensity / (totals.sigma_sum / count);
 }
 
-}  // namespace
-
-Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
-  Detailed_statistics result;
-  if (head == nullptr) return result;
-  Label_numbers numbers;
+// The first walk: numbers the labels in order of first appearance and counts their lines
+// (a closing line carries the label itself, its members the negative numbers), and runs the
+// three Rmerge passes among neighbours on the main chain: equivalents in the current point
+// group, identical indices in point group 1, and identical overlap groups. A main node with a
+// negative number (possible only after renumbering) counts for its absolute value. Returns the
+// line count of each label.
+std::vector<std::size_t> number_labels_and_run_rmerge(const Reflection_list* head,
+                                                      Label_numbers& numbers,
+                                                      Detailed_statistics& result) {
   std::vector<Component_statistics>& components = result.components;
-  Non_overlapping_totals& non_overlapping = result.non_overlapping;
-  Overlapping_totals& overlapping = result.overlapping;
-  Overall_totals& overall = result.overall;
-
-  // Rmerge among neighbours on the main chain: equivalents in the current point group,
-  // identical indices in point group 1, and identical overlap groups. A main node with a
-  // negative number (possible only after renumbering) counts for its absolute value. The
-  // three passes go along in the same walk that gathers the lines by label.
   const auto component_of = [&](const Reflection_list& opener) -> Component_statistics& {
     return components[numbers.index_of(signed_label(opener.component))];
   };
@@ -102,7 +97,7 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
     return component_of(opener).point_group_1;
   };
   const auto overlapping_sums = [&](const Reflection_list&) -> Rmerge_sums& {
-    return overlapping.point_group_1;
+    return result.overlapping.point_group_1;
   };
   auto pass_a = rmerge_pass(same_canonical_key, both_non_overlapping, current_group_of);
   auto pass_b = rmerge_pass(same_raw_key, both_non_overlapping, point_group_1_of);
@@ -111,9 +106,6 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
   Equal_key_runs<const Reflection_list, decltype(pass_b)> runs_b(pass_b);
   Equal_key_runs<const Reflection_list, decltype(pass_c)> runs_c(pass_c);
 
-  // Labels in order of first appearance in the walk; a closing line carries the label itself,
-  // its members the negative numbers. The first walk numbers the labels, counts their lines
-  // and runs the Rmerge passes; the second puts each label's lines together, in walk order.
   std::vector<std::size_t> line_counts;
   for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
     prefetch_further_on(node);
@@ -133,13 +125,22 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
   runs_a.finish();
   runs_b.finish();
   runs_c.finish();
+  return line_counts;
+}
 
+// Where each label's lines start in the gathered array; the last entry is the line count.
+std::vector<std::size_t> label_starts(const std::vector<std::size_t>& line_counts) {
   std::vector<std::size_t> label_start(line_counts.size() + 1, 0);
   for (std::size_t c = 0; c < line_counts.size(); ++c) {
     label_start[c + 1] = label_start[c] + line_counts[c];
   }
-  Work_area area(label_start.back() * sizeof(Line_values));
-  const std::span<Line_values> lines = area.take<Line_values>(label_start.back());
+  return label_start;
+}
+
+// The second walk: each label's lines put together, in walk order.
+void gather_lines_by_label(const Reflection_list* head, Label_numbers& numbers,
+                           const std::vector<std::size_t>& label_start,
+                           std::span<Line_values> lines) {
   std::vector<std::size_t> next_line(label_start.begin(), label_start.end() - 1);
   for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
     prefetch_further_on(node);
@@ -149,10 +150,17 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
                                                       : Line_kind::member;
     lines[next_line[numbers.index_of(label)]++] = Line_values{node->intensity, node->sigma, kind};
   }
+}
 
-  // Counts and sums, component by component, each in walk order.
-  for (std::size_t c = 0; c < components.size(); ++c) {
-    Component_statistics& component = components[c];
+// Counts and sums, component by component, each in walk order.
+void add_counts_and_sums(std::span<const Line_values> lines,
+                         const std::vector<std::size_t>& label_start,
+                         Detailed_statistics& result) {
+  Non_overlapping_totals& non_overlapping = result.non_overlapping;
+  Overlapping_totals& overlapping = result.overlapping;
+  Overall_totals& overall = result.overall;
+  for (std::size_t c = 0; c < result.components.size(); ++c) {
+    Component_statistics& component = result.components[c];
     for (std::size_t i = label_start[c]; i < label_start[c + 1]; ++i) {
       const Line_values& line = lines[i];
       if (line.kind == Line_kind::non_overlapping) {
@@ -177,30 +185,39 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
       }
     }
   }
+}
 
-  // Per component; label 0 gets no block and stays out of the Rmerge totals.
-  for (Component_statistics& component : components) {
+void set_rmerge(Rmerge_sums& sums) {
+  sums.rmerge = quotient_or_zero(sums.deviation_sum, sums.intensity_sum);
+}
+
+// Per component, and the components' Rmerge sums added into the non-overlapping totals; label
+// 0 gets no block and stays out of the Rmerge totals.
+void form_component_figures(Detailed_statistics& result) {
+  Non_overlapping_totals& non_overlapping = result.non_overlapping;
+  for (Component_statistics& component : result.components) {
     if (component.label == 0 || component.non_overlapping_count == 0) continue;
     non_overlapping.current_group.intensity_sum += component.current_group.intensity_sum;
     non_overlapping.current_group.deviation_sum += component.current_group.deviation_sum;
     non_overlapping.point_group_1.intensity_sum += component.point_group_1.intensity_sum;
     non_overlapping.point_group_1.deviation_sum += component.point_group_1.deviation_sum;
-    component.point_group_1.rmerge = quotient_or_zero(component.point_group_1.deviation_sum,
-                                                      component.point_group_1.intensity_sum);
-    component.current_group.rmerge = quotient_or_zero(component.current_group.deviation_sum,
-                                                      component.current_group.intensity_sum);
+    set_rmerge(component.point_group_1);
+    set_rmerge(component.current_group);
     set_means(component, component.non_overlapping_count);
   }
+}
 
+// The means and Rmerge of the non-overlapping, overlapping and all reflections.
+void form_totals(Detailed_statistics& result) {
+  Non_overlapping_totals& non_overlapping = result.non_overlapping;
+  Overlapping_totals& overlapping = result.overlapping;
+  Overall_totals& overall = result.overall;
   set_means(non_overlapping, non_overlapping.count);
-  non_overlapping.current_group.rmerge = quotient_or_zero(
-      non_overlapping.current_group.deviation_sum, non_overlapping.current_group.intensity_sum);
-  non_overlapping.point_group_1.rmerge = quotient_or_zero(
-      non_overlapping.point_group_1.deviation_sum, non_overlapping.point_group_1.intensity_sum);
+  set_rmerge(non_overlapping.current_group);
+  set_rmerge(non_overlapping.point_group_1);
 
   set_means(overlapping, overlapping.groups);
-  overlapping.point_group_1.rmerge = quotient_or_zero(overlapping.point_group_1.deviation_sum,
-                                                      overlapping.point_group_1.intensity_sum);
+  set_rmerge(overlapping.point_group_1);
 
   // A spot is a non-overlapping line or a whole overlap group.
   overall.lines = non_overlapping.count + overlapping.count;
@@ -212,5 +229,21 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
   overall.rmerge_mixed = quotient_or_zero(
       non_overlapping.current_group.deviation_sum + overlapping.point_group_1.deviation_sum,
       non_overlapping.current_group.intensity_sum + overlapping.point_group_1.intensity_sum);
+}
+
+}  // namespace
+
+Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
+  Detailed_statistics result;
+  if (head == nullptr) return result;
+  Label_numbers numbers;
+  const std::vector<std::size_t> label_start =
+      label_starts(number_labels_and_run_rmerge(head, numbers, result));
+  Work_area area(label_start.back() * sizeof(Line_values));
+  const std::span<Line_values> lines = area.take<Line_values>(label_start.back());
+  gather_lines_by_label(head, numbers, label_start, lines);
+  add_counts_and_sums(lines, label_start, result);
+  form_component_figures(result);
+  form_totals(result);
   return result;
 }
