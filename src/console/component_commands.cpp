@@ -64,6 +64,26 @@ std::optional<Delete_scope> ask_scope(Console& console) {
   }
 }
 
+// Opens a dialogue on a clear screen with the question for a component number; 0 when the
+// answer holds none.
+int32_t ask_component_number(Console& console, const std::string& question) {
+  console.clear_screen();
+  console.empty_line();
+  console.line(question);
+  int32_t number = 0;
+  console.read_number(number);
+  return number;
+}
+
+// The question for a matrix, its nine elements, and an empty line after them.
+Index_matrix ask_matrix(Console& console, const std::string& what) {
+  console.empty_line();
+  console.line(" Type " + what + " in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):");
+  const Index_matrix matrix = read_matrix(console);
+  console.empty_line();
+  return matrix;
+}
+
 void refuse_addition(Console& console) {
   console.line(" Invalid twin component number; nothing was added.");
   console.wait_for_key();
@@ -91,11 +111,8 @@ void delete_domain(Console& console, Data_set& data) {
 }
 
 void rename_domain(Console& console, Data_set& data) {
-  console.clear_screen();
-  console.empty_line();
-  console.line(" Type the twin component number to rename:");
-  int32_t old_number = 0;
-  console.read_number(old_number);
+  const int32_t old_number =
+      ask_component_number(console, " Type the twin component number to rename:");
   console.line(" Type the new twin component number:");
   int32_t new_number = no_number;
   console.read_number(new_number);
@@ -108,15 +125,9 @@ void rename_domain(Console& console, Data_set& data) {
 
 void transform_twin(Console& console, Data_set& data) {
   const Step_lines steps(console, data);
-  console.clear_screen();
-  console.empty_line();
-  console.line(" Type the twin component number to be transformed (0 for all) [0]:");
-  int32_t number = 0;
-  console.read_number(number);
-  console.empty_line();
-  console.line(" Type the transformation matrix in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):");
-  const Index_matrix matrix = read_matrix(console);
-  console.empty_line();
+  const int32_t number = ask_component_number(
+      console, " Type the twin component number to be transformed (0 for all) [0]:");
+  const Index_matrix matrix = ask_matrix(console, "the transformation matrix");
   if (number == 0) {
     console.line(" All twin components were transformed.");
   } else {
@@ -130,19 +141,13 @@ void transform_twin(Console& console, Data_set& data) {
 
 void add_inversion_twin(Console& console, Data_set& data) {
   const Step_lines steps(console, data);
-  console.clear_screen();
-  console.empty_line();
-  console.line(" Type the twin component number to be twinned:");
-  int32_t number = 0;
-  console.read_number(number);
+  const int32_t number =
+      ask_component_number(console, " Type the twin component number to be twinned:");
   if (twin_source_refusal(number) != Component_refusal::none) {
     refuse_addition(console);
     return;
   }
-  console.empty_line();
-  console.line(" Type the twin law in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):");
-  const Index_matrix twin_law = read_matrix(console);
-  console.empty_line();
+  const Index_matrix twin_law = ask_matrix(console, "the twin law");
   // The lines name the new label before the sort that follows the addition.
   const int32_t label = data.new_component_label();
   if (new_label_refusal(label) != Component_refusal::none) {
