@@ -23,6 +23,19 @@ std::string detailed_statistics_text(const Detailed_statistics& statistics, int3
   // Indices outside 1 to 37 act as point group 1: no lines for a second group then.
   const bool other_group = point_group >= 2 && point_group <= point_group_count;
   const std::string symbol = point_group_symbol(point_group);
+  // The means and the Rmerge lines of a block of single reflections (a component, a batch or
+  // their totals); `which` names those reflections in the lines where the block holds others.
+  const auto means_and_rmerge = [&](const auto& block, const std::string& which) {
+    const std::string of = which.empty() ? std::string() : " (" + which + ")";
+    const std::string in = which.empty() ? std::string() : which + " in ";
+    line(" I average" + of + ": " + mean_text(block.mean_intensity));
+    line(" I/sigma average" + of + ": " + mean_text(block.mean_i_over_sigma));
+    if (other_group) {
+      line(" Rmerge (" + in + "point group " + symbol +
+           "): " + rmerge_field(block.current_group.rmerge));
+    }
+    line(" Rmerge (" + in + "point group 1): " + rmerge_field(block.point_group_1.rmerge));
+  };
 
   for (std::size_t c = 0; c < statistics.components.size(); ++c) {
     const Component_statistics& component = statistics.components[c];
@@ -31,13 +44,7 @@ std::string detailed_statistics_text(const Detailed_statistics& statistics, int3
       // A batch holds single reflections only.
       line(" BATCH " + format_int(component.label));
       line(" N reflections: " + format_int(component.non_overlapping_count));
-      line(" I average: " + mean_text(component.mean_intensity));
-      line(" I/sigma average: " + mean_text(component.mean_i_over_sigma));
-      if (other_group) {
-        line(" Rmerge (point group " + symbol +
-             "): " + rmerge_field(component.current_group.rmerge));
-      }
-      line(" Rmerge (point group 1): " + rmerge_field(component.point_group_1.rmerge));
+      means_and_rmerge(component, {});
       line({});
       continue;
     }
@@ -45,28 +52,14 @@ std::string detailed_statistics_text(const Detailed_statistics& statistics, int3
     line(" Label in the dataset: " + format_int(component.label));
     line(" N non-overlapping reflections: " + format_int(component.non_overlapping_count));
     line(" N overlapping reflections: " + format_int(component.overlapping_count));
-    line(" I average (non-overlapping reflections): " + mean_text(component.mean_intensity));
-    line(" I/sigma average (non-overlapping reflections): " +
-         mean_text(component.mean_i_over_sigma));
-    if (other_group) {
-      line(" Rmerge (non-overlapping reflections in point group " + symbol +
-           "): " + rmerge_field(component.current_group.rmerge));
-    }
-    line(" Rmerge (non-overlapping reflections in point group 1): " +
-         rmerge_field(component.point_group_1.rmerge));
+    means_and_rmerge(component, "non-overlapping reflections");
     line({});
   }
 
   const Non_overlapping_totals& non_overlapping = statistics.non_overlapping;
   line(" STATISTICS ON ALL NON-OVERLAPPING REFLECTIONS ");
   line(" N non-overlapping reflections: " + format_int(non_overlapping.count));
-  line(" I average: " + mean_text(non_overlapping.mean_intensity));
-  line(" I/sigma average: " + mean_text(non_overlapping.mean_i_over_sigma));
-  if (other_group) {
-    line(" Rmerge (point group " + symbol +
-         "): " + rmerge_field(non_overlapping.current_group.rmerge));
-  }
-  line(" Rmerge (point group 1): " + rmerge_field(non_overlapping.point_group_1.rmerge));
+  means_and_rmerge(non_overlapping, {});
   line({});
 
   const Overlapping_totals& overlapping = statistics.overlapping;
