@@ -51,6 +51,16 @@ void put_rmerge(Json& object, const std::string& key, const Rmerge_sums& sums) {
   put_rmerge(object, key, sums.rmerge, sums.intensity_sum);
 }
 
+// The means and the Rmerge values of a block of single reflections (a component, a batch or
+// their totals) of `count` lines; Rmerge in the chosen group only when there is one.
+template <typename Block>
+void put_means_and_rmerge(Json& object, const Block& block, int32_t count, bool other_group,
+                          const char* none) {
+  put_means(object, count, block.mean_intensity, block.mean_i_over_sigma, none);
+  if (other_group) put_rmerge(object, "rmerge", block.current_group);
+  put_rmerge(object, "rmerge_point_group_1", block.point_group_1);
+}
+
 Json statistics_json(const std::string& file_name, const Detailed_statistics& statistics,
                      int32_t point_group, const File_form& form,
                      const Merged_across_batches& merged) {
@@ -71,21 +81,15 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
     if (form.batches()) {
       block["label"] = component.label;
       block["count"] = component.non_overlapping_count;
-      put_means(block, component.non_overlapping_count, component.mean_intensity,
-                component.mean_i_over_sigma, "no reflection of this batch");
-      if (other_group) put_rmerge(block, "rmerge", component.current_group);
-      put_rmerge(block, "rmerge_point_group_1", component.point_group_1);
-      components.push_back(block);
-      continue;
+    } else {
+      block["number"] = c + 1;
+      block["label"] = component.label;
+      block["non_overlapping"] = component.non_overlapping_count;
+      block["overlapping"] = component.overlapping_count;
     }
-    block["number"] = c + 1;
-    block["label"] = component.label;
-    block["non_overlapping"] = component.non_overlapping_count;
-    block["overlapping"] = component.overlapping_count;
-    put_means(block, component.non_overlapping_count, component.mean_intensity,
-              component.mean_i_over_sigma, "no single reflection of this component");
-    if (other_group) put_rmerge(block, "rmerge", component.current_group);
-    put_rmerge(block, "rmerge_point_group_1", component.point_group_1);
+    put_means_and_rmerge(block, component, component.non_overlapping_count, other_group,
+                         form.batches() ? "no reflection of this batch"
+                                        : "no single reflection of this component");
     components.push_back(block);
   }
   if (form.batches()) {
@@ -102,10 +106,8 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
   const Non_overlapping_totals& non_overlapping = statistics.non_overlapping;
   Json single;
   single["count"] = non_overlapping.count;
-  put_means(single, non_overlapping.count, non_overlapping.mean_intensity,
-            non_overlapping.mean_i_over_sigma, "no single reflection");
-  if (other_group) put_rmerge(single, "rmerge", non_overlapping.current_group);
-  put_rmerge(single, "rmerge_point_group_1", non_overlapping.point_group_1);
+  put_means_and_rmerge(single, non_overlapping, non_overlapping.count, other_group,
+                       "no single reflection");
   document["non_overlapping"] = single;
 
   const Overlapping_totals& overlapping = statistics.overlapping;
@@ -168,11 +170,9 @@ int run_stats(const Stats_options& options) {
 
 Verb_action define_stats_verb(CLI::App& app) {
   auto options = std::make_shared<Stats_options>();
-  add_input_argument(app, options->file_name, "HKLF 5 or HKLF 4 reflection file");
+  add_reflection_file_argument(app, options->file_name);
   add_point_group_option(app, options->point_group);
-  add_json_flag(app, options->json);
-  add_strict_flag(app, options->strict);
-  add_hklf_option(app, options->hklf);
+  add_report_flags(app, options->json, options->strict, options->hklf);
   app.footer(
       "Without -p the statistics are those of point group 1, as after reading the file in the\n"
       "menu; -p does what command C does first. JSON fields that T does not show for point\n"
