@@ -261,6 +261,16 @@ CLI::Option* add_hklf_option(CLI::App& app, int32_t& form) {
       ->check(CLI::IsMember({4, 5}));
 }
 
+CLI::Option* add_reflection_file_argument(CLI::App& app, std::string& file_name) {
+  return add_input_argument(app, file_name, "HKLF 5 or HKLF 4 reflection file");
+}
+
+void add_report_flags(CLI::App& app, bool& json, bool& strict, int32_t& form) {
+  add_json_flag(app, json);
+  add_strict_flag(app, strict);
+  add_hklf_option(app, form);
+}
+
 int32_t parse_point_group(std::string_view text) {
   // A symbol comes first: 2, 3, 4, 6 and 23 are point groups as well as list numbers, and a
   // crystallographer who writes -p 2 means the monoclinic group. Every group has a symbol.

@@ -82,6 +82,11 @@ CLI::Option* add_strict_flag(CLI::App& app, bool& strict);
 // --hklf 4|5: the form the file is read in, where its data would decide otherwise (0 when
 // the option is not given).
 CLI::Option* add_hklf_option(CLI::App& app, int32_t& form);
+// The reflection file of the verbs that report on one (info, stats, quality).
+CLI::Option* add_reflection_file_argument(CLI::App& app, std::string& file_name);
+// --json, --strict and --hklf, in this order: the flags of every verb that reads a reflection
+// file and reports on it.
+void add_report_flags(CLI::App& app, bool& json, bool& strict, int32_t& form);
 
 // --- Values written on the command line ---
 

@@ -176,9 +176,7 @@ int run_info(const Info_options& options) {
 
 Verb_action define_info_verb(CLI::App& app) {
   auto options = std::make_shared<Info_options>();
-  add_input_argument(app, options->file_name, "HKLF 5 or HKLF 4 reflection file");
-  add_json_flag(app, options->json);
-  add_strict_flag(app, options->strict);
-  add_hklf_option(app, options->hklf);
+  add_reflection_file_argument(app, options->file_name);
+  add_report_flags(app, options->json, options->strict, options->hklf);
   return [options] { return run_info(*options); };
 }

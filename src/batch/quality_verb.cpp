@@ -537,7 +537,7 @@ int run_quality(const Quality_options& options) {
 
 Verb_action define_quality_verb(CLI::App& app) {
   auto options = std::make_shared<Quality_options>();
-  add_input_argument(app, options->file_name, "HKLF 5 or HKLF 4 reflection file");
+  add_reflection_file_argument(app, options->file_name);
   add_point_group_option(app, options->point_group);
   app.add_option("--space-group", options->space_group,
                  "space group (P21/c, C2/c, P 1 21/c 1, or its number): the lattice centring "
@@ -556,9 +556,7 @@ Verb_action define_quality_verb(CLI::App& app) {
   app.add_option("--plot", options->plot_file, "write an SVG plot to this file");
   app.add_option("--cif", options->cif_file,
                  "write the figures as CIF data items (Rint, measured fractions, shells)");
-  add_json_flag(app, options->json);
-  add_strict_flag(app, options->strict);
-  add_hklf_option(app, options->hklf);
+  add_report_flags(app, options->json, options->strict, options->hklf);
   app.add_flag("--per-batch", options->per_batch,
                "HKLF 4: a table per batch besides the one merged across batches");
   return [options] {

@@ -745,9 +745,7 @@ Verb_action define_twin_verb(CLI::App& app) {
                  "N:\"m1 ... m9\": check a law for component N against its groups")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  add_json_flag(app, options->json);
-  add_strict_flag(app, options->strict);
-  add_hklf_option(app, options->hklf);
+  add_report_flags(app, options->json, options->strict, options->hklf);
   return [options, point_group] {
     options->point_group_given = point_group->count() > 0;
     return run_twin(*options);
