@@ -80,11 +80,23 @@ void check_refusal(const std::string& operation, Component_refusal refusal,
   }
 }
 
+// An operation whose value is NUMBER:REST: its kind, its text for messages and the component
+// number (`all`, where the option names it, for 0), with REST for the caller to read.
+std::pair<Operation, std::string> numbered_operation(Operation::Kind kind,
+                                                     const std::string& option,
+                                                     const std::string& value,
+                                                     std::string_view all = {}) {
+  std::pair<Operation, std::string> result{Operation{kind, option + " " + value}, {}};
+  const auto [number_text, rest] = split_pair(value, option);
+  result.first.number =
+      !all.empty() && number_text == all ? 0 : parse_integer(number_text, option);
+  result.second = rest;
+  return result;
+}
+
 // --delete N:SCOPE, as D with the number N and the scope N, O or A.
 Operation deletion_of(const std::string& value) {
-  Operation operation{Operation::Kind::deletion, "--delete " + value};
-  const auto [number_text, scope_text] = split_pair(value, "--delete");
-  operation.number = parse_integer(number_text, "--delete");
+  auto [operation, scope_text] = numbered_operation(Operation::Kind::deletion, "--delete", value);
   if (scope_text == "single") {
     operation.scope = Delete_scope::non_overlapping;
   } else if (scope_text == "overlap") {
@@ -97,9 +109,7 @@ Operation deletion_of(const std::string& value) {
 
 // --rename OLD:NEW, as R, refused as R refuses numbers that break the sign rule.
 Operation rename_of(const std::string& value) {
-  Operation operation{Operation::Kind::rename, "--rename " + value};
-  const auto [old_text, new_text] = split_pair(value, "--rename");
-  operation.number = parse_integer(old_text, "--rename");
+  auto [operation, new_text] = numbered_operation(Operation::Kind::rename, "--rename", value);
   operation.new_number = parse_integer(new_text, "--rename");
   check_refusal(operation.text, rename_refusal(operation.number, operation.new_number),
                 fail_usage);
@@ -117,9 +127,8 @@ void refuse_singular(const Operation& operation) {
 
 // --transform C:MATRIX, as I: C a component, or all (the menu's 0); -C acts as C.
 Operation transform_of(const std::string& value) {
-  Operation operation{Operation::Kind::transform, "--transform " + value};
-  const auto [component_text, matrix_text] = split_pair(value, "--transform");
-  operation.number = component_text == "all" ? 0 : parse_integer(component_text, "--transform");
+  auto [operation, matrix_text] =
+      numbered_operation(Operation::Kind::transform, "--transform", value, "all");
   operation.matrix = parse_matrix(matrix_text, "--transform");
   refuse_singular(operation);
   return operation;
@@ -129,9 +138,8 @@ Operation transform_of(const std::string& value) {
 // for main nodes and break the chains). A law of integers is A's; any other one must be
 // regular.
 Operation add_twin_of(const std::string& value) {
-  Operation operation{Operation::Kind::add_twin, "--add-twin " + value};
-  const auto [number_text, matrix_text] = split_pair(value, "--add-twin");
-  operation.number = parse_integer(number_text, "--add-twin");
+  auto [operation, matrix_text] =
+      numbered_operation(Operation::Kind::add_twin, "--add-twin", value);
   operation.law = parse_real_matrix(matrix_text, "--add-twin");
   check_refusal(operation.text, twin_source_refusal(operation.number), fail_usage);
   if (const std::optional<Index_matrix> integers = integer_form(operation.law)) {
