@@ -23,6 +23,20 @@ int stopped_by(const std::string& reason) {
   return 2;
 }
 
+// Runs the work and gives its status; what escapes it stops the program with a message.
+template <typename Work>
+int stopping_on_errors(Work work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return stopped_by("out of memory");
+  } catch (const std::exception& error) {
+    return stopped_by(error.what());
+  } catch (...) {
+    return stopped_by("an unexpected error");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,15 +55,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (is_verb_name(input_file_name)) {
-    try {
-      return run_verb(argc, argv);
-    } catch (const std::bad_alloc&) {
-      return stopped_by("out of memory");
-    } catch (const std::exception& error) {
-      return stopped_by(error.what());
-    } catch (...) {
-      return stopped_by("an unexpected error");
-    }
+    return stopping_on_errors([&] { return run_verb(argc, argv); });
   }
   // A misspelt verb is not a missing file: no screen is cleared for it.
   if (!input_file_name.empty() && !file_exists(input_file_name)) {
@@ -61,19 +67,15 @@ int main(int argc, char** argv) {
     }
   }
   Console console = Console::standard();
-  try {
-    // A list of millions of nodes is not walked once more at exit just to free it: the pool's
-    // blocks go with the process. Where the pool checks for leaks, the list is freed.
-    return run_program(console, input_file_name, pool_checks_leaks());
-  } catch (const Program_stop& stop) {
-    std::cout.flush();
-    if (!stop.message.empty()) std::cerr << stop.message << '\n';
-    return stop.status;
-  } catch (const std::bad_alloc&) {
-    return stopped_by("out of memory");
-  } catch (const std::exception& error) {
-    return stopped_by(error.what());
-  } catch (...) {
-    return stopped_by("an unexpected error");
-  }
+  return stopping_on_errors([&] {
+    try {
+      // A list of millions of nodes is not walked once more at exit just to free it: the
+      // pool's blocks go with the process. Where the pool checks for leaks, the list is freed.
+      return run_program(console, input_file_name, pool_checks_leaks());
+    } catch (const Program_stop& stop) {
+      std::cout.flush();
+      if (!stop.message.empty()) std::cerr << stop.message << '\n';
+      return stop.status;
+    }
+  });
 }
