@@ -2,7 +2,9 @@
 # Installs the Debian packages the project needs, when missing. Without options, only what
 # building and running the program need (the quick start); --tests adds what the tests, the
 # fuzzing and the benchmarks need (the test command); --windows adds the cross compiler, wine
-# and groff for the Windows build; --package adds dpkg-dev, which the Debian package needs.
+# and groff for the Windows build; --package adds dpkg-dev and file, which the Debian package
+# needs (its shared-library dependencies are found with dpkg-shlibdeps, which reads the
+# program's type with file).
 # Usage: scripts/install-deps.sh [--tests] [--windows] [--package]
 set -eu
 packages="cmake g++ make"
@@ -14,7 +16,7 @@ for option in "$@"; do
     --tests)
       packages="$packages googletest libgtest-dev libbenchmark-dev"
       # Fuzzing and the sanitizers' runtime for clang; the manual page check; the .deb test.
-      packages="$packages clang libclang-rt-dev groff-base dpkg-dev"
+      packages="$packages clang libclang-rt-dev groff-base dpkg-dev file"
       packages="$packages time"  # /usr/bin/time, for the peak memory in bench/run.sh
       packages="$packages python3-gemmi"  # a CIF 1.1 parser for the test of quality --cif
       # The quality plot test: an XML parser for the SVG and a headless browser that draws it.
@@ -24,7 +26,7 @@ for option in "$@"; do
       # The manual page as text in the ZIP is rendered with groff.
       packages="$packages g++-mingw-w64-x86-64-posix wine64 groff-base"
       ;;
-    --package) packages="$packages dpkg-dev" ;;
+    --package) packages="$packages dpkg-dev file" ;;
     *)
       echo "install-deps.sh: unknown option '$option' (--tests, --windows, --package)" >&2
       exit 1
