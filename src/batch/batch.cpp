@@ -405,16 +405,21 @@ nlohmann::ordered_json json_document(std::string_view verb) {
   return document;
 }
 
+void put_undefined(nlohmann::ordered_json& object, std::initializer_list<std::string> keys,
+                   const std::string& reason) {
+  for (const std::string& key : keys) object[key] = nullptr;
+  for (const std::string& key : keys) object["undefined"][key] = reason;
+}
+
 void put_real(nlohmann::ordered_json& object, const std::string& key, float value) {
   if (std::isnan(value)) {
-    object[key] = nullptr;
-    object["undefined"][key] = "NaN: 0/0 or another undefined operation (the screen shows NaN)";
+    put_undefined(object, {key}, "NaN: 0/0 or another undefined operation (the screen shows NaN)");
     return;
   }
   if (std::isinf(value)) {
-    object[key] = nullptr;
-    object["undefined"][key] = value > 0 ? "+Inf: a division by zero (the screen shows Inf)"
-                                         : "-Inf: a division by zero (the screen shows -Inf)";
+    put_undefined(object, {key},
+                  value > 0 ? "+Inf: a division by zero (the screen shows Inf)"
+                            : "-Inf: a division by zero (the screen shows -Inf)");
     return;
   }
   // The shortest decimal that reads back as this float; as a double it prints the same way.

@@ -148,6 +148,10 @@ nlohmann::ordered_json json_document(std::string_view verb);
 // float. Inf and NaN cannot be JSON numbers: the field is null, and object["undefined"][key]
 // says why.
 void put_real(nlohmann::ordered_json& object, const std::string& key, float value);
+// A value that is not defined: each key null, then object["undefined"][key] the reason (the
+// keys first, so that "undefined", where it is new, follows them).
+void put_undefined(nlohmann::ordered_json& object, std::initializer_list<std::string> keys,
+                   const std::string& reason);
 // The form of the data: "form" ("HKLF 4" or "HKLF 5") and "labels" ("batches" or
 // "components").
 void put_form(nlohmann::ordered_json& document, const File_form& form);

@@ -37,11 +37,8 @@ nlohmann::ordered_json reading_json(const Read_end& end) {
     reading["lines_after"] = end.lines_after;
     reading["data_lines_after"] = end.data_lines_after;
   } else {
-    reading["lines_after"] = nullptr;
-    reading["data_lines_after"] = nullptr;
-    const char* reason = "standard input is counted for no more than 64 MiB after this line";
-    reading["undefined"]["lines_after"] = reason;
-    reading["undefined"]["data_lines_after"] = reason;
+    put_undefined(reading, {"lines_after", "data_lines_after"},
+                  "standard input is counted for no more than 64 MiB after this line");
   }
   reading["dropped_group_line"] = end.dropped_group_line;
   reading["dropped_group_lines"] = end.dropped_group_lines;
@@ -121,9 +118,8 @@ int run_info(const Info_options& options) {
     if (override_option) {
       document["form_override"] = *override_option;
     } else {
-      document["form_override"] = nullptr;
-      document["undefined"]["form_override"] =
-          "a file with overlap groups is HKLF 5 (batch numbers are never negative)";
+      put_undefined(document, {"form_override"},
+                    "a file with overlap groups is HKLF 5 (batch numbers are never negative)");
     }
     if (form.batches()) {
       document["batches"] = batches.size();

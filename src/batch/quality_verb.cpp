@@ -122,8 +122,7 @@ std::string merged_heading(const File_form& form) {
 void put_figure(nlohmann::ordered_json& object, const std::string& key, const Figure& figure,
                 bool single_precision) {
   if (!figure.defined()) {
-    object[key] = nullptr;
-    object["undefined"][key] = figure.undefined_reason;
+    put_undefined(object, {key}, figure.undefined_reason);
   } else if (single_precision) {
     put_real(object, key, static_cast<float>(figure.value));
   } else {

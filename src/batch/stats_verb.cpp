@@ -25,8 +25,7 @@ void put_means(Json& object, int32_t count, float mean_intensity, float mean_i_o
                const char* none) {
   if (count == 0) {
     for (const char* key : {"mean_intensity", "mean_i_over_sigma"}) {
-      object[key] = nullptr;
-      object["undefined"][key] = none;
+      put_undefined(object, {key}, none);
     }
     return;
   }
@@ -39,9 +38,9 @@ void put_means(Json& object, int32_t count, float mean_intensity, float mean_i_o
 // with the reason, where the T screen prints 0.
 void put_rmerge(Json& object, const std::string& key, float rmerge, float intensity_sum) {
   if (intensity_sum == 0.0f) {
-    object[key] = nullptr;
-    object["undefined"][key] =
-        "0/0: no set of two or more equivalent reflections (or their intensities sum to 0)";
+    put_undefined(object, {key},
+                  "0/0: no set of two or more equivalent reflections (or their intensities sum "
+                  "to 0)");
     return;
   }
   put_real(object, key, rmerge);

@@ -1,6 +1,8 @@
 // Text and JSON of the twinning tests. Figures that cannot be formed are "-" in the text and
 // null in JSON with the reason under "undefined".
 #include "batch/twin_tests_report.h"
+
+#include "batch/batch.h"
 #include "text/number_text.h"
 
 #include <cstdio>
@@ -91,8 +93,7 @@ void put_optional(nlohmann::ordered_json& object, const std::string& key,
   if (value) {
     object[key] = *value;
   } else {
-    object[key] = nullptr;
-    object["undefined"][key] = reason;
+    put_undefined(object, {key}, reason);
   }
 }
 
@@ -153,10 +154,7 @@ nlohmann::ordered_json set_json(const Data_set_tests& set) {
     object["d_max"] = t.d_max;
     object["d_min"] = t.d_min;
   } else {
-    object["d_max"] = nullptr;
-    object["d_min"] = nullptr;
-    object["undefined"]["d_max"] = t.moments_missing;
-    object["undefined"]["d_min"] = t.moments_missing;
+    put_undefined(object, {"d_max", "d_min"}, t.moments_missing);
   }
   object["shells"] = t.shells;
   object["shells_left_out"] = t.shells_dropped;
@@ -281,9 +279,8 @@ void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_te
   document["intensity_tests"] = intensity;
 
   if (!tests.laws || !tests.laws->ok()) {
-    document["cell_laws"] = nullptr;
-    document["undefined"]["cell_laws"] =
-        !tests.laws ? std::string("no cell (--cell or --ins)") : tests.laws->error;
+    put_undefined(document, {"cell_laws"},
+                  !tests.laws ? std::string("no cell (--cell or --ins)") : tests.laws->error);
     return;
   }
   document["max_obliquity_degrees"] = c.max_obliquity;

@@ -419,8 +419,7 @@ nlohmann::ordered_json verdict_json(const Law_verdict& v) {
   object["reproduced"] = v.reproduced;
   if (v.informative == 0) {
     for (const char* key : {"share", "chance_level", "needed"}) {
-      object[key] = nullptr;
-      object["undefined"][key] = v.reason;
+      put_undefined(object, {key}, v.reason);
     }
   } else {
     object["share"] = v.share;
@@ -442,9 +441,8 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
   document["single_reflections"] = a.single_count;
   document["components"] = a.components;
   if (a.reference == 0) {
-    document["reference_component"] = nullptr;
-    document["undefined"]["reference_component"] = "no overlap group holds a component of 1 "
-                                                   "or more";
+    put_undefined(document, {"reference_component"},
+                  "no overlap group holds a component of 1 or more");
   } else {
     document["reference_component"] = a.reference;
   }
@@ -459,8 +457,7 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
     entry["component"] = law.component;
     entry["shared_groups"] = law.shared_groups;
     if (!law.fit.fitted) {
-      entry["law"] = nullptr;
-      entry["undefined"]["law"] = law.fit.refusal;
+      put_undefined(entry, {"law"}, law.fit.refusal);
     } else {
       const Law_fit& fit = law.fit;
       entry["law"] = fit.law;
@@ -507,15 +504,13 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
     if (checked.singles_checked) {
       entry["singles"] = singles_json(checked.singles);
     } else {
-      entry["singles"] = nullptr;
-      entry["undefined"]["singles"] = "no law was fitted for the component";
+      put_undefined(entry, {"singles"}, "no law was fitted for the component");
     }
     entry["twofold_distance"] = checked.twofold_distance;
     if (checked.has_fitted) {
       entry["fitted_distance"] = checked.fitted_distance;
     } else {
-      entry["fitted_distance"] = nullptr;
-      entry["undefined"]["fitted_distance"] = "no law was fitted for the component";
+      put_undefined(entry, {"fitted_distance"}, "no law was fitted for the component");
     }
     checks.push_back(entry);
   }
@@ -530,32 +525,24 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
     if (f.estimated) {
       entry["ratio"] = f.ratio;
       if (f.component == a.fractions[0].component) {
-        entry["lower_quartile"] = nullptr;
-        entry["upper_quartile"] = nullptr;
-        entry["undefined"]["lower_quartile"] = "the reference component";
-        entry["undefined"]["upper_quartile"] = "the reference component";
+        put_undefined(entry, {"lower_quartile", "upper_quartile"}, "the reference component");
       } else {
         entry["lower_quartile"] = f.lower_quartile;
         entry["upper_quartile"] = f.upper_quartile;
       }
     } else {
-      entry["ratio"] = nullptr;
-      entry["lower_quartile"] = nullptr;
-      entry["upper_quartile"] = nullptr;
-      const char* reason = "no reflection measured alone with I/sigma above 3 in this "
-                           "component and in the reference component";
-      entry["undefined"]["ratio"] = reason;
-      entry["undefined"]["lower_quartile"] = reason;
-      entry["undefined"]["upper_quartile"] = reason;
+      put_undefined(entry, {"ratio", "lower_quartile", "upper_quartile"},
+                    "no reflection measured alone with I/sigma above 3 in this component and "
+                    "in the reference component");
     }
     entry["pairs"] = f.pairs;
     entry["wide_spread"] = f.wide_spread;
     if (f.has_fraction) {
       entry["fraction"] = f.fraction;
     } else {
-      entry["fraction"] = nullptr;
-      entry["undefined"]["fraction"] = f.estimated ? "no other component has an estimate"
-                                                   : "no estimate of the ratio";
+      put_undefined(entry, {"fraction"},
+                    f.estimated ? "no other component has an estimate"
+                                : "no estimate of the ratio");
     }
     list.push_back(entry);
   }
@@ -576,8 +563,7 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
   }
   refinement["laws"] = law_lines;
   if (lines.fractions.empty()) {
-    refinement["fractions"] = nullptr;
-    refinement["undefined"]["fractions"] = lines.no_fractions;
+    put_undefined(refinement, {"fractions"}, lines.no_fractions);
   } else {
     refinement["fractions"] = lines.fractions;
   }
