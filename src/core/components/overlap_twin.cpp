@@ -248,6 +248,16 @@ Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin
   // Second pass, in the same order over the lines that were there: each decision is taken on
   // the measure of the first pass. Lines added or removed are not visited.
   std::size_t next_measure = 0;
+  // The measure of the next line examined, counted when it lies just outside the partial limit.
+  const auto take_measure = [&] {
+    const double m = measures[next_measure++];
+    if (m > partial && m <= 1.5 * partial) ++outcome.just_outside;
+    return m;
+  };
+  // The line's twin at the nearest lattice point, under the new component's label.
+  const auto twin_of = [&](const Reflection_list& line) {
+    return twin_line(line, geometry.position(line.h, line.k, line.l).nearest, outcome.label);
+  };
   const auto tally_group_line = [&](double m) {
     if (m <= partial) {
       ++outcome.partly_in_groups;
@@ -260,11 +270,9 @@ Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin
     Reflection_list* const following = main->next;
     Reflection_list* const first_member = main->next_overlap;
     if (main->component == number) {
-      const double m = measures[next_measure++];
-      if (m > partial && m <= 1.5 * partial) ++outcome.just_outside;
+      const double m = take_measure();
       if (m <= full) {
-        open_group(main, twin_line(*main, geometry.position(main->h, main->k, main->l).nearest,
-                                   outcome.label));
+        open_group(main, twin_of(*main));
         ++reflection_count;
         ++(first_member == nullptr ? outcome.groups_made : outcome.groups_joined);
       } else if (first_member != nullptr) {
@@ -286,11 +294,9 @@ Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin
     for (Reflection_list* x = first_member; x != nullptr;) {
       Reflection_list* const after = x->next_overlap;
       if (is_reference_line(x, number)) {
-        const double m = measures[next_measure++];
-        if (m > partial && m <= 1.5 * partial) ++outcome.just_outside;
+        const double m = take_measure();
         if (m <= full) {
-          follow_member(x, twin_line(*x, geometry.position(x->h, x->k, x->l).nearest,
-                                     outcome.label));
+          follow_member(x, twin_of(*x));
           ++reflection_count;
           ++outcome.groups_joined;
         } else {
