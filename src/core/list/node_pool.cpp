@@ -169,8 +169,8 @@ bool pool_checks_leaks() {
 }
 
 std::size_t reorder_work_bytes(std::size_t nodes) {
-  // The set-aside fields, then the slots in ascending order with the radix sort's second
-  // buffer; a few bytes for aligning each.
+  // The set-aside fields, then, for slots listed out of order, the slots in ascending order
+  // with the radix sort's second buffer; a few bytes for aligning each.
   return nodes * (sizeof(Spare_part) + 2 * sizeof(uint32_t)) + 3 * alignof(Spare_part);
 }
 
@@ -182,44 +182,47 @@ constexpr std::size_t nodes_ahead = 16;
 // Where the list's nodes are: by walk position (the slots as given) and by position in the new
 // walk (the same slots in ascending order).
 struct Slot_map {
-  std::span<const uint32_t> slots;    // by walk position
-  std::span<const uint32_t> slot_at;  // ascending: slot_at[p] takes node p of the new walk
-  bool consecutive = false;           // slots run up one by one: a node's slot follows from w
-  uint32_t first_slot = 0;
+  Walk_slots walk;
+  std::span<const uint32_t> slot_at;  // ascending, when the slots are listed: node p of the new walk
 
-  Reflection_list* at_walk(std::size_t w) const {
-    return node_in_slot(consecutive ? first_slot + static_cast<uint32_t>(w) : slots[w]);
+  // Every slot of a list names a node: no test for slot 0.
+  static Reflection_list* in(uint32_t slot) {
+    return reinterpret_cast<Reflection_list*>(node_pool_base + std::size_t{slot} * node_bytes);
   }
-  Reflection_list* at_position(std::size_t p) const { return node_in_slot(slot_at[p]); }
+  Reflection_list* at_walk(std::size_t w) const { return in(walk.at(w)); }
+  Reflection_list* at_position(std::size_t p) const {
+    return in(walk.consecutive ? walk.first + static_cast<uint32_t>(p) : slot_at[p]);
+  }
 };
+
+bool ascending(std::span<const uint32_t> values) {
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    if (values[i] <= values[i - 1]) return false;
+  }
+  return true;
+}
 
 // The slots in ascending order: as given when the walk already runs up through them, else
 // sorted in the work area.
-Slot_map map_slots(std::span<const uint32_t> slots, Work_area& area) {
-  const std::size_t n = slots.size();
-  bool ascending = true;
-  uint32_t largest_slot = 0;
-  for (std::size_t w = 0; w < n; ++w) {
-    if (w > 0 && slots[w] <= largest_slot) ascending = false;
-    if (slots[w] > largest_slot) largest_slot = slots[w];
-  }
-  Slot_map map{slots, slots, ascending && largest_slot - slots[0] == n - 1, slots[0]};
-  if (!ascending) {
-    const std::span<uint32_t> ascending_slots = area.take<uint32_t>(n);
-    const std::span<uint32_t> scratch = area.take<uint32_t>(n);
-    std::copy(slots.begin(), slots.end(), ascending_slots.begin());
-    const uint32_t* sorted = radix_sort(ascending_slots.data(), scratch.data(), n,
-                                        std::bit_width(largest_slot),
-                                        [](uint32_t slot) { return uint64_t{slot}; });
-    map.slot_at = std::span<const uint32_t>(sorted, n);
-  }
+Slot_map map_slots(const Walk_slots& slots, Work_area& area) {
+  Slot_map map{slots, slots.listed};
+  if (slots.consecutive || ascending(slots.listed)) return map;
+  const std::size_t n = slots.count;
+  const std::span<uint32_t> ascending_slots = area.take<uint32_t>(n);
+  const std::span<uint32_t> scratch = area.take<uint32_t>(n);
+  std::copy(slots.listed.begin(), slots.listed.end(), ascending_slots.begin());
+  const uint32_t largest_slot = *std::max_element(slots.listed.begin(), slots.listed.end());
+  const uint32_t* sorted =
+      radix_sort(ascending_slots.data(), scratch.data(), n, std::bit_width(largest_slot),
+                 [](uint32_t slot) { return uint64_t{slot}; });
+  map.slot_at = std::span<const uint32_t>(sorted, n);
   return map;
 }
 
 // Every node's fields set aside, by walk position (in its own link space and the spare array),
 // and which nodes are overlap members.
-std::vector<bool> set_fields_aside(const Slot_map map, std::span<Spare_part> spare) {
-  const std::size_t n = map.slots.size();
+std::vector<bool> set_fields_aside(const Slot_map& map, std::span<Spare_part> spare) {
+  const std::size_t n = map.walk.count;
   std::vector<bool> member(n);
   for (std::size_t w = 0; w < n; ++w) {
     if (w + nodes_ahead < n) prefetch_node(map.at_walk(w + nodes_ahead));
@@ -234,24 +237,27 @@ std::vector<bool> set_fields_aside(const Slot_map map, std::span<Spare_part> spa
 
 // The fields gathered in the new order, main node by main node with its members: the reads are
 // scattered but independent, so they are asked for ahead, in two steps since the node's
-// address may rest on a look-up of its slot. Only fields are written, so the link space of a
-// node still to be read stays whole. Gives which positions of the new walk hold members.
-std::vector<bool> gather_in_new_order(const Slot_map map, std::span<const uint32_t> order,
+// address may rest on a look-up of its slot. A node's link space may straddle two cache lines:
+// both are asked for. Only fields are written, so the link space of a node still to be read
+// stays whole. Gives which positions of the new walk hold members.
+std::vector<bool> gather_in_new_order(const Slot_map& map, std::span<const uint32_t> order,
                                       std::span<const Spare_part> spare,
                                       const std::vector<bool>& member) {
   constexpr std::size_t mains_ahead = 8;
-  const std::size_t n = map.slots.size();
+  const std::size_t n = map.walk.count;
   const std::size_t mains = order.size();
   std::vector<bool> member_at(n);
   std::size_t p = 0;
   for (std::size_t j = 0; j < mains; ++j) {
     if (j + 2 * mains_ahead < mains) {
       const uint32_t w = order[j + 2 * mains_ahead];
-      if (!map.consecutive) __builtin_prefetch(&map.slots[w]);
+      if (!map.walk.consecutive) __builtin_prefetch(&map.walk.listed[w]);
       __builtin_prefetch(&spare[w]);
     }
     if (j + mains_ahead < mains) {
-      __builtin_prefetch(link_space(map.at_walk(order[j + mains_ahead])));
+      const char* ahead = static_cast<const char*>(link_space(map.at_walk(order[j + mains_ahead])));
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + sizeof(Link_space_part) - 1);
     }
     std::size_t w = order[j];
     do {
@@ -278,7 +284,7 @@ std::vector<bool> gather_in_new_order(const Slot_map map, std::span<const uint32
 
 // All five links written from the layout: a node that is no member is the next main node.
 // Gives the new head.
-Reflection_list* link_from_layout(const Slot_map map, const std::vector<bool>& member_at) {
+Reflection_list* link_from_layout(const Slot_map& map, const std::vector<bool>& member_at) {
   const std::size_t n = member_at.size();
   Reflection_list* new_head = nullptr;
   Reflection_list* last_main = nullptr;
@@ -319,11 +325,16 @@ Reflection_list* link_from_layout(const Slot_map map, const std::vector<bool>& m
 // When the walk as it stands already runs up through the slots, as it does after reading and
 // after every sort, the slots need no sorting and every pass but the gather reads memory in
 // sequence; when those slots are also consecutive, as they are until nodes are freed, a node's
-// slot follows from its walk position without a look-up.
-Reflection_list* reorder_main_chain(std::span<const uint32_t> slots,
-                                    std::span<const uint32_t> order, Work_area& area) {
+// slot follows from its walk position without a look-up. When, besides, the order is the
+// order as it stands (a sort of a list without equal keys that was sorted already), the list
+// is left as it is.
+Reflection_list* reorder_main_chain(const Walk_slots& slots, std::span<const uint32_t> order,
+                                    Work_area& area) {
   if (order.empty()) return nullptr;
-  const std::span<Spare_part> spare = area.take<Spare_part>(slots.size());
+  if (ascending(order) && (slots.consecutive || ascending(slots.listed))) {
+    return node_in_slot(slots.at(0));
+  }
+  const std::span<Spare_part> spare = area.take<Spare_part>(slots.count);
   const Slot_map map = map_slots(slots, area);
   const std::vector<bool> member = set_fields_aside(map, spare);
   const std::vector<bool> member_at = gather_in_new_order(map, order, spare, member);

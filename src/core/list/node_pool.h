@@ -52,14 +52,29 @@ std::size_t live_node_count();
 // it ends. Elsewhere the pool is left to the end of the process.
 bool pool_checks_leaks();
 
+// The slots of a list's nodes in the order of its standard walk. Until nodes are freed and
+// their slots handed out again, a list read or sorted lies in a run of consecutive slots: then
+// the run's first slot says it all and no array is written.
+struct Walk_slots {
+  std::size_t count = 0;
+  uint32_t first = 0;                 // the slot of the first node, when consecutive
+  std::span<const uint32_t> listed;   // by walk position, when not consecutive
+  bool consecutive = true;
+
+  uint32_t at(std::size_t w) const {
+    return consecutive ? first + static_cast<uint32_t>(w) : listed[w];
+  }
+};
+
 // The room reorder_main_chain takes from a work area for a list of at most `nodes` nodes.
 std::size_t reorder_work_bytes(std::size_t nodes);
 
-// Puts the main nodes of a list in a new order, each with its overlap chain. slots[w] is the
-// slot of the w-th node of the list's standard walk as it stands; order[j] is the walk
-// position of the main node that is to come j-th. Gives the new first node (null for an empty
-// list). The nodes also change places within the pool, so that the order of the slots is the
-// order of the standard walk and later walks read memory in sequence: node addresses change,
-// and only the returned head is valid. Takes its arrays from the area.
-Reflection_list* reorder_main_chain(std::span<const uint32_t> slots,
-                                    std::span<const uint32_t> order, Work_area& area);
+// Puts the main nodes of a list in a new order, each with its overlap chain. slots gives the
+// nodes of the list's standard walk as it stands; order[j] is the walk position of the main
+// node that is to come j-th. Gives the new first node (null for an empty list). The nodes also
+// change places within the pool, so that the order of the slots is the order of the standard
+// walk and later walks read memory in sequence: node addresses change, and only the returned
+// head is valid. A list whose order stays and whose walk already runs up through its slots is
+// left as it is. Takes its arrays from the area.
+Reflection_list* reorder_main_chain(const Walk_slots& slots, std::span<const uint32_t> order,
+                                    Work_area& area);

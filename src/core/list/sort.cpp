@@ -67,19 +67,25 @@ struct Key_packing {
   }
 };
 
-// The nodes of a list in the order of the standard walk, in a borrowed work area: the slot of
-// each node, and the walk position of each main node.
+// The nodes of a list in the order of the standard walk, in a borrowed work area: the slots
+// of the nodes, and the walk position of each main node.
 struct Walk_layout {
-  std::span<uint32_t> slots;
+  Walk_slots slots;
   std::span<uint32_t> main_positions;
 };
 
 // The layout of the list that starts at head, taken from the area with room for `nodes` nodes;
-// see_main(main node) is called for each main node on the way.
+// see_main(main node) is called for each main node on the way. The slots are listed only from
+// the first node that breaks the run of consecutive slots on (the run before it written then):
+// the array lies at the far end of the area, and a list in consecutive slots, as a list read
+// or sorted is, leaves its pages untouched.
 template <typename See_main>
 Walk_layout walk_layout(Reflection_list* head, std::size_t nodes, Work_area& area,
                         See_main see_main) {
-  Walk_layout layout{area.take<uint32_t>(nodes), area.take<uint32_t>(nodes)};
+  const std::span<uint32_t> listed = area.take_last<uint32_t>(nodes);
+  Walk_layout layout{Walk_slots{}, area.take<uint32_t>(nodes)};
+  const uint32_t first = slot_of(head);
+  bool consecutive = true;
   std::size_t node_count = 0;
   std::size_t main_count = 0;
   for (Reflection_list* main = head; main != nullptr; main = main->next) {
@@ -87,44 +93,55 @@ Walk_layout walk_layout(Reflection_list* head, std::size_t nodes, Work_area& are
     see_main(*main);
     layout.main_positions[main_count++] = static_cast<uint32_t>(node_count);
     for (Reflection_list* x = main; x != nullptr; x = x->next_overlap) {
-      layout.slots[node_count++] = slot_of(x);
+      const uint32_t slot = slot_of(x);
+      if (consecutive && slot != first + static_cast<uint32_t>(node_count)) {
+        consecutive = false;
+        for (std::size_t w = 0; w < node_count; ++w) listed[w] = first + static_cast<uint32_t>(w);
+      }
+      if (!consecutive) listed[node_count] = slot;
+      ++node_count;
     }
   }
-  layout.slots = layout.slots.first(node_count);
+  layout.slots.count = node_count;
+  layout.slots.first = first;
+  layout.slots.consecutive = consecutive;
+  if (!consecutive) layout.slots.listed = listed.first(node_count);
   layout.main_positions = layout.main_positions.first(main_count);
   return layout;
 }
 
-// The order of the main nodes by their packed keys, as their walk positions, written to
-// `order`. The nodes enter the stable radix sort in the reverse of their chain order, so ties
-// come out reversed. The keyed records are given back to the area at the end.
+// The order of the main nodes by their packed keys, as their walk positions, written over the
+// walk positions of the layout (which then are spent). The nodes enter the stable radix sort
+// in the reverse of their chain order, so ties come out reversed. The keyed records are given
+// back to the area at the end.
 template <typename Key>
-void order_by_key(const Walk_layout& layout, const Key_packing& packing,
-                  std::span<uint32_t> order, Work_area& area) {
-  const std::size_t n = order.size();
+void order_by_key(const Walk_layout& layout, const Key_packing& packing, Work_area& area) {
+  const std::span<uint32_t> mains = layout.main_positions;
+  const std::size_t n = mains.size();
   const std::size_t mark = area.mark();
   const std::span<Keyed_main<Key>> keyed = area.take<Keyed_main<Key>>(n);
   const std::span<Keyed_main<Key>> scratch = area.take<Keyed_main<Key>>(n);
   constexpr std::size_t ahead = 16;
-  const std::span<const uint32_t> mains = layout.main_positions;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + ahead < n) __builtin_prefetch(node_in_slot(layout.slots[mains[i + ahead]]));
-    const Reflection_list& x = *node_in_slot(layout.slots[mains[i]]);
+    if (i + ahead < n) __builtin_prefetch(node_in_slot(layout.slots.at(mains[i + ahead])));
+    const Reflection_list& x = *node_in_slot(layout.slots.at(mains[i]));
     keyed[n - 1 - i] = Keyed_main<Key>{static_cast<Key>(packing.key_of(x)), mains[i]};
   }
   const Keyed_main<Key>* sorted =
       radix_sort(keyed.data(), scratch.data(), n, packing.key_bits,
                  [](const Keyed_main<Key>& item) { return uint64_t{item.key}; });
-  for (std::size_t j = 0; j < n; ++j) order[j] = sorted[j].walk_position;
+  for (std::size_t j = 0; j < n; ++j) mains[j] = sorted[j].walk_position;
   area.give_back_to(mark);
 }
 
-// The room a sort takes from the work area for a list of at most `nodes` nodes: the layout and
-// the order, then either the keyed records or what the reordering takes.
+// The room a sort takes from the work area for a list of at most `nodes` nodes: the walk
+// positions (later the order), then either the keyed records or what the reordering takes,
+// and at the far end the slots when they must be listed.
 std::size_t sort_work_bytes(std::size_t nodes) {
-  const std::size_t layout_and_order = 3 * nodes * sizeof(uint32_t) + 8;
+  const std::size_t positions = nodes * sizeof(uint32_t) + 8;
   const std::size_t keyed = 2 * nodes * sizeof(Keyed_main<uint64_t>) + 8;
-  return layout_and_order + std::max(keyed, reorder_work_bytes(nodes));
+  const std::size_t slots = nodes * sizeof(uint32_t) + 8;
+  return positions + std::max(keyed, reorder_work_bytes(nodes)) + slots;
 }
 
 }  // namespace
@@ -176,28 +193,30 @@ void merge_sort_reflections(Reflection_list*& head) {
 void sort_reflections(Reflection_list*& head) {
   if (head == nullptr) return;
   const std::size_t nodes = live_node_count();
-  Work_area area(sort_work_bytes(nodes));
-  // The walk that finds the ranges of the key fields also gives the layout.
-  Key_packing packing;
-  Walk_layout layout = walk_layout(head, nodes, area, [&](const Reflection_list& main) {
-    packing.component.add(main.component);
-    packing.h.add(main.min_h);
-    packing.k.add(main.min_k);
-    packing.l.add(main.min_l);
-  });
-  const std::span<uint32_t> order = area.take<uint32_t>(layout.main_positions.size());
-  packing.place_fields();
-  if (packing.key_bits <= 32) {
-    order_by_key<uint32_t>(layout, packing, order, area);
-  } else if (packing.key_bits <= 64) {
-    order_by_key<uint64_t>(layout, packing, order, area);
-  } else {
-    // Keys wider than 64 bits: the merge sort relinks the main chain, which then is the order.
-    area.give_back_to(0);
-    merge_sort_reflections(head);
-    layout = walk_layout(head, nodes, area, [](const Reflection_list&) {});
-    head = reorder_main_chain(layout.slots, layout.main_positions, area);
-    return;
+  {
+    Work_area area(sort_work_bytes(nodes));
+    // The walk that finds the ranges of the key fields also gives the layout.
+    Key_packing packing;
+    const Walk_layout layout = walk_layout(head, nodes, area, [&](const Reflection_list& main) {
+      packing.component.add(main.component);
+      packing.h.add(main.min_h);
+      packing.k.add(main.min_k);
+      packing.l.add(main.min_l);
+    });
+    packing.place_fields();
+    if (packing.key_bits <= 64) {
+      if (packing.key_bits <= 32) {
+        order_by_key<uint32_t>(layout, packing, area);
+      } else {
+        order_by_key<uint64_t>(layout, packing, area);
+      }
+      head = reorder_main_chain(layout.slots, layout.main_positions, area);
+      return;
+    }
   }
-  head = reorder_main_chain(layout.slots, order, area);
+  // Keys wider than 64 bits: the merge sort relinks the main chain, which then is the order.
+  merge_sort_reflections(head);
+  Work_area area(sort_work_bytes(nodes));
+  const Walk_layout layout = walk_layout(head, nodes, area, [](const Reflection_list&) {});
+  head = reorder_main_chain(layout.slots, layout.main_positions, area);
 }

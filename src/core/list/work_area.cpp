@@ -20,7 +20,7 @@ Kept_block kept;
 
 }  // namespace
 
-Work_area::Work_area(std::size_t bytes) : bytes_(bytes) {
+Work_area::Work_area(std::size_t bytes) : bytes_(bytes), top_(bytes) {
   if (kept.lent) {
     std::fputs("work area: borrowed twice\n", stderr);
     std::abort();
@@ -47,8 +47,8 @@ Work_area::~Work_area() {
 }
 
 void Work_area::check_room(std::size_t start, std::size_t bytes) const {
-  if (start > bytes_ || bytes > bytes_ - start) {
-    std::fprintf(stderr, "work area: %zu bytes at %zu do not fit in %zu\n", bytes, start, bytes_);
+  if (start > top_ || bytes > top_ - start) {
+    std::fprintf(stderr, "work area: %zu bytes at %zu do not fit in %zu\n", bytes, start, top_);
     std::abort();
   }
 }

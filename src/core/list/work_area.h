@@ -28,14 +28,28 @@ class Work_area {
     return {reinterpret_cast<T*>(memory_ + start), count};
   }
 
+  // The same from the far end of the block, for an array that a pass may never write: its
+  // pages lie beyond those the other arrays use and are not touched unless it is written.
+  // Kept until the area is returned.
+  template <typename T>
+  std::span<T> take_last(std::size_t count) {
+    if (count * sizeof(T) > top_) check_room(top_, count * sizeof(T));
+    const std::size_t start = (top_ - count * sizeof(T)) & ~(alignof(T) - 1);
+    if (start < used_) check_room(used_, top_ - start);
+    top_ = start;
+    return {reinterpret_cast<T*>(memory_ + start), count};
+  }
+
   // What has been taken so far; give_back_to(mark) returns all that was taken after it.
   std::size_t mark() const { return used_; }
   void give_back_to(std::size_t mark) { used_ = mark; }
 
  private:
+  // Stops the program when `bytes` at `start` do not fit below what take_last took.
   void check_room(std::size_t start, std::size_t bytes) const;
 
   std::byte* memory_ = nullptr;
   std::size_t bytes_ = 0;
   std::size_t used_ = 0;
+  std::size_t top_ = 0;  // where the arrays taken from the far end begin
 };

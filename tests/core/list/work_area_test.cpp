@@ -31,6 +31,19 @@ TEST(WorkArea, ArraysAreAlignedApartAndGivenBackForReuse) {
   EXPECT_EQ(again.data(), records.data());
 }
 
+TEST(WorkArea, ArraysFromTheFarEndLieBeyondTheOthers) {
+  Work_area area(1000);
+  const auto last = area.take_last<uint32_t>(100);
+  const auto first = area.take<Sixteen_bytes>(37);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(last.data()) % alignof(uint32_t), 0u);
+  EXPECT_GE(reinterpret_cast<const uint8_t*>(last.data()),
+            reinterpret_cast<const uint8_t*>(first.data() + first.size()));
+  // 592 bytes from the start and 400 from the end leave 8, too few for another record.
+  EXPECT_DEATH((void)area.take<Sixteen_bytes>(1), "do not fit");
+  EXPECT_DEATH((void)area.take_last<uint32_t>(3), "do not fit");
+  EXPECT_DEATH((void)area.take_last<uint8_t>(2000), "do not fit");
+}
+
 TEST(WorkArea, LaterPassesMayBorrowMore) {
   for (const std::size_t bytes : {std::size_t{64}, std::size_t{5} << 20, std::size_t{100}}) {
     Work_area area(bytes);
