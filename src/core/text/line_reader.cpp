@@ -3,20 +3,39 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr std::size_t block_size = 1 << 20;
+constexpr std::size_t block_margin = 1 << 16;
+}
+
+std::size_t Line_reader::line_feed(std::size_t from) const {
+  if (from >= size_) return size_;
+  const void* found = std::memchr(buffer_.get() + from, '\n', size_ - from);
+  return found == nullptr ? size_ : static_cast<std::size_t>(static_cast<const char*>(found) -
+                                                             buffer_.get());
 }
 
 bool Line_reader::refill() {
   if (at_end_) return false;
-  buffer_.erase(0, start_);
+  // The unfinished line moves to the front; the buffer grows only for a line longer than it.
+  const std::size_t kept = size_ - start_;
+  if (kept > 0 && start_ > 0) std::memmove(buffer_.get(), buffer_.get() + start_, kept);
+  size_ = kept;
   start_ = 0;
-  const std::size_t old_size = buffer_.size();
-  buffer_.resize(old_size + block_size);
+  if (capacity_ - size_ < block_size) {
+    // A block and room for the unfinished line of the one before it, as a rule.
+    const std::size_t capacity =
+        capacity_ == 0 ? block_size + block_margin : 2 * (size_ + block_size);
+    std::unique_ptr<char[]> larger(new char[capacity]);
+    if (size_ > 0) std::memcpy(larger.get(), buffer_.get(), size_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+  }
   errno = 0;
-  const std::size_t got = std::fread(buffer_.data() + old_size, 1, block_size, file_);
-  buffer_.resize(old_size + got);
+  const std::size_t got = std::fread(buffer_.get() + size_, 1, block_size, file_);
+  size_ += got;
   if (got < block_size) {
     at_end_ = true;
     if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
@@ -25,9 +44,9 @@ bool Line_reader::refill() {
 }
 
 bool Line_reader::skip_cut_line() {
-  const std::size_t end = buffer_.find('\n', start_);
-  if (end == std::string::npos) {
-    start_ = buffer_.size();
+  const std::size_t end = line_feed(start_);
+  if (end == size_) {
+    start_ = size_;
     return false;
   }
   start_ = end + 1;
@@ -41,24 +60,23 @@ bool Line_reader::next(std::string_view& line) {
       if (!refill()) return false;
       continue;
     }
-    const std::size_t end = buffer_.find('\n', start_);
-    if (end == std::string::npos && line_limit_ != no_limit &&
-        buffer_.size() - start_ > line_limit_) {
-      line = std::string_view(buffer_).substr(start_, line_limit_ + 1);
+    const std::size_t end = line_feed(start_);
+    if (end == size_ && line_limit_ != no_limit && size_ - start_ > line_limit_) {
+      line = held(start_).substr(0, line_limit_ + 1);
       start_ += line_limit_ + 1;
       in_cut_line_ = true;
       return true;
     }
-    if (end != std::string::npos) {
-      line = strip_carriage_return(std::string_view(buffer_).substr(start_, end - start_));
+    if (end != size_) {
+      line = strip_carriage_return(held(start_).substr(0, end - start_));
       start_ = end + 1;
       return true;
     }
     if (!refill()) {
       if (error_ != 0) return false;
-      if (start_ < buffer_.size()) {  // a last line without a line feed
-        line = strip_carriage_return(std::string_view(buffer_).substr(start_));
-        start_ = buffer_.size();
+      if (start_ < size_) {  // a last line without a line feed
+        line = strip_carriage_return(held(start_));
+        start_ = size_;
         return true;
       }
       return false;
@@ -86,22 +104,22 @@ bool Line_reader::count_rest(Line_tally& tally, uint64_t byte_limit) {
     // The rest of a line handed out cut belongs to that line, not to the lines after it.
     std::size_t from = start_;
     if (in_cut_line_) {
-      const std::size_t end = buffer_.find('\n', start_);
-      in_cut_line_ = end == std::string::npos;
-      from = in_cut_line_ ? buffer_.size() : end + 1;
+      const std::size_t end = line_feed(start_);
+      in_cut_line_ = end == size_;
+      from = in_cut_line_ ? size_ : end + 1;
     }
-    const std::string_view rest = std::string_view(buffer_).substr(from);
-    const uint64_t size = buffer_.size() - start_;
+    const std::string_view rest = held(from);
+    const uint64_t size = size_ - start_;
     if (counted + size > byte_limit) {
       const uint64_t room = byte_limit - counted;
       const uint64_t skipped = from - start_;
       if (room > skipped) tally.add(rest.substr(0, static_cast<std::size_t>(room - skipped)));
-      start_ = buffer_.size();
+      start_ = size_;
       return false;
     }
     tally.add(rest);
     counted += size;
-    start_ = buffer_.size();
+    start_ = size_;
     if (!refill()) return true;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -24,6 +25,9 @@ class Line_tally {
   bool line_has_data_ = false;
 };
 
+// The file is read in blocks into one buffer that is kept for the whole file and never
+// cleared: the lines are handed out from it as they stand, so reading costs one copy of each
+// byte and the memory of a block or two, whatever the size of the file.
 class Line_reader {
  public:
   // With a line limit, a line longer than that is handed out cut at the limit plus one byte
@@ -47,10 +51,18 @@ class Line_reader {
   // Passes over the rest of a line that was handed out cut; false while no line feed came.
   bool skip_cut_line();
 
+  std::string_view held(std::size_t from) const {
+    return std::string_view(buffer_.get() + from, size_ - from);
+  }
+  // Where the next line feed at or after `from` lies, or size_.
+  std::size_t line_feed(std::size_t from) const;
+
   std::FILE* file_;
   std::size_t line_limit_;
-  std::string buffer_;
-  std::size_t start_ = 0;
+  std::unique_ptr<char[]> buffer_;  // not value-initialized: only what was read is looked at
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;            // bytes read and not yet moved out
+  std::size_t start_ = 0;           // where the next line begins
   bool at_end_ = false;
   bool in_cut_line_ = false;
   int error_ = 0;
