@@ -40,6 +40,10 @@ class File_replacement {
   void flush();
   void fail(int error_number);
   void discard();
+  // The steps of commit that each system takes in its own way: the data to disk and the file
+  // closed; the file moved over the target. Each fails (see fail) rather than return.
+  void sync_and_close();
+  void move_into_place();
 
   struct Standard_output {};
   explicit File_replacement(Standard_output);

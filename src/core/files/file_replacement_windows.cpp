@@ -160,10 +160,6 @@ File_replacement::File_replacement(Standard_output)
   buffer_.reserve(block_size + 256);
 }
 
-File_replacement File_replacement::standard_output() { return File_replacement(Standard_output{}); }
-
-File_replacement::~File_replacement() { discard(); }
-
 void File_replacement::fail(int error_number) {
   if (error_.empty()) error_ = error_text(error_number);
 }
@@ -194,26 +190,21 @@ void File_replacement::flush() {
   buffer_.clear();
 }
 
-bool File_replacement::commit() {
-  if (ok()) flush();
-  // WriteFile on the standard output's handle: the bytes as on Linux, no CR added.
-  if (standard_output_) return ok();
-  if (ok() && !::FlushFileBuffers(handle_of(descriptor_))) fail(errno_of(::GetLastError()));
-  if (ok()) {
-    const int closed = ::_close(descriptor_);
-    descriptor_ = -1;
-    if (closed != 0) fail(EIO);
+// WriteFile on the standard output's handle writes the bytes as on Linux, no CR added; commit
+// leaves standard output before these steps.
+void File_replacement::sync_and_close() {
+  if (!::FlushFileBuffers(handle_of(descriptor_))) {
+    fail(errno_of(::GetLastError()));
+    return;
   }
-  if (ok() && !::MoveFileExW(path_from_utf8(temporary_).c_str(), path_from_utf8(target_).c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  const int closed = ::_close(descriptor_);
+  descriptor_ = -1;
+  if (closed != 0) fail(EIO);
+}
+
+void File_replacement::move_into_place() {
+  if (!::MoveFileExW(path_from_utf8(temporary_).c_str(), path_from_utf8(target_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     fail(errno_of(::GetLastError()));
   }
-  if (ok()) {
-    // Moved into place: an interruption from now on must not remove anything.
-    clear_interrupt_cleanup();
-    temporary_.clear();
-    return true;
-  }
-  discard();
-  return false;
 }
