@@ -517,38 +517,26 @@ void append_json(std::string& out, const nlohmann::ordered_json& value, int dept
   const std::string indent(static_cast<std::size_t>(2 * (depth + 1)), ' ');
   const std::string closing(static_cast<std::size_t>(2 * depth), ' ');
   switch (value.type()) {
-    case nlohmann::ordered_json::value_t::object: {
-      if (value.empty()) {
-        out += "{}";
-        return;
-      }
-      out += "{\n";
-      bool first = true;
-      for (const auto& [key, element] : value.items()) {
-        if (!first) out += ",\n";
-        first = false;
-        out += indent;
-        append_json_string(out, key, replaced);
-        out += ": ";
-        append_json(out, element, depth + 1, replaced);
-      }
-      out += '\n' + closing + '}';
-      return;
-    }
+    case nlohmann::ordered_json::value_t::object:
     case nlohmann::ordered_json::value_t::array: {
+      // An object's members and an array's elements alike: one a line, indented one level
+      // deeper; an empty one as {} or [].
+      const bool object = value.is_object();
       if (value.empty()) {
-        out += "[]";
+        out += object ? "{}" : "[]";
         return;
       }
-      out += "[\n";
-      bool first = true;
-      for (const auto& element : value) {
-        if (!first) out += ",\n";
-        first = false;
+      out += object ? "{\n" : "[\n";
+      for (auto element = value.begin(); element != value.end(); ++element) {
+        if (element != value.begin()) out += ",\n";
         out += indent;
-        append_json(out, element, depth + 1, replaced);
+        if (object) {
+          append_json_string(out, element.key(), replaced);
+          out += ": ";
+        }
+        append_json(out, element.value(), depth + 1, replaced);
       }
-      out += '\n' + closing + ']';
+      out += '\n' + closing + (object ? '}' : ']');
       return;
     }
     case nlohmann::ordered_json::value_t::string:
