@@ -8,6 +8,7 @@
 // longest cell edge (an index differs from x_i by at most a_i times the distance); at larger
 // distances it is the point the criterion names, not always the nearest one.
 #include "components/overlap_twin.h"
+#include "components/overlap_links.h"
 #include "text/number_text.h"
 
 #include <algorithm>
@@ -36,27 +37,6 @@ Reflection_list* twin_line(const Reflection_list& line, const Miller_indices& ne
   twin->sigma = line.sigma;
   twin->component = -label;
   return twin;
-}
-
-// The twin line opens the chain of the main node `main` (which closes the group); a group
-// keeps the raw indices of its closing line.
-void open_group(Reflection_list* main, Reflection_list* twin) {
-  twin->group_head = main;
-  twin->next_overlap = main->next_overlap;
-  if (main->next_overlap != nullptr) main->next_overlap->prev_overlap = twin;
-  main->next_overlap = twin;
-  main->min_h = main->h;
-  main->min_k = main->k;
-  main->min_l = main->l;
-}
-
-// The twin line follows `member` in its group's chain.
-void follow_member(Reflection_list* member, Reflection_list* twin) {
-  twin->group_head = member->group_head;
-  twin->prev_overlap = member;
-  twin->next_overlap = member->next_overlap;
-  if (member->next_overlap != nullptr) member->next_overlap->prev_overlap = twin;
-  member->next_overlap = twin;
 }
 
 void unlink_main(Reflection_list*& head, Reflection_list* main) {
