@@ -36,7 +36,8 @@ const char* measure_words(Overlap_measure measure) {
 
 }  // namespace
 
-Real_matrix parse_real_matrix(std::string_view text, std::string_view what) {
+Real_matrix parse_real_matrix(std::string_view text, std::string_view what,
+                              const std::function<void(double, std::string_view)>& check_element) {
   Real_matrix matrix{};
   std::size_t count = 0;
   std::size_t position = 0;
@@ -46,11 +47,13 @@ Real_matrix parse_real_matrix(std::string_view text, std::string_view what) {
     if (position == std::string_view::npos) break;
     std::size_t end = text.find_first_of(" ,\t", position);
     if (end == std::string_view::npos) end = text.size();
-    const std::optional<double> value = real_number(text.substr(position, end - position));
+    const std::string_view element = text.substr(position, end - position);
+    const std::optional<double> value = real_number(element);
     if (count == matrix.size() || !value || !std::isfinite(*value)) {
       bad = true;
       break;
     }
+    if (check_element) check_element(*value, element);
     matrix[count++] = *value;
     position = end;
   }

@@ -3,6 +3,7 @@
 // standard error and as JSON.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -11,8 +12,11 @@
 #include "components/overlap_twin.h"
 
 // Nine real numbers separated by blanks or commas, row by row; a usage error naming `what`
-// otherwise.
-Real_matrix parse_real_matrix(std::string_view text, std::string_view what);
+// otherwise. check_element, where given, sees each element read (its value and its text) and
+// may refuse it with a usage error of its own.
+Real_matrix parse_real_matrix(
+    std::string_view text, std::string_view what,
+    const std::function<void(double, std::string_view)>& check_element = nullptr);
 
 // "R1" or "R1:R2" as the thresholds of a criterion of the given measure (R1 = R2 for one
 // number); a usage error when they are no numbers or cannot be thresholds.

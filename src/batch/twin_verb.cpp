@@ -2,7 +2,6 @@
 // the check of laws given with --law, and starting values of the twin fractions; on HKLF 4 and
 // HKLF 5 data the twinning tests (intensity statistics, twin laws from the cell).
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/overlap_twin_report.h"
 #include "batch/twin_tests_report.h"
 #include "quality/cell_file.h"
 #include "symmetry/point_group_table.h"
@@ -53,38 +53,14 @@ Law_to_check parse_law(const std::string& text) {
   if (component < 1) fail_usage("--law: the component must be 1 or more, not " + left);
   Law_to_check law;
   law.component = static_cast<uint32_t>(component);
-  std::size_t count = 0;
-  std::size_t position = 0;
-  bool bad = false;
-  for (;;) {
-    position = right.find_first_not_of(" ,\t", position);
-    if (position == std::string::npos) break;
-    std::size_t end = right.find_first_of(" ,\t", position);
-    if (end == std::string::npos) end = right.size();
-    if (count == law.law.size()) {
-      bad = true;
-      break;
-    }
-    const char* first = right.data() + position;
-    if (*first == '+') ++first;
-    double value = 0.0;
-    const auto [stop, error] = std::from_chars(first, right.data() + end, value);
-    if (error != std::errc() || stop != right.data() + end || !std::isfinite(value)) {
-      bad = true;
-      break;
-    }
-    // A twin law maps indices onto indices of the same size; elements beyond this bound are
-    // no law, and their products with the indices would leave the range of the figures.
+  // A twin law maps indices onto indices of the same size; elements beyond this bound are no
+  // law, and their products with the indices would leave the range of the figures.
+  law.law = parse_real_matrix(right, "--law", [](double value, std::string_view element) {
     if (std::fabs(value) > max_law_element) {
-      fail_usage("--law: the element " + right.substr(position, end - position) +
+      fail_usage("--law: the element " + std::string(element) +
                  " is beyond +-1000 (a twin law maps indices onto indices of the same size)");
     }
-    law.law[count++] = value;
-    position = end;
-  }
-  if (bad || count != law.law.size()) {
-    fail_usage("--law: '" + right + "' is not a matrix of nine numbers (m1 ... m9, row by row)");
-  }
+  });
   return law;
 }
 
