@@ -98,7 +98,7 @@ std::vector<Observation> make_twinned_data(const Twinned_data_recipe& recipe) {
         if (structure.metric.one_over_d_squared(h, k, l) > s_max) continue;
         double value = first * structure.intensity(h, k, l);
         for (const Twin_domain& d : recipe.domains) {
-          const Index_rotation& m = d.law;
+          const Index_matrix& m = d.law;
           value += d.fraction * structure.intensity(m[0] * h + m[1] * k + m[2] * l,
                                                     m[3] * h + m[4] * k + m[5] * l,
                                                     m[6] * h + m[7] * k + m[8] * l);

@@ -11,7 +11,7 @@
 #include "twin/intensity_statistics.h"
 
 struct Twin_domain {
-  Index_rotation law;  // (h k l) of this domain = law (h k l) of the first domain
+  Index_matrix law;  // (h k l) of this domain = law (h k l) of the first domain
   double fraction;
 };
 

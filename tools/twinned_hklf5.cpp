@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "hklf5/hklf5_format.h"
-#include "symmetry/point_group_table.h"
+#include "symmetry/canonical.h"
 #include "tools/deterministic_random.h"
 
 namespace {
@@ -20,8 +20,6 @@ struct Random : Splitmix64 {
     return sum - 6.0;
   }
 };
-
-using Triple = std::array<int32_t, 3>;
 
 // Direct metric G (angstrom^2), row by row.
 std::array<double, 9> direct_metric(const Unit_cell& cell) {
@@ -41,16 +39,16 @@ double quadratic(const Reciprocal_metric& g, double h, double k, double l) {
 
 // The index box that holds the sphere, and a flag per position.
 struct Box {
-  Triple limit{};
+  Miller_indices limit{};
   std::vector<uint8_t> flag;
-  std::size_t position(const Triple& x) const {
+  std::size_t position(const Miller_indices& x) const {
     const std::size_t k_span = 2 * static_cast<std::size_t>(limit[1]) + 1;
     const std::size_t l_span = 2 * static_cast<std::size_t>(limit[2]) + 1;
     return ((static_cast<std::size_t>(x[0] + limit[0]) * k_span) +
             static_cast<std::size_t>(x[1] + limit[1])) * l_span +
            static_cast<std::size_t>(x[2] + limit[2]);
   }
-  bool inside(const Triple& x) const {
+  bool inside(const Miller_indices& x) const {
     for (std::size_t i = 0; i < 3; ++i) {
       if (x[i] < -limit[i] || x[i] > limit[i]) return false;
     }
@@ -60,12 +58,8 @@ struct Box {
 
 // The intensity |F|^2 of a reflection: the same for every equivalent under the point group,
 // exponentially distributed with mean 1000 (Wilson's acentric distribution).
-double structure_intensity(const Triple& x, std::span<const Index_operation> operations,
-                           uint64_t seed) {
-  Index_triple smallest{x[0], x[1], x[2]};
-  for (const Index_operation& op : operations) {
-    smallest = std::min(smallest, apply_operation(op, {x[0], x[1], x[2]}));
-  }
+double structure_intensity(const Miller_indices& x, int32_t point_group, uint64_t seed) {
+  const Miller_indices smallest = smallest_equivalent(x, point_group);
   const uint64_t packed = (static_cast<uint64_t>(static_cast<uint32_t>(smallest.h) & 0xfffff) << 40) |
                           (static_cast<uint64_t>(static_cast<uint32_t>(smallest.k) & 0xfffff) << 20) |
                           (static_cast<uint64_t>(static_cast<uint32_t>(smallest.l) & 0xfffff));
@@ -78,8 +72,8 @@ double structure_intensity(const Triple& x, std::span<const Index_operation> ope
 
 struct Partner {
   uint32_t component;  // 2, 3, ...
-  Triple indices;      // as written (misindexed or not)
-  Triple true_indices;
+  Miller_indices indices;  // as written (misindexed or not)
+  Miller_indices true_indices;
 };
 
 }  // namespace
@@ -104,7 +98,6 @@ Unit_cell triclinic_test_cell() { return {7.28550, 12.39540, 16.47080, 98.32998,
 
 Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
   const Reciprocal_metric metric = reciprocal_metric(twin.cell).metric;
-  const std::span<const Index_operation> operations = point_group_operations(twin.point_group);
   const double limit = 1.0 / (twin.d_min * twin.d_min);
   Box box;
   box.limit = {static_cast<int32_t>(twin.cell.a / twin.d_min),
@@ -113,7 +106,7 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
   const std::size_t components = twin.laws.size() + 1;
   const std::size_t box_size = box.position(box.limit) + 1;
   box.flag.assign(box_size, 0);  // bit n-1: the spot of component n is taken by a group
-  const auto in_sphere = [&](const Triple& x) {
+  const auto in_sphere = [&](const Miller_indices& x) {
     return !(x[0] == 0 && x[1] == 0 && x[2] == 0) && box.inside(x) &&
            quadratic(metric, x[0], x[1], x[2]) <= limit;
   };
@@ -121,7 +114,7 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
     for (int32_t h = -box.limit[0]; h <= box.limit[0]; ++h) {
       for (int32_t k = -box.limit[1]; k <= box.limit[1]; ++k) {
         for (int32_t l = -box.limit[2]; l <= box.limit[2]; ++l) {
-          const Triple x{h, k, l};
+          const Miller_indices x{h, k, l};
           if (in_sphere(x)) visit(x);
         }
       }
@@ -129,12 +122,12 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
   };
   // The partners of a reference spot: component n's spot nearest the law's image, when it lies
   // within the overlap distance and inside the sphere.
-  const auto partners_of = [&](const Triple& x, std::vector<Partner>& partners) {
+  const auto partners_of = [&](const Miller_indices& x, std::vector<Partner>& partners) {
     partners.clear();
     for (std::size_t n = 0; n < twin.laws.size(); ++n) {
       const Synthetic_law& m = twin.laws[n];
       std::array<double, 3> v{};
-      Triple y{};
+      Miller_indices y{};
       for (std::size_t r = 0; r < 3; ++r) {
         v[r] = m[r * 3] * x[0] + m[r * 3 + 1] * x[1] + m[r * 3 + 2] * x[2];
         y[r] = static_cast<int32_t>(std::lround(v[r]));
@@ -148,7 +141,7 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
     }
   };
   std::vector<Partner> partners;
-  each_spot([&](const Triple& x) {
+  each_spot([&](const Miller_indices& x) {
     partners_of(x, partners);
     for (const Partner& p : partners) {
       box.flag[box.position(p.true_indices)] |= static_cast<uint8_t>(1u << (p.component - 1));
@@ -169,23 +162,23 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
     full = full || (twin.max_lines > 0 && data.lines + lines > twin.max_lines);
     return !full;
   };
-  each_spot([&](const Triple& x) {
+  each_spot([&](const Miller_indices& x) {
     if (full) return;
     partners_of(x, partners);
     if (partners.empty()) {
       if (!room_for(1)) return;
       float sigma = 0.0f;
-      const float i = observed(twin.fractions[0] * structure_intensity(x, operations, twin.seed),
+      const float i = observed(twin.fractions[0] * structure_intensity(x, twin.point_group, twin.seed),
                                sigma);
       append_hklf5_line(text, x[0], x[1], x[2], i, sigma, 1);
       ++data.lines;
       ++data.singles[0];
     } else {
       if (!room_for(static_cast<int64_t>(partners.size()) + 1)) return;
-      double total = twin.fractions[0] * structure_intensity(x, operations, twin.seed);
+      double total = twin.fractions[0] * structure_intensity(x, twin.point_group, twin.seed);
       for (Partner& p : partners) {
         total += twin.fractions[p.component - 1] *
-                 structure_intensity(p.true_indices, operations, twin.seed);
+                 structure_intensity(p.true_indices, twin.point_group, twin.seed);
         if (twin.misindexed > 0.0 && random.uniform() < twin.misindexed) {
           const std::size_t which = static_cast<std::size_t>(random.next() % 3);
           p.indices[which] += random.next() % 2 == 0 ? 1 : -1;
@@ -209,7 +202,7 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
       if (!room_for(1)) return;
       float sigma = 0.0f;
       const float i =
-          observed(twin.fractions[n - 1] * structure_intensity(x, operations, twin.seed), sigma);
+          observed(twin.fractions[n - 1] * structure_intensity(x, twin.point_group, twin.seed), sigma);
       append_hklf5_line(text, x[0], x[1], x[2], i, sigma, static_cast<int32_t>(n));
       ++data.lines;
       ++data.singles[n - 1];

@@ -313,6 +313,12 @@ Index_matrix parse_matrix(std::string_view text, std::string_view what) {
   return matrix;
 }
 
+void to_json(nlohmann::ordered_json& json, const Miller_indices& indices) {
+  json = {indices.h, indices.k, indices.l};
+}
+
+void to_json(nlohmann::ordered_json& json, const Index_matrix& matrix) { json = matrix.elements; }
+
 std::pair<std::string, std::string> split_pair(std::string_view text, std::string_view what) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) {

@@ -101,6 +101,13 @@ Index_matrix parse_matrix(std::string_view text, std::string_view what);
 // "LEFT:RIGHT" split at the first colon; a usage error naming `what` without one.
 std::pair<std::string, std::string> split_pair(std::string_view text, std::string_view what);
 
+// --- JSON ---
+
+// Miller indices as [h, k, l] and an index matrix as its nine elements row by row, as the
+// reports' JSON writes them (nlohmann::json finds these for a plain assignment).
+void to_json(nlohmann::ordered_json& json, const Miller_indices& indices);
+void to_json(nlohmann::ordered_json& json, const Index_matrix& matrix);
+
 // --- The data set ---
 
 // The order a verb needs the list in: sorted as the menu holds it, or as the file lists the

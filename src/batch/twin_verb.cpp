@@ -40,8 +40,8 @@ struct Twin_options {
   int32_t hklf = 0;
 };
 
-std::string indices_text(const Hkl& x) {
-  return std::to_string(x[0]) + ' ' + std::to_string(x[1]) + ' ' + std::to_string(x[2]);
+std::string indices_text(const Miller_indices& x) {
+  return std::to_string(x.h) + ' ' + std::to_string(x.k) + ' ' + std::to_string(x.l);
 }
 
 constexpr double max_law_element = 1000.0;
@@ -98,7 +98,7 @@ void append_check(std::string& text, const Law_check& check, std::span<const Ind
   }
 }
 
-std::string integer_law_text(const Integer_law& law) {
+std::string integer_law_text(const Index_matrix& law) {
   std::string text;
   for (int32_t e : law) {
     if (!text.empty()) text += ' ';
@@ -352,8 +352,6 @@ std::string render_text(const Twin_analysis& a, const std::string& file_name) {
 
 // --- JSON ---
 
-nlohmann::ordered_json indices_json(const Hkl& x) { return {x[0], x[1], x[2]}; }
-
 nlohmann::ordered_json check_json(const Law_check& check, std::span<const Index_pair> pairs) {
   nlohmann::ordered_json object;
   object["groups"] = check.groups;
@@ -365,10 +363,10 @@ nlohmann::ordered_json check_json(const Law_check& check, std::span<const Index_
     const Unreproduced_group& u = check.unreproduced[i];
     const Index_pair& p = pairs[u.pair];
     listed.push_back({{"line", p.line},
-                      {"indices", indices_json(p.indices)},
+                      {"indices", p.indices},
                       {"reference_line", p.reference_line},
-                      {"reference_indices", indices_json(p.reference)},
-                      {"law_gives", indices_json(u.law_gives)}});
+                      {"reference_indices", p.reference},
+                      {"law_gives", u.law_gives}});
   }
   object["not_reproduced_first"] = listed;
   return object;
@@ -561,7 +559,7 @@ std::string laue_symbol(const Test_symmetry& symmetry) {
     if (!s.centrosymmetric() || s.laue_rotations().size() != symmetry.laue_rotations().size())
       continue;
     bool same = true;
-    for (const Index_rotation& r : s.laue_rotations())
+    for (const Index_matrix& r : s.laue_rotations())
       same = same && std::find(symmetry.laue_rotations().begin(), symmetry.laue_rotations().end(),
                                r) != symmetry.laue_rotations().end();
     if (same) return point_group_symbol(index);

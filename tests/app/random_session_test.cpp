@@ -75,8 +75,8 @@ float random_value(Random& random, float largest) {
 // point group, a fifth of them overlap groups of 2 to 4 lines, components 0 to 12.
 std::string random_data_set(Random& random, bool fit_columns) {
   const auto operations = point_group_operations(random.between(1, point_group_count));
-  std::vector<Index_triple> unique(static_cast<std::size_t>(random.between(1, 8)));
-  for (Index_triple& hkl : unique) {
+  std::vector<Miller_indices> unique(static_cast<std::size_t>(random.between(1, 8)));
+  for (Miller_indices& hkl : unique) {
     hkl = {random_index(random), random_index(random), random_index(random)};
     if (hkl.h == 0 && hkl.k == 0 && hkl.l == 0) hkl.l = 1;
   }
@@ -86,10 +86,10 @@ std::string random_data_set(Random& random, bool fit_columns) {
   for (int32_t spot = 0; spot < spots; ++spot) {
     const int32_t lines = random.chance(0.2) ? random.between(2, 4) : 1;
     for (int32_t line = 0; line < lines; ++line) {
-      Index_triple hkl = apply_operation(
-          operations[static_cast<std::size_t>(
-              random.between(0, static_cast<int32_t>(operations.size()) - 1))],
-          random.pick(unique));
+      const Miller_indices picked = random.pick(unique);
+      Miller_indices hkl = operations[static_cast<std::size_t>(random.between(
+                               0, static_cast<int32_t>(operations.size()) - 1))] *
+                           picked;
       if (hkl.h == 0 && hkl.k == 0 && hkl.l == 0) hkl.h = 1;
       const bool fits = hkl.h >= -999 && hkl.h <= 9999 && hkl.k >= -999 && hkl.k <= 9999 &&
                         hkl.l >= -999 && hkl.l <= 9999;

@@ -104,21 +104,6 @@ bool remove_non_overlapping(Reflection_list*& head, int32_t number, int32_t& ref
 
 }  // namespace
 
-Miller_indices transformed_indices(const Index_matrix& matrix, int32_t h, int32_t k, int32_t l) {
-  // Unsigned products and sums wrap modulo 2^32; the conversion back is modular as well.
-  const uint32_t column[3] = {static_cast<uint32_t>(h), static_cast<uint32_t>(k),
-                              static_cast<uint32_t>(l)};
-  Miller_indices result{};
-  for (int row = 0; row < 3; ++row) {
-    uint32_t sum = 0;
-    for (int col = 0; col < 3; ++col) {
-      sum += static_cast<uint32_t>(matrix[static_cast<std::size_t>(row * 3 + col)]) * column[col];
-    }
-    result[static_cast<std::size_t>(row)] = static_cast<int32_t>(sum);
-  }
-  return result;
-}
-
 bool domain_kill(Reflection_list*& head, int32_t number, Delete_scope scope,
                  int32_t& reflection_count, int32_t point_group) {
   // The groups go first, so that a group reduced to one line of the component is caught
@@ -166,10 +151,10 @@ int32_t transform_component(Reflection_list* head, int32_t number, const Index_m
   int32_t changed = 0;
   for (Reflection_list* x = head; x != nullptr; x = walk_next(x)) {
     if (number != 0 && component_label(x->component) != component_label(number)) continue;
-    const Miller_indices hkl = transformed_indices(matrix, x->h, x->k, x->l);
-    x->h = hkl[0];
-    x->k = hkl[1];
-    x->l = hkl[2];
+    const Miller_indices hkl = matrix * Miller_indices{x->h, x->k, x->l};
+    x->h = hkl.h;
+    x->k = hkl.k;
+    x->l = hkl.l;
     ++changed;
   }
   return changed;
@@ -208,10 +193,10 @@ int32_t add_twin_component(Reflection_list* head, int32_t number, int32_t label,
     Reflection_list* twin = new_node();
     ++reflection_count;
     ++added;
-    const Miller_indices hkl = transformed_indices(twin_law, x->h, x->k, x->l);
-    twin->h = twin->min_h = hkl[0];
-    twin->k = twin->min_k = hkl[1];
-    twin->l = twin->min_l = hkl[2];
+    const Miller_indices hkl = twin_law * Miller_indices{x->h, x->k, x->l};
+    twin->h = twin->min_h = hkl.h;
+    twin->k = twin->min_k = hkl.k;
+    twin->l = twin->min_l = hkl.l;
     twin->intensity = x->intensity;
     twin->sigma = x->sigma;
     twin->component = -label;
@@ -224,11 +209,4 @@ int32_t add_twin_component(Reflection_list* head, int32_t number, int32_t label,
   return added;
 }
 
-bool is_singular(const Index_matrix& m) {
-  using Wide = __int128;
-  const auto e = [&](std::size_t i) { return static_cast<Wide>(m[i]); };
-  const Wide determinant = e(0) * (e(4) * e(8) - e(5) * e(7)) -
-                           e(1) * (e(3) * e(8) - e(5) * e(6)) +
-                           e(2) * (e(3) * e(7) - e(4) * e(6));
-  return determinant == 0;
-}
+bool is_singular(const Index_matrix& matrix) { return determinant(matrix) == 0; }

@@ -2,22 +2,15 @@
 // Each function changes the list in place and keeps its invariants; none of them sorts.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "list/reflection_list.h"
+#include "symmetry/miller_indices.h"
 
-using Index_matrix = std::array<int32_t, 9>;  // SHELXL order, row by row
-using Miller_indices = std::array<int32_t, 3>;
-
-// Whether the determinant is 0, computed exactly: products of three 32-bit elements need up
-// to 94 bits, so they are formed in 128 bits. Such a matrix maps some indices onto 0 0 0 (all
-// of them for the zero matrix), where reading a saved file stops.
+// Whether the determinant is 0. Such a matrix maps some indices onto 0 0 0 (all of them for
+// the zero matrix), where reading a saved file stops.
 bool is_singular(const Index_matrix& matrix);
-
-// (h, k, l) multiplied by the matrix as a column, each product and sum wrapping in 32 bits.
-Miller_indices transformed_indices(const Index_matrix& matrix, int32_t h, int32_t k, int32_t l);
 
 // Which lines of a component a deletion takes: single reflections, lines of overlap groups,
 // or both.
@@ -55,7 +48,7 @@ Component_refusal new_label_refusal(int32_t label);
 int32_t rename_component(Reflection_list* head, int32_t old_number, int32_t new_number);
 
 // Multiplies h, k, l of every node of the component (of all components for 0; -n acts as n)
-// by the matrix; canonical triples stay as they were. Returns the number of nodes changed.
+// by the matrix (M h, wrapping in 32 bits); canonical triples stay as they were. Returns the number of nodes changed.
 int32_t transform_component(Reflection_list* head, int32_t number, const Index_matrix& matrix);
 
 // The labels of all component numbers, each once, in the order the standard walk meets them.

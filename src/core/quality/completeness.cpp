@@ -7,27 +7,9 @@
 #include <cmath>
 
 #include "quality/resolution_shells.h"
+#include "symmetry/canonical.h"
 
 namespace {
-
-Index_triple negated(Index_triple hkl) {
-  // Negation in unsigned arithmetic, as the equivalence operations form their sums.
-  return {static_cast<int32_t>(0u - static_cast<uint32_t>(hkl.h)),
-          static_cast<int32_t>(0u - static_cast<uint32_t>(hkl.k)),
-          static_cast<int32_t>(0u - static_cast<uint32_t>(hkl.l))};
-}
-
-// Whether an equivalent of hkl under the operations comes before it: then hkl is not the
-// representative. Stops at the first such equivalent.
-bool has_smaller_equivalent(Index_triple hkl, std::span<const Index_operation> operations,
-                            bool with_inversion) {
-  for (const Index_operation& operation : operations) {
-    const Index_triple image = apply_operation(operation, hkl);
-    if (image < hkl) return true;
-    if (with_inversion && negated(image) < hkl) return true;
-  }
-  return false;
-}
 
 // The largest index along one axis that a reflection with 1/d^2 <= s_max can have: h is the
 // scalar product of the reciprocal vector with the cell edge, so |h| <= a sqrt(s_max).
@@ -37,23 +19,10 @@ int32_t index_bound(double edge, double s_max) {
 
 }  // namespace
 
-Index_triple smallest_equivalent(Index_triple hkl, int32_t point_group) {
-  Index_triple smallest = hkl;
-  for (const Index_operation& operation : point_group_operations(point_group)) {
-    smallest = std::min(smallest, apply_operation(operation, hkl));
-  }
-  return smallest;
-}
-
-Index_triple smallest_laue_equivalent(Index_triple hkl, int32_t point_group) {
-  return std::min(smallest_equivalent(hkl, point_group),
-                  smallest_equivalent(negated(hkl), point_group));
-}
-
 bool has_inversion(int32_t point_group) {
-  const Index_triple probe{1, 10, 100};
-  for (const Index_operation& operation : point_group_operations(point_group)) {
-    if (apply_operation(operation, probe) == Index_triple{-1, -10, -100}) return true;
+  const Miller_indices probe{1, 10, 100};
+  for (const Index_matrix& operation : point_group_operations(point_group)) {
+    if (operation * probe == -probe) return true;
   }
   return false;
 }
@@ -62,12 +31,12 @@ namespace {
 
 // The equivalents of a reflection in general position: one per operation, so that two
 // settings with the same list of equivalents have the same operations.
-std::vector<Index_triple> general_equivalents(int32_t point_group, bool with_inversion) {
-  const Index_triple probe{1, 10, 100};
-  std::vector<Index_triple> images;
-  for (const Index_operation& operation : point_group_operations(point_group)) {
-    images.push_back(apply_operation(operation, probe));
-    if (with_inversion) images.push_back(negated(images.back()));
+std::vector<Miller_indices> general_equivalents(int32_t point_group, bool with_inversion) {
+  const Miller_indices probe{1, 10, 100};
+  std::vector<Miller_indices> images;
+  for (const Index_matrix& operation : point_group_operations(point_group)) {
+    images.push_back(operation * probe);
+    if (with_inversion) images.push_back(-images.back());
   }
   std::sort(images.begin(), images.end());
   images.erase(std::unique(images.begin(), images.end()), images.end());
@@ -77,7 +46,7 @@ std::vector<Index_triple> general_equivalents(int32_t point_group, bool with_inv
 }  // namespace
 
 int32_t laue_class(int32_t point_group) {
-  const std::vector<Index_triple> wanted = general_equivalents(point_group, true);
+  const std::vector<Miller_indices> wanted = general_equivalents(point_group, true);
   for (int32_t index = 1; index <= point_group_count; ++index) {
     if (general_equivalents(index, false) == wanted) return index;
   }
@@ -92,7 +61,6 @@ Possible_reflections::Possible_reflections(const Unit_cell& cell, int32_t point_
   const int32_t h_max = index_bound(cell.a, s_max);
   const int32_t k_max = index_bound(cell.b, s_max);
   const int32_t l_max = index_bound(cell.c, s_max);
-  const std::span<const Index_operation> operations = point_group_operations(point_group);
   const bool centrosymmetric = has_inversion(point_group);
   for (int32_t h = -h_max; h <= h_max; ++h) {
     for (int32_t k = -k_max; k <= k_max; ++k) {
@@ -100,13 +68,13 @@ Possible_reflections::Possible_reflections(const Unit_cell& cell, int32_t point_
         if (h == 0 && k == 0 && l == 0) continue;
         const double s = metric.one_over_d_squared(h, k, l);
         if (s > limit) continue;
-        const Index_triple hkl{h, k, l};
-        if (has_smaller_equivalent(hkl, operations, false)) continue;
+        const Miller_indices hkl{h, k, l};
+        if (smallest_equivalent(hkl, point_group) != hkl) continue;
         if (space_group != nullptr && space_group->is_absent(h, k, l)) continue;
         point_group_.push_back(s);
         // The Laue representative is the smaller of the representatives of h and -h; for a
         // centrosymmetric group the two lists are one.
-        if (centrosymmetric || !has_smaller_equivalent(hkl, operations, true)) {
+        if (centrosymmetric || smallest_equivalent(hkl, point_group, Friedel::equivalent) == hkl) {
           laue_.push_back(s);
         }
       }

@@ -1,7 +1,8 @@
 // Completeness: the unique reflections a crystal can give between two resolutions, counted
 // under the point group's equivalence (Friedel mates apart where the group has no inversion)
 // and under its Laue class (Friedel mates one), without the reflections that the lattice
-// centring, screw axes and glide planes of the space group make absent.
+// centring, screw axes and glide planes of the space group make absent. A reflection counts
+// where it is its own smallest_equivalent (symmetry/canonical.h).
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,6 @@
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 
-// The representative of a reflection's equivalents under the program's point group: the
-// lexicographically smallest (as the point group command reduces single reflections).
-Index_triple smallest_equivalent(Index_triple hkl, int32_t point_group);
-// The same with h and -h equivalent as well: the representative under the Laue class.
-Index_triple smallest_laue_equivalent(Index_triple hkl, int32_t point_group);
 // Whether the point group holds the inversion (-h -k -l is an equivalent of h k l).
 bool has_inversion(int32_t point_group);
 // The Laue class of a point group among the 37 settings: the group with the inversion added

@@ -8,6 +8,7 @@
 #include "stats/equal_key_runs.h"
 #include "stats/label_numbers.h"
 #include "stats/rmerge_terms.h"
+#include "symmetry/canonical.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct Line_set {
   int32_t line;  // component index, or -1 for the overlap groups
   bool merged;
   double one_over_d_squared;
-  Index_triple key;  // the canonical triple (single reflections) or the closing line's indices
+  Miller_indices key;  // the canonical triple (single reflections) or the closing line's indices
   bool absent;       // single reflections that the space group makes absent
   std::vector<Observation> observations;
 };
@@ -87,7 +88,7 @@ struct Overlap_group_runs {
   }
   void open(const Reflection_list& opener) {
     const double s = metric.one_over_d_squared(opener.h, opener.k, opener.l);
-    const Index_triple key{opener.h, opener.k, opener.l};
+    const Miller_indices key{opener.h, opener.k, opener.l};
     taken = Line_set{-1, true, s, key, false, {}};
     left = Line_set{-1, false, s, key, false, {}};
     if (opener.next_overlap != nullptr) taken.observations.push_back(observation_of(opener));
@@ -301,18 +302,18 @@ Quality_figures figures_of(const Quality_sums& sums) {
 std::vector<Resolution_shell> shells_across_labels(const Reflection_list* head,
                                                    const Reciprocal_metric& metric,
                                                    const Quality_request& request) {
-  std::vector<std::array<int32_t, 3>> triples;
+  std::vector<Miller_indices> triples;
   for (const Reflection_list* node = head; node != nullptr; node = node->next) {
     triples.push_back({node->min_h, node->min_k, node->min_l});
   }
   std::sort(triples.begin(), triples.end());
   triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
   std::vector<double> unique_s;
-  for (const std::array<int32_t, 3>& t : triples) {
-    if (request.space_group != nullptr && request.space_group->is_absent(t[0], t[1], t[2])) {
+  for (const Miller_indices& t : triples) {
+    if (request.space_group != nullptr && request.space_group->is_absent(t.h, t.k, t.l)) {
       continue;  // set aside, as compute_quality sets absences aside
     }
-    const double s = metric.one_over_d_squared(t[0], t[1], t[2]);
+    const double s = metric.one_over_d_squared(t.h, t.k, t.l);
     if (within_cut_off(s, request.d_min)) unique_s.push_back(s);
   }
   return make_shells(std::move(unique_s), request.shell_count, request.d_limits);
@@ -389,7 +390,7 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
       }
       if (set.line >= 0) {
         line.observed.push_back({set.key,
-                                 smallest_laue_equivalent(set.key, request.point_group),
+                                 smallest_equivalent(set.key, request.point_group, Friedel::equivalent),
                                  set.one_over_d_squared});
       }
       add_set(line.overall, set, order);
@@ -451,7 +452,7 @@ namespace {
 // The 1/d^2 of the line's observed reflections, one per representative (under the point
 // group or the Laue class), sorted.
 std::vector<double> observed_values(const Quality_line& line, bool laue) {
-  std::vector<std::pair<Index_triple, double>> keyed;
+  std::vector<std::pair<Miller_indices, double>> keyed;
   keyed.reserve(line.observed.size());
   for (const Observed_reflection& r : line.observed) {
     keyed.emplace_back(laue ? r.laue_representative : r.representative, r.one_over_d_squared);

@@ -90,8 +90,8 @@ Figure correlation_of(const std::vector<Half_set_pair>& halves);
 // A unique reflection that was observed: its representative under the point group and under
 // the Laue class, and its 1/d^2.
 struct Observed_reflection {
-  Index_triple representative;
-  Index_triple laue_representative;
+  Miller_indices representative;
+  Miller_indices laue_representative;
   double one_over_d_squared;
 };
 

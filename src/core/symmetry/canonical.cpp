@@ -3,30 +3,16 @@
 #include "symmetry/canonical.h"
 
 #include <algorithm>
+#include <array>
 
 #include "symmetry/point_group_table.h"
-
-void find_min_reflection(Reflection_list& node, int32_t point_group) {
-  const Index_triple own{node.h, node.k, node.l};
-  Index_triple smallest = own;
-  // An overlapped spot is measured as a whole: its lines are never reduced by symmetry.
-  // Outside 1 to 37 the list is empty, which leaves the indices as under point group 1.
-  if (is_non_overlapping(&node)) {
-    for (const Index_operation& operation : point_group_operations(point_group)) {
-      const Index_triple candidate = apply_operation(operation, own);
-      if (candidate < smallest) smallest = candidate;
-    }
-  }
-  node.min_h = smallest.h;
-  node.min_k = smallest.k;
-  node.min_l = smallest.l;
-}
 
 namespace {
 
 // The rows that a reflection's eight values answer to, in the order of the codes.
-constexpr Index_row coded_rows[] = {{1, 0, 0},  {0, 1, 0},  {0, 0, 1},  {-1, -1, 0},
-                                    {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {1, 1, 0}};
+constexpr std::array<int32_t, 3> coded_rows[] = {{1, 0, 0},  {0, 1, 0},  {0, 0, 1},
+                                                 {-1, -1, 0}, {-1, 0, 0}, {0, -1, 0},
+                                                 {0, 0, -1},  {1, 1, 0}};
 
 // Indices of at most 2^19 in magnitude give values below 2^20 (i is -(h+k)); each packs,
 // raised by 2^20, into 21 bits, and the packed numbers order as the triples do.
@@ -49,15 +35,13 @@ int32_t unpacked(uint64_t key, int shift) {
 Canonical_reduction::Canonical_reduction(int32_t point_group)
     : Canonical_reduction(point_group_operations(point_group)) {}
 
-Canonical_reduction::Canonical_reduction(std::span<const Index_operation> operations)
+Canonical_reduction::Canonical_reduction(std::span<const Index_matrix> operations)
     : operations_(operations) {
-  for (const Index_operation& operation : operations) {
-    for (const Index_row& row : {operation.h, operation.k, operation.l}) {
+  for (const Index_matrix& operation : operations) {
+    for (std::size_t r = 0; r < 3; ++r) {
+      const std::array<int32_t, 3> row{operation(r, 0), operation(r, 1), operation(r, 2)};
       uint8_t code = 0;
-      while (code < 8 && !(coded_rows[code].h == row.h && coded_rows[code].k == row.k &&
-                           coded_rows[code].l == row.l)) {
-        ++code;
-      }
+      while (code < 8 && coded_rows[code] != row) ++code;
       if (code == 8) coded_ = false;
       codes_.push_back(code);
     }
@@ -71,18 +55,16 @@ void Canonical_reduction::apply(Reflection_list& node) const {
     node.min_l = node.l;
     return;
   }
-  const Index_triple t = smallest({node.h, node.k, node.l});
+  const Miller_indices t = smallest({node.h, node.k, node.l});
   node.min_h = t.h;
   node.min_k = t.k;
   node.min_l = t.l;
 }
 
-Index_triple Canonical_reduction::smallest(Index_triple hkl) const {
+Miller_indices Canonical_reduction::smallest(Miller_indices hkl) const {
   if (!coded_ || !is_packable(hkl.h) || !is_packable(hkl.k) || !is_packable(hkl.l)) {
-    Index_triple least = hkl;
-    for (const Index_operation& operation : operations_) {
-      least = std::min(least, apply_operation(operation, hkl));
-    }
+    Miller_indices least = hkl;
+    for (const Index_matrix& operation : operations_) least = std::min(least, operation * hkl);
     return least;
   }
   const uint32_t h = static_cast<uint32_t>(hkl.h);
@@ -97,6 +79,41 @@ Index_triple Canonical_reduction::smallest(Index_triple hkl) const {
     least = candidate < least ? candidate : least;
   }
   return {unpacked(least, 42), unpacked(least, 21), unpacked(least, 0)};
+}
+
+namespace {
+
+// One reduction per entry of the point-group table, built on first use; entry 0 has no
+// operations and stands for every index outside 1 to 37.
+const Canonical_reduction& reduction_of(int32_t point_group) {
+  static const std::vector<Canonical_reduction> reductions = [] {
+    std::vector<Canonical_reduction> all;
+    all.reserve(point_group_count + 1);
+    all.emplace_back(std::span<const Index_matrix>{});
+    for (int32_t index = 1; index <= point_group_count; ++index) all.emplace_back(index);
+    return all;
+  }();
+  const bool in_table = point_group >= 1 && point_group <= point_group_count;
+  return reductions[in_table ? static_cast<std::size_t>(point_group) : 0];
+}
+
+}  // namespace
+
+Miller_indices smallest_equivalent(Miller_indices hkl, int32_t point_group, Friedel friedel) {
+  const Canonical_reduction& reduction = reduction_of(point_group);
+  const Miller_indices smallest = reduction.smallest(hkl);
+  if (friedel == Friedel::distinct) return smallest;
+  return std::min(smallest, reduction.smallest(-hkl));
+}
+
+void find_min_reflection(Reflection_list& node, int32_t point_group) {
+  // An overlapped spot is measured as a whole: its lines are never reduced by symmetry.
+  const Miller_indices own{node.h, node.k, node.l};
+  const Miller_indices smallest =
+      is_non_overlapping(&node) ? smallest_equivalent(own, point_group) : own;
+  node.min_h = smallest.h;
+  node.min_k = smallest.k;
+  node.min_l = smallest.l;
 }
 
 void reduce_list(Reflection_list* head, int32_t point_group) {

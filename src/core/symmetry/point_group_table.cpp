@@ -3,21 +3,28 @@
 // hexagonal groups, five groups in two orientations), written as operations on (h, k, l).
 #include "symmetry/point_group_table.h"
 
+#include <array>
 #include <iterator>
 
 namespace {
 
-// The rows an operation is written with: {i, h, l} is the equivalent (-(h+k), h, l).
-constexpr Index_row h{1, 0, 0};
-constexpr Index_row k{0, 1, 0};
-constexpr Index_row l{0, 0, 1};
-constexpr Index_row i{-1, -1, 0};
+// The rows an operation is written with, each the coefficients of one new index in h, k and
+// l: {i, h, l} is the equivalent (-(h+k), h, l).
+constexpr Miller_indices h{1, 0, 0};
+constexpr Miller_indices k{0, 1, 0};
+constexpr Miller_indices l{0, 0, 1};
+constexpr Miller_indices i{-1, -1, 0};
+
+// An operation as the table writes it: the rows that form the new h, k and l.
+struct Written_operation {
+  Miller_indices h, k, l;
+};
 
 // Every list starts with the identity. Each group is the point group itself, not its Laue
 // class: (-h, -k, -l) belongs to a list only when the group is centrosymmetric, and the
 // centrosymmetric lists hold their rotation subgroup followed by its negations (2/m and 6/m
 // interleave them).
-constexpr Index_operation operations[] = {
+constexpr Written_operation written_operations[] = {
     // 1: 1
     {h, k, l},
     // 2: -1
@@ -141,6 +148,16 @@ constexpr Index_operation operations[] = {
     {-h, l, -k},  {h, l, k},    {h, -l, -k},  {-h, -l, k},
 };
 
+// The table as matrices, formed at compile time.
+constexpr auto operations = [] {
+  std::array<Index_matrix, std::size(written_operations)> matrices{};
+  for (std::size_t n = 0; n < matrices.size(); ++n) {
+    const Written_operation& op = written_operations[n];
+    matrices[n] = matrix_of_rows(op.h, op.k, op.l);
+  }
+  return matrices;
+}();
+
 struct Point_group {
   const char* symbol;
   int32_t first;  // position of the group's first operation in operations
@@ -187,20 +204,15 @@ constexpr Point_group point_groups[point_group_count] = {
     {"m-3m",   328, 48},  // 37
 };
 
-constexpr bool is_identity(const Index_operation& op) {
-  return op.h.h == 1 && op.h.k == 0 && op.h.l == 0 && op.k.h == 0 && op.k.k == 1 &&
-         op.k.l == 0 && op.l.h == 0 && op.l.k == 0 && op.l.l == 1;
-}
-
 // The groups lie back to back in operations, each opening with the identity.
 constexpr bool groups_are_consistent() {
   int32_t next_first = 0;
   for (const Point_group& group : point_groups) {
     if (group.first != next_first || group.count < 1) return false;
-    if (!is_identity(operations[group.first])) return false;
+    if (operations[static_cast<std::size_t>(group.first)] != identity_matrix()) return false;
     next_first += group.count;
   }
-  return next_first == static_cast<int32_t>(std::size(operations));
+  return next_first == static_cast<int32_t>(operations.size());
 }
 static_assert(groups_are_consistent());
 
@@ -230,8 +242,9 @@ std::string point_group_menu_line(int32_t index) {
   return " [" + std::to_string(entry) + "] " + point_groups[entry - 1].symbol;
 }
 
-std::span<const Index_operation> point_group_operations(int32_t index) {
+std::span<const Index_matrix> point_group_operations(int32_t index) {
   if (!in_table(index)) return {};
   const Point_group& group = point_groups[index - 1];
-  return {operations + group.first, static_cast<std::size_t>(group.count)};
+  return std::span<const Index_matrix>(operations).subspan(static_cast<std::size_t>(group.first),
+                                                           static_cast<std::size_t>(group.count));
 }

@@ -11,13 +11,9 @@
 
 namespace {
 
-using Rotation = std::array<std::array<int32_t, 3>, 3>;
-
-// h R for the row vector h, in 64 bits.
-std::array<int64_t, 3> times_rotation(const Rotation& r, int64_t h, int64_t k, int64_t l) {
-  std::array<int64_t, 3> out{};
-  for (int i = 0; i < 3; ++i) out[i] = r[0][i] * h + r[1][i] * k + r[2][i] * l;
-  return out;
+// h R for the row vector h, in 64 bits: R^T h as a column.
+std::array<int64_t, 3> times_rotation(const Index_matrix& r, int32_t h, int32_t k, int32_t l) {
+  return exact_product(transposed(r), {h, k, l});
 }
 
 // Whether h.t, with t in units of 1/24, is not a whole number: the operation shifts the phase.
@@ -26,27 +22,14 @@ bool shifts_phase(const std::array<int32_t, 3>& t, int64_t h, int64_t k, int64_t
   return product % gemmi::Op::DEN != 0;
 }
 
-// The rotation of an operation of the program's table, as a matrix R with h' = h R.
-Rotation table_rotation(const Index_operation& operation) {
-  // Row i of the operation gives new index i as a combination of h, k, l: that is column i
-  // of R.
-  const Index_row rows[3] = {operation.h, operation.k, operation.l};
-  Rotation r{};
-  for (int i = 0; i < 3; ++i) {
-    r[0][i] = rows[i].h;
-    r[1][i] = rows[i].k;
-    r[2][i] = rows[i].l;
-  }
-  return r;
-}
-
 // The setting of the 37 whose operations are exactly the given rotations, or 0.
-int32_t matching_point_group(const std::set<Rotation>& rotations) {
+int32_t matching_point_group(const std::set<Index_matrix>& rotations) {
   for (int32_t index = 1; index <= point_group_count; ++index) {
     const auto operations = point_group_operations(index);
     if (operations.size() != rotations.size()) continue;
     const bool same = std::all_of(operations.begin(), operations.end(), [&](const auto& op) {
-      return rotations.count(table_rotation(op)) != 0;
+      // An operation of the table acts on indices as a column, h' = M h: R is its transpose.
+      return rotations.count(transposed(op)) != 0;
     });
     if (same) return index;
   }
@@ -114,11 +97,11 @@ Space_group_result find_space_group(std::string_view name) {
   group.point_group_symbol_ = found->point_group_hm();
   group.centring_ = found->centring_type();
   group.centrosymmetric_ = ops.is_centrosymmetric();
-  std::set<Rotation> rotations;
+  std::set<Index_matrix> rotations;
   for (const gemmi::Op& op : ops.sym_ops) {
     Space_group_operation converted{};
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) converted.rotation[i][j] = op.rot[i][j] / gemmi::Op::DEN;
+    for (std::size_t i = 0; i < 3; ++i) {
+      for (std::size_t j = 0; j < 3; ++j) converted.rotation(i, j) = op.rot[i][j] / gemmi::Op::DEN;
       converted.translation[i] = op.tran[i];
     }
     rotations.insert(converted.rotation);

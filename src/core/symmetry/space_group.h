@@ -9,12 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "symmetry/miller_indices.h"
+
 // One operation of a space group as it acts on Miller indices: h' = h R (h a row vector),
 // with the translation t in units of 1/24 of a cell edge, which gives a reflection the phase
 // shift 2 pi h.t.
 struct Space_group_operation {
-  std::array<std::array<int32_t, 3>, 3> rotation;  // R, integer elements
-  std::array<int32_t, 3> translation;              // t * 24, each 0 to 23
+  Index_matrix rotation;               // R, integer elements
+  std::array<int32_t, 3> translation;  // t * 24, each 0 to 23
 };
 
 class Space_group {

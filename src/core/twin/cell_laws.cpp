@@ -33,10 +33,10 @@ Rotation multiply(const Rotation& a, const Rotation& b) {
 Rotation identity() { return gemmi::Op::identity().rot; }
 
 // The direct-space rotation of an index operation M (h' = M h): R = M^T.
-Rotation direct_of(const Index_rotation& m) {
+Rotation direct_of(const Index_matrix& m) {
   Rotation r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = m[static_cast<std::size_t>(j * 3 + i)] * den;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) r[i][j] = m(j, i) * den;
   return r;
 }
 
@@ -181,7 +181,7 @@ Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Test_symmet
   result.lattice_rotations = group.size();
 
   std::vector<Rotation> point_group;
-  for (const Index_rotation& m : symmetry.laue_rotations()) point_group.push_back(direct_of(m));
+  for (const Index_matrix& m : symmetry.laue_rotations()) point_group.push_back(direct_of(m));
   for (const Rotation& p : point_group) {
     if (group.count(p) == 0) {
       result.error = "the point group's rotations are not all symmetries of this lattice "

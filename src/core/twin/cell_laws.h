@@ -21,7 +21,7 @@ struct Cell_law {
   // centred lattice, which give fractions on absent reflections.
   std::array<double, 9> law{};
   bool integral = false;
-  std::array<int32_t, 9> integer_law{};  // valid when integral
+  Index_matrix integer_law{};            // valid when integral
   std::array<int32_t, 3> axis{};         // the rotation axis [u v w] in the direct cell
   int32_t angle_degrees = 180;           // 180, 120, 90 or 60
   // The obliquity (degrees): for a twofold, the angle between its direct-lattice axis and the

@@ -32,29 +32,17 @@ bool packable(int64_t h, int64_t k, int64_t l) {
   return in(h) && in(k) && in(l);
 }
 
-std::array<int64_t, 3> apply(const Index_rotation& m, int64_t h, int64_t k, int64_t l) {
-  return {m[0] * h + m[1] * k + m[2] * l, m[3] * h + m[4] * k + m[5] * l,
-          m[6] * h + m[7] * k + m[8] * l};
-}
-
-int64_t determinant(const Index_rotation& m) {
-  return int64_t{m[0]} * (int64_t{m[4]} * m[8] - int64_t{m[5]} * m[7]) -
-         int64_t{m[1]} * (int64_t{m[3]} * m[8] - int64_t{m[5]} * m[6]) +
-         int64_t{m[2]} * (int64_t{m[3]} * m[7] - int64_t{m[4]} * m[6]);
-}
-
-std::vector<Index_rotation> proper_laue_rotations(const std::vector<Index_rotation>& operations) {
-  std::vector<Index_rotation> out;
-  for (Index_rotation m : operations) {
-    if (determinant(m) < 0)
-      for (int32_t& e : m) e = -e;
+std::vector<Index_matrix> proper_laue_rotations(const std::vector<Index_matrix>& operations) {
+  std::vector<Index_matrix> out;
+  for (Index_matrix m : operations) {
+    if (determinant(m) < 0) m = -m;
     if (std::find(out.begin(), out.end(), m) == out.end()) out.push_back(m);
   }
   return out;
 }
 
-bool holds_inversion(const std::vector<Index_rotation>& operations) {
-  const Index_rotation minus{-1, 0, 0, 0, -1, 0, 0, 0, -1};
+bool holds_inversion(const std::vector<Index_matrix>& operations) {
+  const Index_matrix minus = -identity_matrix();
   return std::find(operations.begin(), operations.end(), minus) != operations.end();
 }
 
@@ -64,15 +52,13 @@ uint64_t hash_of(uint64_t key, uint64_t mask) {
 
 }  // namespace
 
-std::vector<Index_rotation> point_group_rotations(int32_t point_group) {
-  std::vector<Index_rotation> out;
-  for (const Index_operation& op : point_group_operations(point_group)) {
-    out.push_back({op.h.h, op.h.k, op.h.l, op.k.h, op.k.k, op.k.l, op.l.h, op.l.k, op.l.l});
-  }
-  return out;
+std::vector<Index_matrix> point_group_rotations(int32_t point_group) {
+  std::vector<Index_matrix> out;
+  const std::span<const Index_matrix> operations = point_group_operations(point_group);
+  return {operations.begin(), operations.end()};
 }
 
-Test_symmetry Test_symmetry::from_point_group(std::vector<Index_rotation> operations) {
+Test_symmetry Test_symmetry::from_point_group(std::vector<Index_matrix> operations) {
   Test_symmetry symmetry;
   symmetry.operations_ = std::move(operations);
   symmetry.laue_rotations_ = proper_laue_rotations(symmetry.operations_);
@@ -82,11 +68,9 @@ Test_symmetry Test_symmetry::from_point_group(std::vector<Index_rotation> operat
 
 Test_symmetry Test_symmetry::from_space_group(const Space_group& group) {
   // The space group's rotation R acts as h' = h R on a row; on a column that is R^T.
-  std::vector<Index_rotation> operations;
+  std::vector<Index_matrix> operations;
   for (const Space_group_operation& op : group.operations()) {
-    Index_rotation m{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) m[static_cast<std::size_t>(i * 3 + j)] = op.rotation[j][i];
+    const Index_matrix m = transposed(op.rotation);
     if (std::find(operations.begin(), operations.end(), m) == operations.end())
       operations.push_back(m);
   }
@@ -98,16 +82,16 @@ Test_symmetry Test_symmetry::from_space_group(const Space_group& group) {
 bool Test_symmetry::is_centric(int32_t h, int32_t k, int32_t l) const {
   if (space_group_) return space_group_->is_centric(h, k, l);
   const std::array<int64_t, 3> minus{-int64_t{h}, -int64_t{k}, -int64_t{l}};
-  for (const Index_rotation& m : operations_)
-    if (apply(m, h, k, l) == minus) return true;
+  for (const Index_matrix& m : operations_)
+    if (exact_product(m, {h, k, l}) == minus) return true;
   return false;
 }
 
 int32_t Test_symmetry::epsilon(int32_t h, int32_t k, int32_t l) const {
   if (space_group_) return space_group_->epsilon(h, k, l);
   int32_t count = 0;
-  for (const Index_rotation& m : operations_)
-    if (apply(m, h, k, l) == std::array<int64_t, 3>{h, k, l}) ++count;
+  for (const Index_matrix& m : operations_)
+    if (exact_product(m, {h, k, l}) == std::array<int64_t, 3>{h, k, l}) ++count;
   return count;
 }
 
@@ -121,8 +105,8 @@ bool Merged_data::representative(int32_t& h, int32_t& k, int32_t& l) const {
   if (!packable(h, k, l)) return false;
   uint64_t best = 0;
   std::array<int64_t, 3> chosen{h, k, l};
-  for (const Index_rotation& m : laue_rotations_) {
-    const std::array<int64_t, 3> x = apply(m, h, k, l);
+  for (const Index_matrix& m : laue_rotations_) {
+    const std::array<int64_t, 3> x = exact_product(m, {h, k, l});
     if (!packable(x[0], x[1], x[2])) continue;
     const uint64_t plus = pack(x[0], x[1], x[2]);
     const uint64_t minus = pack(-x[0], -x[1], -x[2]);

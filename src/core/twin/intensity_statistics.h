@@ -14,9 +14,6 @@
 #include "quality/unit_cell.h"
 #include "symmetry/space_group.h"
 
-// A 3x3 integer matrix acting on Miller indices as a column: h' = M h, row by row.
-using Index_rotation = std::array<int32_t, 9>;
-
 // What the statistics need to know of the crystal's symmetry: the point group (which
 // reflections are equivalent, which are centric, the statistical weight epsilon) and, where a
 // space group is given, its centric zones, epsilon with the centring counted and its
@@ -24,16 +21,16 @@ using Index_rotation = std::array<int32_t, 9>;
 class Test_symmetry {
  public:
   // From the crystal's point group, given as its operations on indices (identity first).
-  static Test_symmetry from_point_group(std::vector<Index_rotation> operations);
+  static Test_symmetry from_point_group(std::vector<Index_matrix> operations);
   // From a space group: its rotations, centring and absences.
   static Test_symmetry from_space_group(const Space_group& group);
 
   bool has_space_group() const { return space_group_.has_value(); }
   // The point group's operations on indices, identity first.
-  const std::vector<Index_rotation>& operations() const { return operations_; }
+  const std::vector<Index_matrix>& operations() const { return operations_; }
   // The proper rotations of the Laue class (the point group with the inversion added),
   // identity first: the operations under which intensities are equal when Friedel's law holds.
-  const std::vector<Index_rotation>& laue_rotations() const { return laue_rotations_; }
+  const std::vector<Index_matrix>& laue_rotations() const { return laue_rotations_; }
   // Whether the point group holds the inversion.
   bool centrosymmetric() const { return centrosymmetric_; }
 
@@ -43,14 +40,14 @@ class Test_symmetry {
   bool is_absent(int32_t h, int32_t k, int32_t l) const;
 
  private:
-  std::vector<Index_rotation> operations_;
-  std::vector<Index_rotation> laue_rotations_;
+  std::vector<Index_matrix> operations_;
+  std::vector<Index_matrix> laue_rotations_;
   bool centrosymmetric_ = false;
   std::optional<Space_group> space_group_;
 };
 
-// The point group's operations (1 to 37) as index rotations, identity first.
-std::vector<Index_rotation> point_group_rotations(int32_t point_group);
+// The point group's operations (1 to 37) on indices, identity first.
+std::vector<Index_matrix> point_group_rotations(int32_t point_group);
 
 // One measured line: indices, intensity and its standard uncertainty.
 struct Observation {
@@ -90,7 +87,7 @@ class Merged_data {
   int64_t find_key(uint64_t key) const;
   void insert_key(uint64_t key, uint32_t position);
   std::vector<Merged_reflection> reflections_;
-  std::vector<Index_rotation> laue_rotations_;
+  std::vector<Index_matrix> laue_rotations_;
   // Open addressing with linear probing: the packed indices + 1 of a representative (0 for an
   // empty slot) and its position in reflections_.
   std::vector<uint64_t> slots_;

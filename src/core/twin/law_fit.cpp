@@ -36,25 +36,20 @@ constexpr int max_exclusion_rounds = 10;
 
 // Half the last written digit of a law's elements (4 decimals), times the indices they
 // multiply: a product within this of a half may round either way.
-double rounding_band(const Hkl& x) {
+double rounding_band(const Miller_indices& x) {
   const double size = std::fabs(static_cast<double>(x[0])) + std::fabs(static_cast<double>(x[1])) +
                       std::fabs(static_cast<double>(x[2]));
   return std::min(0.25, 0.00005 * size + 1e-9);
 }
 
-Vector real(const Hkl& x) {
+Vector real(const Miller_indices& x) {
   return {static_cast<double>(x[0]), static_cast<double>(x[1]), static_cast<double>(x[2])};
 }
 
-Vector apply_law(const Real_law& m, const Hkl& x) {
+Vector apply_law(const Real_law& m, const Miller_indices& x) {
   const Vector v = real(x);
   return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
           m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
-}
-
-Hkl equivalent(const Index_operation& operation, const Hkl& y) {
-  const Index_triple t = apply_operation(operation, {y[0], y[1], y[2]});
-  return {t.h, t.k, t.l};
 }
 
 struct Residual {
@@ -62,7 +57,7 @@ struct Residual {
   double largest = 0.0;  // largest absolute difference
 };
 
-Residual residual(const Vector& law_gives, const Hkl& y) {
+Residual residual(const Vector& law_gives, const Miller_indices& y) {
   Residual r;
   for (std::size_t i = 0; i < 3; ++i) {
     const double d = static_cast<double>(y[i]) - law_gives[i];
@@ -83,14 +78,13 @@ struct Group_keys {
   Canonical_reduction reduction;
   std::array<int64_t, 9> form{};
   std::vector<int64_t> norm;
-  std::vector<Index_triple> smallest;
+  std::vector<Miller_indices> smallest;
 
-  Group_keys(std::span<const Index_pair> pairs, std::span<const Index_operation> settings)
+  Group_keys(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings)
       : reduction(settings) {
-    for (const Index_operation& g : settings) {
-      const Index_row rows[] = {g.h, g.k, g.l};
-      for (const Index_row& row : rows) {
-        const int64_t v[] = {row.h, row.k, row.l};
+    for (const Index_matrix& g : settings) {
+      for (std::size_t r = 0; r < 3; ++r) {
+        const int64_t v[] = {g(r, 0), g(r, 1), g(r, 2)};
         for (std::size_t p = 0; p < 3; ++p) {
           for (std::size_t q = 0; q < 3; ++q) form[p * 3 + q] += v[p] * v[q];
         }
@@ -100,13 +94,13 @@ struct Group_keys {
     smallest.reserve(pairs.size());
     for (const Index_pair& p : pairs) {
       norm.push_back(norm_of(p.indices));
-      smallest.push_back(reduction.smallest({p.indices[0], p.indices[1], p.indices[2]}));
+      smallest.push_back(reduction.smallest(p.indices));
     }
   }
 
   // Indices of a file stay below 10^5 in magnitude, so that the form fits in 64 bits; larger
   // ones (from a law's value) give a norm no written triple has.
-  int64_t norm_of(const Hkl& x) const {
+  int64_t norm_of(const Miller_indices& x) const {
     int64_t sum = 0;
     for (std::size_t p = 0; p < 3; ++p) {
       if (x[p] > 99999 || x[p] < -99999) return -1;
@@ -117,8 +111,8 @@ struct Group_keys {
     return sum;
   }
 
-  bool equivalent_triples(std::size_t j, const Hkl& x) const {
-    return norm_of(x) == norm[j] && reduction.smallest({x[0], x[1], x[2]}) == smallest[j];
+  bool equivalent_triples(std::size_t j, const Miller_indices& x) const {
+    return norm_of(x) == norm[j] && reduction.smallest(x) == smallest[j];
   }
 };
 
@@ -132,17 +126,17 @@ struct Evaluation {
 };
 
 Evaluation evaluate_law(const Real_law& law, std::span<const Index_pair> pairs,
-                        std::span<const Index_operation> settings, const Group_keys& keys,
+                        std::span<const Index_matrix> settings, const Group_keys& keys,
                         std::vector<uint8_t>* hints) {
   Evaluation ev;
   ev.check.groups = pairs.size();
   for (std::size_t j = 0; j < pairs.size(); ++j) {
-    const Hkl& x = pairs[j].reference;
-    const Hkl& y = pairs[j].indices;
+    const Miller_indices& x = pairs[j].reference;
+    const Miller_indices& y = pairs[j].indices;
     const Vector gives = apply_law(law, x);
     const double band = rounding_band(x);
     const double limit = 0.5 + band;
-    Hkl rounded{};
+    Miller_indices rounded{};
     // Unless the law's value lies within the band of a half, only its rounded value is
     // within reach, and every setting that reproduces the group gives that same triple.
     bool ambiguous = false;
@@ -159,11 +153,11 @@ Evaluation evaluate_law(const Real_law& law, std::span<const Index_pair> pairs,
       if (y == rounded) {
         found = 0;
       } else if (hints != nullptr && (*hints)[j] != 0 && (*hints)[j] < settings.size() &&
-                 equivalent(settings[(*hints)[j]], y) == rounded) {
+                 settings[(*hints)[j]] * y == rounded) {
         found = (*hints)[j];
       } else if (keys.equivalent_triples(j, rounded)) {
         for (std::size_t s = 1; s < settings.size() && found == settings.size(); ++s) {
-          if (equivalent(settings[s], y) == rounded) found = s;
+          if (settings[s] * y == rounded) found = s;
         }
       }
       if (found != settings.size()) r = residual(gives, rounded);
@@ -174,12 +168,12 @@ Evaluation evaluate_law(const Real_law& law, std::span<const Index_pair> pairs,
         r = written;
       }
       for (std::size_t s = 1; s < settings.size() && found == settings.size(); ++s) {
-        r = residual(gives, equivalent(settings[s], y));
+        r = residual(gives, settings[s] * y);
         if (r.largest <= limit) found = s;
       }
       if (found != settings.size()) {
-        for (const Index_operation& s : settings) {
-          const Residual other = residual(gives, equivalent(s, y));
+        for (const Index_matrix& s : settings) {
+          const Residual other = residual(gives, s * y);
           r.squared = std::min(r.squared, other.squared);
           r.largest = std::min(r.largest, other.largest);
         }
@@ -204,7 +198,7 @@ Evaluation evaluate_law(const Real_law& law, std::span<const Index_pair> pairs,
 }
 
 Evaluation evaluate_law(const Real_law& law, std::span<const Index_pair> pairs,
-                        std::span<const Index_operation> settings) {
+                        std::span<const Index_matrix> settings) {
   return evaluate_law(law, pairs, settings, Group_keys(pairs, settings), nullptr);
 }
 
@@ -228,13 +222,13 @@ struct Fit_data {
   std::vector<Vector> y;
 };
 
-Fit_data fit_data(std::span<const Index_pair> pairs, std::span<const Index_operation> settings,
+Fit_data fit_data(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings,
                   const std::vector<uint8_t>& setting, const std::vector<uint8_t>& used) {
   Fit_data d;
   for (std::size_t j = 0; j < pairs.size(); ++j) {
     if (!used[j]) continue;
     d.x.push_back(real(pairs[j].reference));
-    d.y.push_back(real(equivalent(settings[setting[j]], pairs[j].indices)));
+    d.y.push_back(real(settings[setting[j]] * pairs[j].indices));
   }
   return d;
 }
@@ -328,7 +322,7 @@ bool marked_span(std::span<const Index_pair> pairs, const std::vector<uint8_t>& 
   using Wide = __int128;
   using Triple = std::array<Wide, 3>;
   const auto triple = [&](std::size_t j) {
-    const Hkl& x = pairs[j].reference;
+    const Miller_indices& x = pairs[j].reference;
     return Triple{x[0], x[1], x[2]};
   };
   const Triple zero{0, 0, 0};
@@ -372,7 +366,7 @@ struct Candidate {
 
 // Lets every group take the setting closest to the law and refits on the groups that lie
 // within the distance, until nothing moves.
-void assign_and_fit(std::span<const Index_pair> pairs, std::span<const Index_operation> settings,
+void assign_and_fit(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings,
                     const Group_keys& keys, double distance, bool respect_rounding,
                     Candidate& c, const std::vector<uint8_t>* eligible = nullptr) {
   const std::size_t n = pairs.size();
@@ -382,7 +376,7 @@ void assign_and_fit(std::span<const Index_pair> pairs, std::span<const Index_ope
     Residual best = residual(gives, pairs[j].indices);
     setting = 0;
     for (std::size_t s = 1; s < settings.size(); ++s) {
-      const Residual r = residual(gives, equivalent(settings[s], pairs[j].indices));
+      const Residual r = residual(gives, settings[s] * pairs[j].indices);
       if (r.squared < best.squared) {
         best = r;
         setting = static_cast<uint8_t>(s);
@@ -403,14 +397,14 @@ void assign_and_fit(std::span<const Index_pair> pairs, std::span<const Index_ope
       // A setting that puts every index within less than 0.5 of the law's value gives the
       // rounded value itself, which no other setting beats: the last step's is tried first.
       const uint8_t last = c.setting.size() == n ? c.setting[j] : 0;
-      Residual best = residual(gives, equivalent(settings[last], pairs[j].indices));
+      Residual best = residual(gives, settings[last] * pairs[j].indices);
       setting[j] = last;
       if (!(best.largest < 0.5)) {
         // In the last stage only groups the law reproduces count: where the rounded value
         // lies clear of the halves and is no equivalent of the group's indices, no setting
         // brings the group within reach, and the settings need not be tried.
         bool clear = distance <= 0.5;
-        Hkl rounded{};
+        Miller_indices rounded{};
         for (std::size_t i = 0; i < 3 && clear; ++i) {
           const double r = std::round(std::clamp(gives[i], -2.0e9, 2.0e9));
           rounded[i] = static_cast<int32_t>(r);
@@ -447,19 +441,19 @@ void assign_and_fit(std::span<const Index_pair> pairs, std::span<const Index_ope
 // The setting of each group that brings its indices closest to the law (smallest squared
 // difference); the given settings are tried first, and kept where they give the rounded value.
 std::vector<uint8_t> closest_settings(std::span<const Index_pair> pairs,
-                                      std::span<const Index_operation> settings,
+                                      std::span<const Index_matrix> settings,
                                       const Real_law& law, const std::vector<uint8_t>& start) {
   std::vector<uint8_t> setting(pairs.size(), 0);
   for (std::size_t j = 0; j < pairs.size(); ++j) {
     const Vector gives = apply_law(law, pairs[j].reference);
     const uint8_t last = start.size() == pairs.size() ? start[j] : 0;
-    Residual best = residual(gives, equivalent(settings[last], pairs[j].indices));
+    Residual best = residual(gives, settings[last] * pairs[j].indices);
     setting[j] = last;
     if (best.largest < 0.5) continue;
     best = residual(gives, pairs[j].indices);
     setting[j] = 0;
     for (std::size_t s = 1; s < settings.size(); ++s) {
-      const Residual r = residual(gives, equivalent(settings[s], pairs[j].indices));
+      const Residual r = residual(gives, settings[s] * pairs[j].indices);
       if (r.squared < best.squared) {
         best = r;
         setting[j] = static_cast<uint8_t>(s);
@@ -475,7 +469,7 @@ std::vector<uint8_t> closest_settings(std::span<const Index_pair> pairs,
 // beyond rounding cannot be made to fit and is left out of the row, until none is. A small
 // element the start missed moves whole groups of large indices by a consistent amount, which
 // the row does fit. Then the settings are assigned anew, until they stay.
-void wide_rows(std::span<const Index_pair> pairs, std::span<const Index_operation> settings,
+void wide_rows(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings,
                Candidate& c) {
   const std::size_t n = pairs.size();
   const double distance = inlier_distances[0];
@@ -491,8 +485,8 @@ void wide_rows(std::span<const Index_pair> pairs, std::span<const Index_operatio
       std::vector<uint8_t> admitted(n, 1);
       for (int round = 0; round < max_exclusion_rounds; ++round) {
         const auto error = [&](std::size_t j) {
-          const Hkl& x = pairs[j].reference;
-          const Hkl y = equivalent(settings[setting[j]], pairs[j].indices);
+          const Miller_indices& x = pairs[j].reference;
+          const Miller_indices y = settings[setting[j]] * pairs[j].indices;
           return static_cast<double>(y[r]) - (row[0] * x[0] + row[1] * x[1] + row[2] * x[2]);
         };
         std::vector<uint8_t> used(n, 0);
@@ -521,7 +515,7 @@ void wide_rows(std::span<const Index_pair> pairs, std::span<const Index_operatio
 // (a few misindexed groups or groups in another setting cannot pull the law away), then
 // assigns settings and refits, first by least squares, then respecting the rounding.
 std::vector<Real_law> refine(std::span<const Index_pair> pairs,
-                             std::span<const Index_operation> settings, const Group_keys& keys,
+                             std::span<const Index_matrix> settings, const Group_keys& keys,
                              std::vector<uint8_t> setting) {
   const std::size_t n = pairs.size();
   Candidate c{{}, std::vector<uint8_t>(n, 1), std::move(setting)};
@@ -530,7 +524,7 @@ std::vector<Real_law> refine(std::span<const Index_pair> pairs,
   for (int step = 0; step < max_trimming_steps; ++step) {
     for (std::size_t j = 0; j < n; ++j) {
       squared[j] = residual(apply_law(c.law, pairs[j].reference),
-                            equivalent(settings[c.setting[j]], pairs[j].indices)).squared;
+                            settings[c.setting[j]] * pairs[j].indices).squared;
     }
     std::vector<uint8_t> used = best_half(squared);
     if (used == c.used || !marked_span(pairs, used)) break;
@@ -546,7 +540,7 @@ std::vector<Real_law> refine(std::span<const Index_pair> pairs,
   bool exact = true;
   for (std::size_t j = 0; j < n && exact; ++j) {
     exact = !c.used[j] || residual(apply_law(integer, pairs[j].reference),
-                                   equivalent(settings[c.setting[j]], pairs[j].indices))
+                                   settings[c.setting[j]] * pairs[j].indices)
                                   .largest == 0.0;
   }
   if (exact) return {integer};
@@ -580,12 +574,12 @@ constexpr double contradicting_share = 0.01;
 constexpr double exact_tolerance = 1e-6;
 
 Singles_check singles_against(const Real_law& simple, const Real_law& fitted,
-                              std::span<const Hkl> singles, double group_distance,
-                              std::span<const Index_operation> settings) {
+                              std::span<const Miller_indices> singles, double group_distance,
+                              std::span<const Index_matrix> settings) {
   Singles_check check;
   check.singles = singles.size();
   check.group_distance = group_distance;
-  for (const Hkl& x : singles) {
+  for (const Miller_indices& x : singles) {
     const Vector v = apply_law(simple, x);
     Vector nearest{};
     bool exact = true;
@@ -600,10 +594,10 @@ Singles_check singles_against(const Real_law& simple, const Real_law& fitted,
     const Vector f = apply_law(fitted, x);
     double closest = 0.0;
     for (std::size_t s = 0; s < settings.size(); ++s) {
-      const Index_row rows[] = {settings[s].h, settings[s].k, settings[s].l};
+      const Index_matrix& g = settings[s];
       double distance = 0.0;
       for (std::size_t i = 0; i < 3; ++i) {
-        const double e = rows[i].h * f[0] + rows[i].k * f[1] + rows[i].l * f[2];
+        const double e = g(i, 0) * f[0] + g(i, 1) * f[1] + g(i, 2) * f[2];
         distance = std::max(distance, std::fabs(e - nearest[i]));
       }
       if (s == 0 || distance < closest) closest = distance;
@@ -615,8 +609,8 @@ Singles_check singles_against(const Real_law& simple, const Real_law& fitted,
   return check;
 }
 
-Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_operation> settings,
-               const Group_keys& keys, std::span<const Hkl> singles, const Real_law& fitted) {
+Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings,
+               const Group_keys& keys, std::span<const Miller_indices> singles, const Real_law& fitted) {
   Law_fit fit;
   fit.fitted = true;
   fit.law = fit.fitted_law = fitted;
@@ -668,19 +662,16 @@ Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_operatio
   return fit;
 }
 
-// The lexicographically smallest equivalent: the setting a program writes when it reduces
-// every reflection to one asymmetric unit.
-uint8_t canonical_setting(std::span<const Index_operation> settings, const Hkl& y) {
-  uint8_t best = 0;
-  Hkl smallest = y;
+// The setting that gives the lexicographically smallest equivalent, the one a program writes
+// when it reduces every reflection to one asymmetric unit: the first that does (the identity
+// when y is its own smallest equivalent).
+uint8_t canonical_setting(std::span<const Index_matrix> settings,
+                          const Canonical_reduction& reduction, const Miller_indices& y) {
+  const Miller_indices smallest = reduction.smallest(y);
   for (std::size_t s = 1; s < settings.size(); ++s) {
-    const Hkl e = equivalent(settings[s], y);
-    if (e < smallest) {
-      smallest = e;
-      best = static_cast<uint8_t>(s);
-    }
+    if (settings[s] * y == smallest) return static_cast<uint8_t>(s);
   }
-  return best;
+  return 0;
 }
 
 }  // namespace
@@ -688,7 +679,7 @@ uint8_t canonical_setting(std::span<const Index_operation> settings, const Hkl& 
 bool spans_three_dimensions(std::span<const Index_pair> pairs) {
   using Wide = __int128;
   const auto triple = [&](std::size_t j) {
-    const Hkl& x = pairs[j].reference;
+    const Miller_indices& x = pairs[j].reference;
     return std::array<Wide, 3>{x[0], x[1], x[2]};
   };
   const auto cross = [](const std::array<Wide, 3>& p, const std::array<Wide, 3>& q) {
@@ -717,8 +708,8 @@ double law_determinant(const Real_law& m) {
          m[2] * (m[3] * m[7] - m[4] * m[6]);
 }
 
-Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_operation> settings,
-                     std::span<const Hkl> reference_singles) {
+Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings,
+                     std::span<const Miller_indices> reference_singles) {
   if (!spans_three_dimensions(pairs)) {
     Law_fit refused;
     refused.refusal = "the reference indices of the shared groups do not span three dimensions";
@@ -741,7 +732,7 @@ Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_op
   if (settings.size() > 1) {
     std::vector<uint8_t> setting(fitted_on.size());
     for (std::size_t j = 0; j < fitted_on.size(); ++j) {
-      setting[j] = canonical_setting(settings, fitted_on[j].indices);
+      setting[j] = canonical_setting(settings, keys.reduction, fitted_on[j].indices);
     }
     for (const Real_law& other : refine(fitted_on, settings, keys, std::move(setting))) {
       candidates.push_back(other);
@@ -769,20 +760,15 @@ Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_op
 }
 
 Law_check check_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
-                         std::span<const Index_operation> settings) {
+                         std::span<const Index_matrix> settings) {
   return evaluate_law(law, pairs, settings).check;
 }
 
-bool is_point_group_operation(const Real_law& law, std::span<const Index_operation> settings) {
-  for (const Index_operation& s : settings) {
-    const Index_row rows[] = {s.h, s.k, s.l};
+bool is_point_group_operation(const Real_law& law, std::span<const Index_matrix> settings) {
+  for (const Index_matrix& s : settings) {
     bool same = true;
-    for (std::size_t r = 0; r < 3 && same; ++r) {
-      const double row[] = {static_cast<double>(rows[r].h), static_cast<double>(rows[r].k),
-                            static_cast<double>(rows[r].l)};
-      for (std::size_t c = 0; c < 3 && same; ++c) {
-        same = std::fabs(law[r * 3 + c] - row[c]) <= 0.01;
-      }
+    for (std::size_t e = 0; e < 9 && same; ++e) {
+      same = std::fabs(law[e] - static_cast<double>(s[e])) <= 0.01;
     }
     if (same) return true;
   }
@@ -790,7 +776,7 @@ bool is_point_group_operation(const Real_law& law, std::span<const Index_operati
 }
 
 Law_verdict judge_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
-                           std::span<const Index_operation> settings, const Real_law* best) {
+                           std::span<const Index_matrix> settings, const Real_law* best) {
   Law_verdict v;
   v.groups = pairs.size();
   const Real_law identity = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -841,15 +827,14 @@ double twofold_distance(const Real_law& m) {
 }
 
 double law_distance(const Real_law& law, const Real_law& other,
-                    std::span<const Index_operation> settings) {
+                    std::span<const Index_matrix> settings) {
   double nearest = 0.0;
   bool first = true;
-  for (const Index_operation& s : settings) {
-    const Index_row rows[] = {s.h, s.k, s.l};
+  for (const Index_matrix& s : settings) {
     double largest = 0.0;
     for (std::size_t r = 0; r < 3; ++r) {
       for (std::size_t c = 0; c < 3; ++c) {
-        const double e = rows[r].h * other[c] + rows[r].k * other[3 + c] + rows[r].l * other[6 + c];
+        const double e = s(r, 0) * other[c] + s(r, 1) * other[3 + c] + s(r, 2) * other[6 + c];
         largest = std::max(largest, std::fabs(law[r * 3 + c] - e));
       }
     }
@@ -860,7 +845,7 @@ double law_distance(const Real_law& law, const Real_law& other,
 }
 
 Singles_check check_singles(const Real_law& law, const Real_law& fitted,
-                            std::span<const Hkl> reference_singles, double group_distance,
-                            std::span<const Index_operation> settings) {
+                            std::span<const Miller_indices> reference_singles, double group_distance,
+                            std::span<const Index_matrix> settings) {
   return singles_against(law, fitted, reference_singles, group_distance, settings);
 }

@@ -12,14 +12,12 @@
 #include "symmetry/point_group_table.h"
 
 using Real_law = std::array<double, 9>;  // row by row, as typed at A
-using Integer_law = std::array<int32_t, 9>;
-using Hkl = std::array<int32_t, 3>;
 
 // One overlap group that holds a line of the reference component and a line of another:
 // both index triples and the file line numbers (1-based) of the two lines.
 struct Index_pair {
-  Hkl reference;
-  Hkl indices;
+  Miller_indices reference;
+  Miller_indices indices;
   int64_t reference_line = 0;
   int64_t line = 0;
 };
@@ -27,7 +25,7 @@ struct Index_pair {
 // A group that a law does not reproduce, with what the law gives for it (rounded per index).
 struct Unreproduced_group {
   std::size_t pair = 0;  // position in the pairs
-  Hkl law_gives;
+  Miller_indices law_gives;
 };
 
 struct Law_check {
@@ -63,7 +61,7 @@ struct Law_fit {
   double determinant = 0.0;
   double rms_residual = 0.0;  // root mean square of the index differences y - M x, groups used
   bool integral = false;      // every element within 0.01 of an integer
-  Integer_law integer_law{};
+  Index_matrix integer_law{};
   std::size_t groups_used = 0;  // groups the final law reproduces, which it was fitted to
   std::size_t groups_sampled = 0;  // 0: fitted on every group; else on this many, evenly spread
   Law_check check;              // of the integer form when integral, else of law
@@ -89,21 +87,21 @@ constexpr std::size_t fit_sample_size = 8192;
 // Fits the law of the pairs; settings are the equivalence operations a group may apply to
 // the component's indices (identity first; the point group's list). The single reflections of
 // the reference component decide between the fitted law and a law of simple fractions.
-Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_operation> settings,
-                     std::span<const Hkl> reference_singles = {});
+Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings,
+                     std::span<const Miller_indices> reference_singles = {});
 
 // How many pairs the law reproduces: some equivalent of the component's indices equals the
 // law applied to the reference indices, rounded per index. Where the product lies within the
 // uncertainty of a law written to 4 decimals of a half, either neighbour counts.
 Law_check check_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
-                         std::span<const Index_operation> settings);
+                         std::span<const Index_matrix> settings);
 
 // The determinant of a law.
 double law_determinant(const Real_law& law);
 
 // Whether a law is an operation of the point group (settings: its list): such a law maps every
 // reflection onto an equivalent and merges; it is no twin law there.
-bool is_point_group_operation(const Real_law& law, std::span<const Index_operation> settings);
+bool is_point_group_operation(const Real_law& law, std::span<const Index_matrix> settings);
 
 // The verdict on a law against the groups. A group whose component indices are an equivalent
 // of its reference indices (a twin-invariant reflection) is reproduced by the identity and by
@@ -133,7 +131,7 @@ constexpr double max_chance_level = 0.9;
 constexpr std::size_t chance_sample = 20000;
 
 Law_verdict judge_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
-                           std::span<const Index_operation> settings,
+                           std::span<const Index_matrix> settings,
                            const Real_law* best = nullptr);
 
 // How far a law is from a twofold: the largest element of |M M - I|.
@@ -141,10 +139,10 @@ double twofold_distance(const Real_law& law);
 // The largest element difference between a law and the nearest of other's settings (other
 // followed by an equivalence operation).
 double law_distance(const Real_law& law, const Real_law& other,
-                    std::span<const Index_operation> settings);
+                    std::span<const Index_matrix> settings);
 
 // What the single reflections of the reference component say of a law beside the fitted one
 // (group_distance: the fitted law's, see Law_fit); the fitted law's image may take any setting.
 Singles_check check_singles(const Real_law& law, const Real_law& fitted,
-                            std::span<const Hkl> reference_singles, double group_distance,
-                            std::span<const Index_operation> settings);
+                            std::span<const Miller_indices> reference_singles, double group_distance,
+                            std::span<const Index_matrix> settings);

@@ -13,8 +13,8 @@ Twin_analysis analyse_twins(const Reflection_list* head, int32_t point_group,
   analysis.group_count = data.group_count;
   analysis.single_count = data.singles.size();
   analysis.components = data.components;
-  const std::span<const Index_operation> settings = point_group_operations(point_group);
-  std::vector<Hkl> reference_singles;
+  const std::span<const Index_matrix> settings = point_group_operations(point_group);
+  std::vector<Miller_indices> reference_singles;
   for (const Single_reflection& s : data.singles) {
     if (s.component == data.reference) reference_singles.push_back(s.indices);
   }

@@ -12,7 +12,7 @@
 
 struct Single_reflection {
   uint32_t component = 0;
-  Hkl indices{};
+  Miller_indices indices{};
   float intensity = 0.0f;
   float sigma = 0.0f;
 };

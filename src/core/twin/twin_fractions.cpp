@@ -23,12 +23,11 @@ std::vector<Fraction_estimate> estimate_twin_fractions(std::span<const Single_re
                                                        uint32_t reference,
                                                        std::span<const uint32_t> components,
                                                        int32_t point_group) {
-  const Canonical_reduction reduction(point_group);
   // The strong singles by component and canonical reflection, sorted so that the
   // measurements of one reflection in one component lie together.
   struct Strong {
     uint32_t component;
-    Index_triple reflection;
+    Miller_indices reflection;
     double intensity;
   };
   std::vector<Strong> strong;
@@ -36,8 +35,7 @@ std::vector<Fraction_estimate> estimate_twin_fractions(std::span<const Single_re
     const double i = static_cast<double>(s.intensity);
     const double sigma = static_cast<double>(s.sigma);
     if (!(sigma > 0.0) || !(i > fraction_min_i_over_sigma * sigma)) continue;
-    strong.push_back({s.component, reduction.smallest({s.indices[0], s.indices[1], s.indices[2]}),
-                      i});
+    strong.push_back({s.component, smallest_equivalent(s.indices, point_group), i});
   }
   std::sort(strong.begin(), strong.end(), [](const Strong& a, const Strong& b) {
     return a.component != b.component ? a.component < b.component
@@ -46,7 +44,7 @@ std::vector<Fraction_estimate> estimate_twin_fractions(std::span<const Single_re
   // The mean of each run: one entry per component and reflection, still in that order.
   struct Reflection_mean {
     uint32_t component;
-    Index_triple reflection;
+    Miller_indices reflection;
     double mean;
   };
   std::vector<Reflection_mean> means;

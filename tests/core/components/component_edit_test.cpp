@@ -230,8 +230,7 @@ TEST(TransformedIndices, ProductsAndSumsWrapInThirtyTwoBits) {
       {{-1, 0, 0, 0, 0, 0, 0, 0, 0}, {INT32_MIN, 5, 5}, {INT32_MIN, 0, 0}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(transformed_indices(c.matrix, c.hkl[0], c.hkl[1], c.hkl[2]), c.expected)
-        << c.hkl[0] << ' ' << c.hkl[1] << ' ' << c.hkl[2];
+    EXPECT_EQ(c.matrix * c.hkl, c.expected) << c.hkl.h << ' ' << c.hkl.k << ' ' << c.hkl.l;
   }
 }
 

@@ -60,15 +60,15 @@ TEST(Completeness, PossibleReflectionsCountedByHand) {
 TEST(Completeness, EquivalenceAsThePointGroupCommandMakesIt) {
   Test_list list(hkl(3, -5, 2, 1, 1, 1));
   for (int32_t point_group = 1; point_group <= point_group_count; ++point_group) {
-    for (const Index_triple hkl : {Index_triple{3, -5, 2}, Index_triple{-7, 0, 4},
-                                   Index_triple{2, 2, -9}, Index_triple{0, -6, 6}}) {
+    for (const Miller_indices hkl : {Miller_indices{3, -5, 2}, Miller_indices{-7, 0, 4},
+                                     Miller_indices{2, 2, -9}, Miller_indices{0, -6, 6}}) {
       list.head->h = hkl.h, list.head->k = hkl.k, list.head->l = hkl.l;
       find_min_reflection(*list.head, point_group);
-      const Index_triple smallest = smallest_equivalent(hkl, point_group);
-      EXPECT_EQ(smallest, (Index_triple{list.head->min_h, list.head->min_k, list.head->min_l}))
+      const Miller_indices smallest = smallest_equivalent(hkl, point_group);
+      EXPECT_EQ(smallest, (Miller_indices{list.head->min_h, list.head->min_k, list.head->min_l}))
           << point_group;
-      const Index_triple minus{-hkl.h, -hkl.k, -hkl.l};
-      EXPECT_EQ(smallest_laue_equivalent(hkl, point_group),
+      const Miller_indices minus{-hkl.h, -hkl.k, -hkl.l};
+      EXPECT_EQ(smallest_equivalent(hkl, point_group, Friedel::equivalent),
                 std::min(smallest, smallest_equivalent(minus, point_group)));
     }
     EXPECT_EQ(has_inversion(point_group), laue_class(point_group) == point_group) << point_group;
@@ -115,7 +115,7 @@ TEST(Completeness, FiguresOfASmallDataSet) {
       for (int32_t l = -2; l <= 2; ++l) {
         const int32_t n = h * h + k * k + l * l;
         if (n < 1 || n > 4 || p21c.is_absent(h, k, l)) continue;
-        if (smallest_equivalent({h, k, l}, 5) == Index_triple{h, k, l}) ++possible;
+        if (smallest_equivalent({h, k, l}, 5) == Miller_indices{h, k, l}) ++possible;
       }
     }
   }

@@ -2,6 +2,7 @@
 // indices for lines of overlap groups and for indices outside the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <sstream>
@@ -13,13 +14,13 @@
 
 namespace {
 
-std::string describe(Index_triple t) {
+std::string describe(Miller_indices t) {
   std::ostringstream text;
   text << "(" << t.h << "," << t.k << "," << t.l << ")";
   return text.str();
 }
 
-Reflection_list node_at(Index_triple hkl) {
+Reflection_list node_at(Miller_indices hkl) {
   Reflection_list node;
   node.h = hkl.h;
   node.k = hkl.k;
@@ -30,7 +31,7 @@ Reflection_list node_at(Index_triple hkl) {
 // A node of the pool, since links reach only pool nodes; freed at the end of its scope.
 class Pool_node {
  public:
-  explicit Pool_node(Index_triple hkl = {0, 0, 0}) : node_(new_node()) {
+  explicit Pool_node(Miller_indices hkl = {0, 0, 0}) : node_(new_node()) {
     node_->h = hkl.h;
     node_->k = hkl.k;
     node_->l = hkl.l;
@@ -46,21 +47,30 @@ class Pool_node {
   Reflection_list* node_;
 };
 
-Index_triple canonical(Reflection_list& node, int32_t point_group) {
+Miller_indices canonical(Reflection_list& node, int32_t point_group) {
   find_min_reflection(node, point_group);
   return {node.min_h, node.min_k, node.min_l};
 }
 
-Index_triple canonical(Index_triple hkl, int32_t point_group) {
+Miller_indices canonical(Miller_indices hkl, int32_t point_group) {
   Reflection_list node = node_at(hkl);
   return canonical(node, point_group);
+}
+
+// The reference: every operation applied in turn, the smallest image kept.
+Miller_indices smallest_image(Miller_indices hkl, int32_t point_group) {
+  Miller_indices smallest = hkl;
+  for (const Index_matrix& op : point_group_operations(point_group)) {
+    smallest = std::min(smallest, op * hkl);
+  }
+  return smallest;
 }
 
 TEST(Canonical, SmallestEquivalentOfNonOverlappingReflections) {
   struct Case {
     int32_t point_group;
-    Index_triple reflection;
-    Index_triple expected;
+    Miller_indices reflection;
+    Miller_indices expected;
   };
   const Case cases[] = {
       {1, {1, 2, 3}, {1, 2, 3}},
@@ -93,20 +103,18 @@ TEST(Canonical, SmallestEquivalentOfNonOverlappingReflections) {
         << "point group " << c.point_group << ", " << describe(c.reflection);
   }
   for (int32_t index = -1; index <= point_group_count + 1; ++index) {
-    EXPECT_EQ(canonical({0, 0, 0}, index), (Index_triple{0, 0, 0})) << "point group " << index;
+    EXPECT_EQ(canonical({0, 0, 0}, index), (Miller_indices{0, 0, 0})) << "point group " << index;
   }
 }
 
 // Every member of a set of equivalents gets the same triple, the smallest of the set.
 TEST(Canonical, AllEquivalentsShareTheSmallestMember) {
-  const Index_triple probes[] = {{1, 2, 3}, {-3, 0, 4}, {2, 2, 0}, {0, -5, 0}, {7, -3, -2}};
+  const Miller_indices probes[] = {{1, 2, 3}, {-3, 0, 4}, {2, 2, 0}, {0, -5, 0}, {7, -3, -2}};
   for (int32_t index = 1; index <= point_group_count; ++index) {
-    for (const Index_triple& probe : probes) {
-      std::set<Index_triple> set;
-      for (const Index_operation& op : point_group_operations(index)) {
-        set.insert(apply_operation(op, probe));
-      }
-      for (const Index_triple& member : set) {
+    for (const Miller_indices& probe : probes) {
+      std::set<Miller_indices> set;
+      for (const Index_matrix& op : point_group_operations(index)) set.insert(op * probe);
+      for (const Miller_indices& member : set) {
         EXPECT_EQ(canonical(member, index), *set.begin())
             << "point group " << index << ", " << describe(member) << " from " << describe(probe);
       }
@@ -120,12 +128,12 @@ TEST(Canonical, OverlapGroupsKeepTheirOwnIndices) {
   group_main->next_overlap = member.get();
   member->group_head = group_main.get();
   for (int32_t index = -1; index <= point_group_count + 1; ++index) {
-    EXPECT_EQ(canonical(*group_main, index), (Index_triple{1, 2, 3})) << "point group " << index;
-    EXPECT_EQ(canonical(*member, index), (Index_triple{1, 2, 3})) << "point group " << index;
+    EXPECT_EQ(canonical(*group_main, index), (Miller_indices{1, 2, 3})) << "point group " << index;
+    EXPECT_EQ(canonical(*member, index), (Miller_indices{1, 2, 3})) << "point group " << index;
   }
   // A group that has shrunk to its main node is reduced again at the next call.
   group_main->next_overlap = nullptr;
-  EXPECT_EQ(canonical(*group_main, 37), (Index_triple{-3, -2, -1}));
+  EXPECT_EQ(canonical(*group_main, 37), (Miller_indices{-3, -2, -1}));
 }
 
 TEST(Canonical, OnlyTheCanonicalTripleChanges) {
@@ -138,7 +146,7 @@ TEST(Canonical, OnlyTheCanonicalTripleChanges) {
   node->next = other.get();
   node->prev = other.get();
   node->prev_overlap = other.get();
-  EXPECT_EQ(canonical(*node, 37), (Index_triple{-3, -2, -1}));
+  EXPECT_EQ(canonical(*node, 37), (Miller_indices{-3, -2, -1}));
   EXPECT_EQ(std::tie(node->h, node->k, node->l, node->intensity, node->sigma, node->component),
             std::make_tuple(1, 2, 3, 12.5f, 1.5f, 3));
   const Reflection_list* links[] = {node->next, node->prev, node->next_overlap,
@@ -147,15 +155,16 @@ TEST(Canonical, OnlyTheCanonicalTripleChanges) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(links[i], expected[i]) << "link " << i;
 }
 
-// The reduction of many nodes under one group must give what find_min_reflection gives, for
-// every group and for indices outside the table, with small indices, indices at the edge of
-// the packed comparison, and indices where the sums wrap.
-TEST(Canonical, ReductionOfManyNodesMatchesTheSingleNode) {
+// The packed reduction, the single node and smallest_equivalent (with and without Friedel's
+// law) must give what applying every operation gives, for every group and for indices outside
+// the table, with small indices, indices at the edge of the packed comparison, and indices
+// where the sums wrap.
+TEST(Canonical, ReductionOfManyNodesMatchesEveryOperationApplied) {
   std::mt19937 random(37);
   const int32_t edge = 1 << 19;
   const int32_t specials[] = {0,        1,         -1,        edge - 1, -(edge - 1), edge,
                               -edge,    edge + 1,  INT32_MAX, INT32_MIN, 1 << 30,    -(1 << 30)};
-  std::vector<Index_triple> triples;
+  std::vector<Miller_indices> triples;
   for (int n = 0; n < 400; ++n) {
     const auto small = [&] { return static_cast<int32_t>(random() % 61) - 30; };
     triples.push_back({small(), small(), small()});
@@ -166,13 +175,18 @@ TEST(Canonical, ReductionOfManyNodesMatchesTheSingleNode) {
   }
   for (int32_t point_group = 0; point_group <= point_group_count + 1; ++point_group) {
     const Canonical_reduction reduction(point_group);
-    for (const Index_triple& hkl : triples) {
-      Reflection_list single = node_at(hkl);
+    for (const Miller_indices& hkl : triples) {
+      const Miller_indices expected = smallest_image(hkl, point_group);
       Reflection_list batch = node_at(hkl);
-      find_min_reflection(single, point_group);
       reduction.apply(batch);
-      EXPECT_EQ(std::tie(batch.min_h, batch.min_k, batch.min_l),
-                std::tie(single.min_h, single.min_k, single.min_l))
+      EXPECT_EQ((Miller_indices{batch.min_h, batch.min_k, batch.min_l}), expected)
+          << "group " << point_group << " " << describe(hkl);
+      EXPECT_EQ(canonical(hkl, point_group), expected)
+          << "group " << point_group << " " << describe(hkl);
+      EXPECT_EQ(smallest_equivalent(hkl, point_group), expected)
+          << "group " << point_group << " " << describe(hkl);
+      EXPECT_EQ(smallest_equivalent(hkl, point_group, Friedel::equivalent),
+                std::min(expected, smallest_image(-hkl, point_group)))
           << "group " << point_group << " " << describe(hkl);
     }
     // A line of an overlap group keeps its own indices.

@@ -12,9 +12,9 @@
 
 namespace {
 
-using Triple_set = std::set<Index_triple>;
+using Triple_set = std::set<Miller_indices>;
 
-std::string describe(Index_triple t) {
+std::string describe(Miller_indices t) {
   std::ostringstream text;
   text << "(" << t.h << "," << t.k << "," << t.l << ")";
   return text.str();
@@ -22,25 +22,19 @@ std::string describe(Index_triple t) {
 
 std::string describe(const Triple_set& set) {
   std::string text;
-  for (const Index_triple& t : set) text += describe(t) + " ";
+  for (const Miller_indices& t : set) text += describe(t) + " ";
   return text;
 }
 
 // Every equivalent the list gives for (h, k, l), each once.
-Triple_set equivalents(int32_t index, Index_triple hkl) {
+Triple_set equivalents(int32_t index, Miller_indices hkl) {
   Triple_set set;
-  for (const Index_operation& op : point_group_operations(index)) {
-    set.insert(apply_operation(op, hkl));
-  }
+  for (const Index_matrix& op : point_group_operations(index)) set.insert(op * hkl);
   return set;
 }
 
 // An operation as its integer matrix, row by row, so operations can be compared and composed.
 using Matrix = std::array<int32_t, 9>;
-
-Matrix matrix_of(const Index_operation& op) {
-  return {op.h.h, op.h.k, op.h.l, op.k.h, op.k.k, op.k.l, op.l.h, op.l.k, op.l.l};
-}
 
 Matrix product(const Matrix& a, const Matrix& b) {
   Matrix c{};
@@ -64,7 +58,7 @@ int32_t determinant(const Matrix& m) {
 
 std::vector<Matrix> matrices_of(int32_t index) {
   std::vector<Matrix> matrices;
-  for (const Index_operation& op : point_group_operations(index)) matrices.push_back(matrix_of(op));
+  for (const Index_matrix& op : point_group_operations(index)) matrices.push_back(op.elements);
   return matrices;
 }
 
@@ -133,12 +127,12 @@ TEST(PointGroupTable, EveryListIsAGroupOfTheStatedOrder) {
 }
 
 TEST(PointGroupTable, EquivalentsGiveTheSameSetAgain) {
-  const Index_triple probes[] = {{1, 2, 3}, {-6, 0, 0}, {3, 0, 1},
+  const Miller_indices probes[] = {{1, 2, 3}, {-6, 0, 0}, {3, 0, 1},
                                  {0, 0, 5}, {2, 2, 0},  {4, -2, 7}};
   for (const Group_case& c : group_cases) {
-    for (const Index_triple& probe : probes) {
+    for (const Miller_indices& probe : probes) {
       const Triple_set set = equivalents(c.index, probe);
-      for (const Index_triple& member : set) {
+      for (const Miller_indices& member : set) {
         EXPECT_EQ(equivalents(c.index, member), set)
             << "point group " << c.index << ", " << describe(probe) << " via " << describe(member);
       }
@@ -177,7 +171,7 @@ TEST(PointGroupTable, CentrosymmetricListsAreRotationsPlusTheirNegations) {
 TEST(PointGroupTable, EquivalentsOfSpecialAndGeneralReflections) {
   struct Case {
     int32_t index;
-    Index_triple reflection;
+    Miller_indices reflection;
     Triple_set expected;
   };
   const Triple_set minus_3m1_axis{{-6, 0, 0}, {-6, 6, 0}, {0, -6, 0},
@@ -207,7 +201,7 @@ TEST(PointGroupTable, EquivalentsOfSpecialAndGeneralReflections) {
 TEST(PointGroupTable, SettingsPlaceAxesAndMirrorsAsPublished) {
   struct Case {
     int32_t index;
-    Index_triple a, b;
+    Miller_indices a, b;
     bool equivalent;
   };
   const Case cases[] = {

@@ -10,8 +10,8 @@
 
 namespace {
 
-Index_rotation product(const Index_rotation& a, const Index_rotation& b) {
-  Index_rotation r{};
+Index_matrix product(const Index_matrix& a, const Index_matrix& b) {
+  Index_matrix r{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       for (int p = 0; p < 3; ++p)
@@ -20,16 +20,16 @@ Index_rotation product(const Index_rotation& a, const Index_rotation& b) {
   return r;
 }
 
-Index_rotation negated(Index_rotation m) {
+Index_matrix negated(Index_matrix m) {
   for (int32_t& e : m) e = -e;
   return m;
 }
 
 // Whether two laws give the same twin: law = p found q for operations p, q of the Laue class.
-bool same_twin(const Index_rotation& law, const Cell_law& found, const Test_symmetry& symmetry) {
-  for (const Index_rotation& p : symmetry.laue_rotations())
-    for (const Index_rotation& q : symmetry.laue_rotations()) {
-      const Index_rotation m = product(product(p, found.integer_law), q);
+bool same_twin(const Index_matrix& law, const Cell_law& found, const Test_symmetry& symmetry) {
+  for (const Index_matrix& p : symmetry.laue_rotations())
+    for (const Index_matrix& q : symmetry.laue_rotations()) {
+      const Index_matrix m = product(product(p, found.integer_law), q);
       if (m == law || negated(m) == law) return true;
     }
   return false;
@@ -68,7 +68,7 @@ TEST(CellLaws, PointGroupOperationsAreNeverLaws) {
       EXPECT_TRUE(law.integral);
       EXPECT_EQ(law.merohedral, c.merohedral);
       EXPECT_NEAR(law.obliquity_degrees, 0.0, 1e-6);
-      for (const Index_rotation& op : symmetry.operations()) {
+      for (const Index_matrix& op : symmetry.operations()) {
         EXPECT_NE(law.integer_law, op);
         EXPECT_NE(law.integer_law, negated(op));
       }

@@ -19,8 +19,8 @@ constexpr int32_t monoclinic_2_m = 5;
 
 // The law applied to (h, k, l), each index rounded half away from zero as integration
 // programs write a non-merohedral partner.
-Hkl rounded_image(const Real_law& m, const Hkl& x) {
-  Hkl y{};
+Miller_indices rounded_image(const Real_law& m, const Miller_indices& x) {
+  Miller_indices y{};
   for (std::size_t r = 0; r < 3; ++r) {
     const double v = m[r * 3] * x[0] + m[r * 3 + 1] * x[1] + m[r * 3 + 2] * x[2];
     y[r] = static_cast<int32_t>(std::lround(v));
@@ -36,7 +36,7 @@ std::vector<Index_pair> pairs_of(const Real_law& law, int32_t limit) {
     for (int32_t k = -limit; k <= limit; ++k) {
       for (int32_t l = -limit; l <= limit; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
-        const Hkl x{h, k, l};
+        const Miller_indices x{h, k, l};
         const int64_t line = 2 * static_cast<int64_t>(pairs.size()) + 1;
         pairs.push_back({x, rounded_image(law, x), line + 1, line});
       }
@@ -129,10 +129,10 @@ TEST(TwinLawFit, GroupsMayTakeAnEquivalentSetting) {
     const char* name;
     int32_t point_group;
     std::size_t step;
-    Index_operation operation;
+    Index_matrix operation;
   };
-  const Index_operation friedel{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
-  const Index_operation mirror_b{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
+  const Index_matrix friedel = -identity_matrix();
+  const Index_matrix mirror_b{{1, 0, 0, 0, -1, 0, 0, 0, 1}};
   const Case cases[] = {
       {"-1, Friedel opposites", triclinic_minus_1, 5, friedel},
       {"2/m, mirror", monoclinic_2_m, 4, mirror_b},
@@ -143,10 +143,9 @@ TEST(TwinLawFit, GroupsMayTakeAnEquivalentSetting) {
       std::vector<Index_pair> pairs = pairs_of(law, 4);
       std::size_t moved = 0;
       for (std::size_t j = 0; j < pairs.size(); j += c.step) {
-        const Index_triple t = apply_operation(
-            c.operation, {pairs[j].indices[0], pairs[j].indices[1], pairs[j].indices[2]});
-        if (Hkl{t.h, t.k, t.l} == pairs[j].indices) continue;  // on the symmetry element
-        pairs[j].indices = {t.h, t.k, t.l};
+        const Miller_indices t = c.operation * pairs[j].indices;
+        if (t == pairs[j].indices) continue;  // on the symmetry element
+        pairs[j].indices = t;
         ++moved;
       }
       const Law_fit fit = fit_twin_law(pairs, point_group_operations(c.point_group));
@@ -164,7 +163,7 @@ TEST(TwinLawFit, GroupsMayTakeAnEquivalentSetting) {
 TEST(TwinLawFit, RefusesReferenceIndicesThatDoNotSpanSpace) {
   struct Case {
     const char* name;
-    std::vector<Hkl> references;
+    std::vector<Miller_indices> references;
     bool spans;
   };
   const Case cases[] = {
@@ -179,7 +178,7 @@ TEST(TwinLawFit, RefusesReferenceIndicesThatDoNotSpanSpace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Index_pair> pairs;
-    for (const Hkl& x : c.references) pairs.push_back({x, rounded_image(twofold_c, x), 2, 1});
+    for (const Miller_indices& x : c.references) pairs.push_back({x, rounded_image(twofold_c, x), 2, 1});
     EXPECT_EQ(spans_three_dimensions(pairs), c.spans);
     const Law_fit fit = fit_twin_law(pairs, point_group_operations(triclinic_1));
     EXPECT_EQ(fit.fitted, c.spans);

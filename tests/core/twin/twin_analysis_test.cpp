@@ -74,7 +74,7 @@ TEST(TwinAnalysis, ComponentsGroupsAndLineNumbersFromTheFile) {
   const Component_law& two = law_of(a, 2);
   ASSERT_TRUE(two.fit.fitted) << two.fit.refusal;
   EXPECT_TRUE(two.fit.integral);
-  EXPECT_EQ(two.fit.integer_law, (Integer_law{-1, 0, 0, 0, -1, 0, 0, 0, 1}));
+  EXPECT_EQ(two.fit.integer_law, (Index_matrix{-1, 0, 0, 0, -1, 0, 0, 0, 1}));
   ASSERT_EQ(two.fit.check.unreproduced.size(), 1u);
   const Index_pair& p = a.data.shared.at(2)[two.fit.check.unreproduced[0].pair];
   EXPECT_EQ(p.line, before_wrong + 1);
@@ -188,7 +188,7 @@ TEST(TwinAnalysisOfExample, RecoversLawsExactlyAndFractionsClosely) {
   ASSERT_TRUE(list.ok()) << list.error;
   const Twin_analysis a = analyse_twins(list.head, monoclinic_2_m, {});
   ASSERT_EQ(a.reference, 1u);
-  const Integer_law laws[] = {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0, 1, 0, 1, 0, -1, 0, 0}};
+  const Index_matrix laws[] = {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0, 1, 0, 1, 0, -1, 0, 0}};
   for (uint32_t n : {2u, 3u}) {
     SCOPED_TRACE(n);
     const Component_law& law = law_of(a, n);
