@@ -66,7 +66,7 @@ Law_to_check parse_law(const std::string& text) {
 
 // --- Text ---
 
-void append_law_rows(std::string& text, const Real_law& law) {
+void append_law_rows(std::string& text, const Real_matrix& law) {
   for (std::size_t r = 0; r < 3; ++r) {
     text += "   ";
     for (std::size_t c = 0; c < 3; ++c) {
@@ -107,7 +107,7 @@ std::string integer_law_text(const Index_matrix& law) {
   return text;
 }
 
-std::string law_text(const Real_law& law) {
+std::string law_text(const Real_matrix& law) {
   std::string text;
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the inlined concatenation.
   for (double e : law) {

@@ -13,7 +13,6 @@
 #include "list/reflection_list.h"
 #include "quality/unit_cell.h"
 
-using Real_matrix = std::array<double, 9>;  // row by row, as typed at A
 
 // How far the twin position x = M h lies from the nearest lattice point round(x) (each index
 // rounded half away from zero).

@@ -51,6 +51,10 @@ struct Index_matrix {
   friend constexpr auto operator<=>(const Index_matrix&, const Index_matrix&) = default;
 };
 
+// A real 3x3 matrix, row by row as typed at A: a twin law that maps one component's indices
+// onto non-integer positions of another's, given or fitted to the overlap groups.
+using Real_matrix = std::array<double, 9>;
+
 // The matrix with its rows given as index triples of coefficients.
 constexpr Index_matrix matrix_of_rows(Miller_indices first, Miller_indices second,
                                       Miller_indices third) {

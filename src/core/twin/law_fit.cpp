@@ -46,7 +46,7 @@ Vector real(const Miller_indices& x) {
   return {static_cast<double>(x[0]), static_cast<double>(x[1]), static_cast<double>(x[2])};
 }
 
-Vector apply_law(const Real_law& m, const Miller_indices& x) {
+Vector apply_law(const Real_matrix& m, const Miller_indices& x) {
   const Vector v = real(x);
   return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
           m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
@@ -125,7 +125,7 @@ struct Evaluation {
   double largest = 0.0;
 };
 
-Evaluation evaluate_law(const Real_law& law, std::span<const Index_pair> pairs,
+Evaluation evaluate_law(const Real_matrix& law, std::span<const Index_pair> pairs,
                         std::span<const Index_matrix> settings, const Group_keys& keys,
                         std::vector<uint8_t>* hints) {
   Evaluation ev;
@@ -197,7 +197,7 @@ Evaluation evaluate_law(const Real_law& law, std::span<const Index_pair> pairs,
   return ev;
 }
 
-Evaluation evaluate_law(const Real_law& law, std::span<const Index_pair> pairs,
+Evaluation evaluate_law(const Real_matrix& law, std::span<const Index_pair> pairs,
                         std::span<const Index_matrix> settings) {
   return evaluate_law(law, pairs, settings, Group_keys(pairs, settings), nullptr);
 }
@@ -235,7 +235,7 @@ Fit_data fit_data(std::span<const Index_pair> pairs, std::span<const Index_matri
 
 // The least-squares law: each row m minimises sum (y - m.x)^2. The caller makes sure the used
 // reference indices span three dimensions.
-Real_law least_squares(const Fit_data& d) {
+Real_matrix least_squares(const Fit_data& d) {
   std::array<double, 9> a{};
   std::array<Vector, 3> b{};
   for (std::size_t j = 0; j < d.x.size(); ++j) {
@@ -244,7 +244,7 @@ Real_law least_squares(const Fit_data& d) {
       for (std::size_t c = 0; c < 3; ++c) b[r][c] += d.y[j][r] * d.x[j][c];
     }
   }
-  Real_law m{};
+  Real_matrix m{};
   for (std::size_t r = 0; r < 3; ++r) {
     const Vector row = solve(a, b[r]);
     for (std::size_t c = 0; c < 3; ++c) m[r * 3 + c] = row[c];
@@ -306,8 +306,8 @@ Vector rounding_fit_row(const Fit_data& d, std::size_t r, const Vector& start) {
   return row;
 }
 
-Real_law rounding_fit(const Fit_data& d, const Real_law& start) {
-  Real_law m = start;
+Real_matrix rounding_fit(const Fit_data& d, const Real_matrix& start) {
+  Real_matrix m = start;
   for (std::size_t r = 0; r < 3; ++r) {
     const Vector row =
         rounding_fit_row(d, r, {start[r * 3], start[r * 3 + 1], start[r * 3 + 2]});
@@ -359,7 +359,7 @@ std::vector<uint8_t> best_half(const std::vector<double>& squared) {
 }
 
 struct Candidate {
-  Real_law law{};
+  Real_matrix law{};
   std::vector<uint8_t> used;
   std::vector<uint8_t> setting;
 };
@@ -442,7 +442,7 @@ void assign_and_fit(std::span<const Index_pair> pairs, std::span<const Index_mat
 // difference); the given settings are tried first, and kept where they give the rounded value.
 std::vector<uint8_t> closest_settings(std::span<const Index_pair> pairs,
                                       std::span<const Index_matrix> settings,
-                                      const Real_law& law, const std::vector<uint8_t>& start) {
+                                      const Real_matrix& law, const std::vector<uint8_t>& start) {
   std::vector<uint8_t> setting(pairs.size(), 0);
   for (std::size_t j = 0; j < pairs.size(); ++j) {
     const Vector gives = apply_law(law, pairs[j].reference);
@@ -479,7 +479,7 @@ void wide_rows(std::span<const Index_pair> pairs, std::span<const Index_matrix> 
     std::vector<uint8_t> closest = closest_settings(pairs, settings, c.law, setting);
     if (pass > 0 && closest == setting) break;
     setting = std::move(closest);
-    Real_law law = c.law;
+    Real_matrix law = c.law;
     for (std::size_t r = 0; r < 3; ++r) {
       Vector row = {law[r * 3], law[r * 3 + 1], law[r * 3 + 2]};
       std::vector<uint8_t> admitted(n, 1);
@@ -514,7 +514,7 @@ void wide_rows(std::span<const Index_pair> pairs, std::span<const Index_matrix> 
 // From the given settings: trims to the better-fitting half until the half stays the same
 // (a few misindexed groups or groups in another setting cannot pull the law away), then
 // assigns settings and refits, first by least squares, then respecting the rounding.
-std::vector<Real_law> refine(std::span<const Index_pair> pairs,
+std::vector<Real_matrix> refine(std::span<const Index_pair> pairs,
                              std::span<const Index_matrix> settings, const Group_keys& keys,
                              std::vector<uint8_t> setting) {
   const std::size_t n = pairs.size();
@@ -535,7 +535,7 @@ std::vector<Real_law> refine(std::span<const Index_pair> pairs,
   // An integer law that maps every group it was fitted to exactly: the indices were not
   // rounded (a merohedral or pseudo-merohedral twin), and a fit within the rounding could only
   // tilt the law to take in misindexed lines.
-  Real_law integer = c.law;
+  Real_matrix integer = c.law;
   for (double& e : integer) e = std::round(e) + 0.0;  // + 0.0: no negative zero
   bool exact = true;
   for (std::size_t j = 0; j < n && exact; ++j) {
@@ -573,7 +573,7 @@ constexpr double contradicting_share = 0.01;
 // A product of indices and simple fractions that lies this close to an integer is one.
 constexpr double exact_tolerance = 1e-6;
 
-Singles_check singles_against(const Real_law& simple, const Real_law& fitted,
+Singles_check singles_against(const Real_matrix& simple, const Real_matrix& fitted,
                               std::span<const Miller_indices> singles, double group_distance,
                               std::span<const Index_matrix> settings) {
   Singles_check check;
@@ -610,7 +610,7 @@ Singles_check singles_against(const Real_law& simple, const Real_law& fitted,
 }
 
 Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings,
-               const Group_keys& keys, std::span<const Miller_indices> singles, const Real_law& fitted) {
+               const Group_keys& keys, std::span<const Miller_indices> singles, const Real_matrix& fitted) {
   Law_fit fit;
   fit.fitted = true;
   fit.law = fit.fitted_law = fitted;
@@ -619,7 +619,7 @@ Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_matrix> 
   fit.fitted_check = shown.check;
   fit.group_distance = shown.largest;
   for (double d : simple_denominators) {
-    Real_law simple;
+    Real_matrix simple;
     for (std::size_t i = 0; i < 9; ++i) simple[i] = std::round(fitted[i] * d) / d + 0.0;
     if (simple == fitted) break;  // the fitted law is of simple fractions itself
     Evaluation candidate = evaluate_law(simple, pairs, settings, keys, &hints);
@@ -646,7 +646,7 @@ Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_matrix> 
   fit.integral = std::all_of(fit.law.begin(), fit.law.end(),
                              [](double e) { return std::fabs(e - std::round(e)) <= 0.01; });
   if (fit.integral) {
-    Real_law integer{};
+    Real_matrix integer{};
     for (std::size_t i = 0; i < 9; ++i) {
       fit.integer_law[i] = static_cast<int32_t>(std::lround(fit.law[i]));
       integer[i] = static_cast<double>(fit.integer_law[i]);
@@ -703,7 +703,7 @@ bool spans_three_dimensions(std::span<const Index_pair> pairs) {
   return false;
 }
 
-double law_determinant(const Real_law& m) {
+double law_determinant(const Real_matrix& m) {
   return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
          m[2] * (m[3] * m[7] - m[4] * m[6]);
 }
@@ -727,21 +727,21 @@ Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_ma
   const std::span<const Index_pair> fitted_on =
       sample.empty() ? pairs : std::span<const Index_pair>(sample);
   const Group_keys keys(fitted_on, settings);
-  std::vector<Real_law> candidates =
+  std::vector<Real_matrix> candidates =
       refine(fitted_on, settings, keys, std::vector<uint8_t>(fitted_on.size(), 0));
   if (settings.size() > 1) {
     std::vector<uint8_t> setting(fitted_on.size());
     for (std::size_t j = 0; j < fitted_on.size(); ++j) {
       setting[j] = canonical_setting(settings, keys.reduction, fitted_on[j].indices);
     }
-    for (const Real_law& other : refine(fitted_on, settings, keys, std::move(setting))) {
+    for (const Real_matrix& other : refine(fitted_on, settings, keys, std::move(setting))) {
       candidates.push_back(other);
     }
   }
   // The candidate that reproduces the most of all groups, then the one closest to them.
   const Group_keys all_keys(pairs, settings);
   std::vector<uint8_t> hints(pairs.size(), 0);
-  Real_law best = candidates.front();
+  Real_matrix best = candidates.front();
   Evaluation best_evaluation = evaluate_law(best, pairs, settings, all_keys, &hints);
   for (std::size_t i = 1; i < candidates.size(); ++i) {
     if (candidates[i] == best) continue;
@@ -759,12 +759,12 @@ Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_ma
   return fit;
 }
 
-Law_check check_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
+Law_check check_twin_law(const Real_matrix& law, std::span<const Index_pair> pairs,
                          std::span<const Index_matrix> settings) {
   return evaluate_law(law, pairs, settings).check;
 }
 
-bool is_point_group_operation(const Real_law& law, std::span<const Index_matrix> settings) {
+bool is_point_group_operation(const Real_matrix& law, std::span<const Index_matrix> settings) {
   for (const Index_matrix& s : settings) {
     bool same = true;
     for (std::size_t e = 0; e < 9 && same; ++e) {
@@ -775,11 +775,11 @@ bool is_point_group_operation(const Real_law& law, std::span<const Index_matrix>
   return false;
 }
 
-Law_verdict judge_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
-                           std::span<const Index_matrix> settings, const Real_law* best) {
+Law_verdict judge_twin_law(const Real_matrix& law, std::span<const Index_pair> pairs,
+                           std::span<const Index_matrix> settings, const Real_matrix* best) {
   Law_verdict v;
   v.groups = pairs.size();
-  const Real_law identity = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const Real_matrix identity = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   const Law_check invariant = check_twin_law(identity, pairs, settings);
   std::vector<Index_pair> informative;
   informative.reserve(invariant.unreproduced.size());
@@ -798,7 +798,7 @@ Law_verdict judge_twin_law(const Real_law& law, std::span<const Index_pair> pair
   v.chance_from_fitted = best != nullptr;
   for (std::size_t i = 0; i < 9; ++i) {
     for (double off : {-0.25, 0.25}) {
-      Real_law neighbour = best != nullptr ? *best : law;
+      Real_matrix neighbour = best != nullptr ? *best : law;
       neighbour[i] += off;
       const double share = static_cast<double>(check_twin_law(neighbour, sample, settings).reproduced) /
                            static_cast<double>(sample.size());
@@ -814,7 +814,7 @@ Law_verdict judge_twin_law(const Real_law& law, std::span<const Index_pair> pair
   return v;
 }
 
-double twofold_distance(const Real_law& m) {
+double twofold_distance(const Real_matrix& m) {
   double largest = 0.0;
   for (std::size_t r = 0; r < 3; ++r) {
     for (std::size_t c = 0; c < 3; ++c) {
@@ -826,7 +826,7 @@ double twofold_distance(const Real_law& m) {
   return largest;
 }
 
-double law_distance(const Real_law& law, const Real_law& other,
+double law_distance(const Real_matrix& law, const Real_matrix& other,
                     std::span<const Index_matrix> settings) {
   double nearest = 0.0;
   bool first = true;
@@ -844,7 +844,7 @@ double law_distance(const Real_law& law, const Real_law& other,
   return nearest;
 }
 
-Singles_check check_singles(const Real_law& law, const Real_law& fitted,
+Singles_check check_singles(const Real_matrix& law, const Real_matrix& fitted,
                             std::span<const Miller_indices> reference_singles, double group_distance,
                             std::span<const Index_matrix> settings) {
   return singles_against(law, fitted, reference_singles, group_distance, settings);

@@ -11,7 +11,6 @@
 
 #include "symmetry/point_group_table.h"
 
-using Real_law = std::array<double, 9>;  // row by row, as typed at A
 
 // One overlap group that holds a line of the reference component and a line of another:
 // both index triples and the file line numbers (1-based) of the two lines.
@@ -49,7 +48,7 @@ struct Singles_check {
 };
 
 struct Simple_law {
-  Real_law law{};
+  Real_matrix law{};
   Law_check check;
   Singles_check singles;
 };
@@ -57,7 +56,7 @@ struct Simple_law {
 struct Law_fit {
   bool fitted = false;
   std::string refusal;  // why no law was fitted
-  Real_law law{};       // the law shown: of simple fractions where one won, else as fitted
+  Real_matrix law{};       // the law shown: of simple fractions where one won, else as fitted
   double determinant = 0.0;
   double rms_residual = 0.0;  // root mean square of the index differences y - M x, groups used
   bool integral = false;      // every element within 0.01 of an integer
@@ -66,7 +65,7 @@ struct Law_fit {
   std::size_t groups_sampled = 0;  // 0: fitted on every group; else on this many, evenly spread
   Law_check check;              // of the integer form when integral, else of law
   // The law as fitted, and its check; law is the same unless simplified.
-  Real_law fitted_law{};
+  Real_matrix fitted_law{};
   Law_check fitted_check;
   double group_distance = 0.0;  // largest index difference of a group fitted_law reproduces
   bool simplified = false;  // law is a law of simple fractions near the fitted one
@@ -93,15 +92,15 @@ Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_ma
 // How many pairs the law reproduces: some equivalent of the component's indices equals the
 // law applied to the reference indices, rounded per index. Where the product lies within the
 // uncertainty of a law written to 4 decimals of a half, either neighbour counts.
-Law_check check_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
+Law_check check_twin_law(const Real_matrix& law, std::span<const Index_pair> pairs,
                          std::span<const Index_matrix> settings);
 
 // The determinant of a law.
-double law_determinant(const Real_law& law);
+double law_determinant(const Real_matrix& law);
 
 // Whether a law is an operation of the point group (settings: its list): such a law maps every
 // reflection onto an equivalent and merges; it is no twin law there.
-bool is_point_group_operation(const Real_law& law, std::span<const Index_matrix> settings);
+bool is_point_group_operation(const Real_matrix& law, std::span<const Index_matrix> settings);
 
 // The verdict on a law against the groups. A group whose component indices are an equivalent
 // of its reference indices (a twin-invariant reflection) is reproduced by the identity and by
@@ -130,19 +129,19 @@ constexpr double max_chance_level = 0.9;
 // The chance level is estimated on at most this many informative groups, evenly spread.
 constexpr std::size_t chance_sample = 20000;
 
-Law_verdict judge_twin_law(const Real_law& law, std::span<const Index_pair> pairs,
+Law_verdict judge_twin_law(const Real_matrix& law, std::span<const Index_pair> pairs,
                            std::span<const Index_matrix> settings,
-                           const Real_law* best = nullptr);
+                           const Real_matrix* best = nullptr);
 
 // How far a law is from a twofold: the largest element of |M M - I|.
-double twofold_distance(const Real_law& law);
+double twofold_distance(const Real_matrix& law);
 // The largest element difference between a law and the nearest of other's settings (other
 // followed by an equivalence operation).
-double law_distance(const Real_law& law, const Real_law& other,
+double law_distance(const Real_matrix& law, const Real_matrix& other,
                     std::span<const Index_matrix> settings);
 
 // What the single reflections of the reference component say of a law beside the fitted one
 // (group_distance: the fitted law's, see Law_fit); the fitted law's image may take any setting.
-Singles_check check_singles(const Real_law& law, const Real_law& fitted,
+Singles_check check_singles(const Real_matrix& law, const Real_matrix& fitted,
                             std::span<const Miller_indices> reference_singles, double group_distance,
                             std::span<const Index_matrix> settings);

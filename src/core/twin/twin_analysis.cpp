@@ -48,7 +48,7 @@ Twin_analysis analyse_twins(const Reflection_list* head, int32_t point_group,
     checked.check = check_twin_law(given.law, pairs, settings);
     checked.point_group_operation = is_point_group_operation(given.law, settings);
     checked.twofold_distance = twofold_distance(given.law);
-    const Real_law* best = nullptr;
+    const Real_matrix* best = nullptr;
     for (const Component_law& fitted : analysis.laws) {
       if (fitted.component != given.component || !fitted.fit.fitted) continue;
       checked.has_fitted = true;

@@ -22,12 +22,12 @@ struct Component_law {
 
 struct Law_to_check {
   uint32_t component = 0;
-  Real_law law{};
+  Real_matrix law{};
 };
 
 struct Checked_law {
   uint32_t component = 0;
-  Real_law law{};
+  Real_matrix law{};
   Law_check check;
   Law_verdict verdict;  // does_not_fit also where the singles contradict a law the groups take
   bool singles_checked = false;  // against the fitted law of the component

@@ -19,7 +19,7 @@ constexpr int32_t monoclinic_2_m = 5;
 
 // The law applied to (h, k, l), each index rounded half away from zero as integration
 // programs write a non-merohedral partner.
-Miller_indices rounded_image(const Real_law& m, const Miller_indices& x) {
+Miller_indices rounded_image(const Real_matrix& m, const Miller_indices& x) {
   Miller_indices y{};
   for (std::size_t r = 0; r < 3; ++r) {
     const double v = m[r * 3] * x[0] + m[r * 3 + 1] * x[1] + m[r * 3 + 2] * x[2];
@@ -30,7 +30,7 @@ Miller_indices rounded_image(const Real_law& m, const Miller_indices& x) {
 
 // One pair per reference reflection of a shell, as lines 2j+1 (component) and 2j+2
 // (reference) of a file would hold them.
-std::vector<Index_pair> pairs_of(const Real_law& law, int32_t limit) {
+std::vector<Index_pair> pairs_of(const Real_matrix& law, int32_t limit) {
   std::vector<Index_pair> pairs;
   for (int32_t h = -limit; h <= limit; ++h) {
     for (int32_t k = -limit; k <= limit; ++k) {
@@ -45,20 +45,20 @@ std::vector<Index_pair> pairs_of(const Real_law& law, int32_t limit) {
   return pairs;
 }
 
-std::string show(const Real_law& m) {
+std::string show(const Real_matrix& m) {
   std::string text;
   for (double e : m) text += std::to_string(e) + ' ';
   return text;
 }
 
-const Real_law twofold_c = {-1, 0, 0, 0, -1, 0, 0, 0, 1};
-const Real_law fourfold_b = {0, 0, 1, 0, 1, 0, -1, 0, 0};
-const Real_law non_merohedral = {1, 0, 0.5, 0, -1, 0, 0, 0, -1};
+const Real_matrix twofold_c = {-1, 0, 0, 0, -1, 0, 0, 0, 1};
+const Real_matrix fourfold_b = {0, 0, 1, 0, 1, 0, -1, 0, 0};
+const Real_matrix non_merohedral = {1, 0, 0.5, 0, -1, 0, 0, 0, -1};
 
 TEST(TwinLawFit, RecoversLawsFromRoundedIndices) {
   struct Case {
     const char* name;
-    Real_law law;
+    Real_matrix law;
     bool integral;
     double max_rms;  // rounding per line leaves at most 0.5 on one index of three
   };
@@ -96,7 +96,7 @@ TEST(TwinLawFit, RecoversLawsFromRoundedIndices) {
 TEST(TwinLawFit, MisindexedGroupsAreListedAndLeftOut) {
   struct Case {
     const char* name;
-    Real_law law;
+    Real_matrix law;
   };
   const Case cases[] = {{"twofold along c", twofold_c}, {"rows 1 0 0.5", non_merohedral}};
   for (const Case& c : cases) {
@@ -139,7 +139,7 @@ TEST(TwinLawFit, GroupsMayTakeAnEquivalentSetting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const Real_law& law : {fourfold_b, non_merohedral}) {
+    for (const Real_matrix& law : {fourfold_b, non_merohedral}) {
       std::vector<Index_pair> pairs = pairs_of(law, 4);
       std::size_t moved = 0;
       for (std::size_t j = 0; j < pairs.size(); j += c.step) {
@@ -193,7 +193,7 @@ TEST(TwinLawCheck, CountsGroupsAndListsTheOthers) {
   const std::vector<Index_pair> pairs = pairs_of(fourfold_b, 2);
   struct Case {
     const char* name;
-    Real_law law;
+    Real_matrix law;
     std::size_t reproduced;
   };
   // The twofold along c agrees with the fourfold along b where -h = l and -l = -h ... only

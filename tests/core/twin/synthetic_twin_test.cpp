@@ -29,7 +29,7 @@ Analysed analyse(const Synthetic_twin& twin, int32_t point_group) {
   return a;
 }
 
-std::string show(const Real_law& m) {
+std::string show(const Real_matrix& m) {
   std::string text;
   for (double e : m) text += std::to_string(e) + ' ';
   return text;
@@ -91,7 +91,7 @@ TEST(SyntheticTwins, LawsAndFractionsRecovered) {
     ASSERT_EQ(t.laws.size(), 1u);
     const Law_fit& fit = t.laws[0].fit;
     ASSERT_TRUE(fit.fitted) << fit.refusal;
-    const Real_law& truth = c.twin.laws[0];
+    const Real_matrix& truth = c.twin.laws[0];
     for (std::size_t i = 0; i < 9; ++i) {
       EXPECT_NEAR(fit.law[i], truth[i], c.law_tolerance + 1e-12) << i << ": " << show(fit.law);
     }
@@ -132,7 +132,7 @@ TEST(SyntheticTwins, SimpleFractionsThatTheSinglesContradictLose) {
     EXPECT_EQ(fit.law, fit.fitted_law);
     ASSERT_TRUE(fit.simple_refused);
     const Simple_law& refused = fit.refused;
-    EXPECT_EQ(refused.law, (Real_law{-1, 0, 0, 0, -1, -0.25, 0, 0, 1}));
+    EXPECT_EQ(refused.law, (Real_matrix{-1, 0, 0, 0, -1, -0.25, 0, 0, 1}));
     // It reproduces (nearly) every group the fitted law does ...
     EXPECT_GE(static_cast<double>(refused.check.reproduced),
               0.99 * static_cast<double>(fit.check.reproduced));
@@ -169,7 +169,7 @@ TEST(SyntheticTwins, GivenLawsGetAVerdict) {
     const char* name;
     const Synthetic_twin* twin;
     int32_t point_group;
-    Real_law law;
+    Real_matrix law;
     Law_fits verdict;
     bool point_group_operation;
   };

@@ -224,7 +224,7 @@ TEST(TwinAnalysisOnRealData, RecoversTheNonMerohedralLaw) {
   if (path.empty()) GTEST_SKIP() << "real data folder missing";
   const Read_result list = read_hklf5_file(path.string());
   ASSERT_TRUE(list.ok());
-  const Real_law published = {-1, 0, 0, -0.007, -1, -0.222, 0.063, -0.001, 1};
+  const Real_matrix published = {-1, 0, 0, -0.007, -1, -0.222, 0.063, -0.001, 1};
   const Twin_analysis a =
       analyse_twins(list.head, triclinic_minus_1, {{2, published}});
   ASSERT_EQ(a.group_count, 4261u);
