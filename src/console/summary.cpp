@@ -40,6 +40,6 @@ void show_summary(Console& console, const std::string& input_file_name,
 }
 
 void show_statistics(Console& console, const std::string& input_file_name, const Data_set& data) {
-  show_summary(console, input_file_name, summarize_dataset(data.head()), data.point_group(),
+  show_summary(console, input_file_name, data.summary(), data.point_group(),
                data.reflection_count());
 }

@@ -12,5 +12,5 @@
 void show_summary(Console& console, const std::string& input_file_name,
                   const Dataset_summary& summary, int32_t point_group, int32_t reflection_count);
 
-// Both: the walk, then the lines.
+// Both: the data set's summary (a walk once per change of the list), then the lines.
 void show_statistics(Console& console, const std::string& input_file_name, const Data_set& data);

@@ -17,10 +17,14 @@ Data_set::Data_set(Data_set&& other) noexcept
       max_intensity_(other.max_intensity_),
       point_group_(other.point_group_),
       read_end_(other.read_end_),
-      notice_(std::move(other.notice_)) {}
+      notice_(std::move(other.notice_)) {
+  other.list_changes();
+}
 
 Data_set& Data_set::operator=(Data_set&& other) noexcept {
   if (this != &other) {
+    list_changes();
+    other.list_changes();
     free_list(head_);
     head_ = std::exchange(other.head_, nullptr);
     reflection_count_ = std::exchange(other.reflection_count_, 0);
@@ -35,6 +39,7 @@ Data_set& Data_set::operator=(Data_set&& other) noexcept {
 Data_set::~Data_set() { free_list(head_); }
 
 void Data_set::take_over(Read_result&& read) {
+  list_changes();
   free_list(head_);
   reflection_count_ = read.reflection_count;
   max_intensity_ = read.max_intensity;
@@ -44,6 +49,7 @@ void Data_set::take_over(Read_result&& read) {
 }
 
 void Data_set::leave_to_process_end() {
+  list_changes();
   head_ = nullptr;
   reflection_count_ = 0;
 }
@@ -53,11 +59,13 @@ void Data_set::announce(Step step) const {
 }
 
 void Data_set::sort() {
+  list_changes();
   announce(Step::sorting);
   sort_reflections(head_);
 }
 
 void Data_set::choose_point_group(int32_t point_group) {
+  list_changes();
   point_group_ = point_group >= 1 && point_group <= point_group_count ? point_group : 1;
   announce(Step::searching_equivalents);
   reduce_list(head_, point_group_);
@@ -65,12 +73,14 @@ void Data_set::choose_point_group(int32_t point_group) {
 }
 
 bool Data_set::delete_component(int32_t number, Delete_scope scope) {
+  list_changes();
   if (!domain_kill(head_, number, scope, reflection_count_, point_group_)) return false;
   sort();
   return true;
 }
 
 Component_edit_result Data_set::rename_component(int32_t old_number, int32_t new_number) {
+  list_changes();
   Component_edit_result result;
   result.refusal = rename_refusal(old_number, new_number);
   if (result.done()) ::rename_component(head_, old_number, new_number);
@@ -78,6 +88,7 @@ Component_edit_result Data_set::rename_component(int32_t old_number, int32_t new
 }
 
 void Data_set::transform_component(int32_t number, const Index_matrix& matrix) {
+  list_changes();
   ::transform_component(head_, number, matrix);
   sort();
 }
@@ -88,6 +99,7 @@ int32_t Data_set::new_component_label() const {
 
 Component_edit_result Data_set::add_twin_component(int32_t number, const Index_matrix& twin_law,
                                                    int32_t label) {
+  list_changes();
   Component_edit_result result;
   result.label = label != 0 ? label : new_component_label();
   result.refusal = twin_source_refusal(number);
@@ -100,6 +112,7 @@ Component_edit_result Data_set::add_twin_component(int32_t number, const Index_m
 }
 
 Overlap_twin_outcome Data_set::add_overlap_twin(const Overlap_twin_request& request) {
+  list_changes();
   Overlap_twin_outcome outcome = ::add_overlap_twin(head_, request, reflection_count_);
   if (!outcome.would_empty_list) sort();
   return outcome;
@@ -110,6 +123,7 @@ File_form Data_set::form(std::optional<Hklf_form> asked) const {
 }
 
 bool Data_set::drop_batches(int32_t* changed) {
+  list_changes();
   if (decide_file_form(head_, std::nullopt).overlap_groups > 0) return false;
   const int32_t count = drop_batch_labels(head_);
   if (changed != nullptr) *changed = count;
@@ -117,7 +131,15 @@ bool Data_set::drop_batches(int32_t* changed) {
   return true;
 }
 
-Merge_report Data_set::merge() { return merge_equivalents(head_, reflection_count_); }
+Merge_report Data_set::merge() {
+  list_changes();
+  return merge_equivalents(head_, reflection_count_);
+}
+
+const Dataset_summary& Data_set::summary() const {
+  if (!summary_) summary_ = summarize_dataset(head_);
+  return *summary_;
+}
 
 Save_outcome Data_set::save(const std::string& file_name) const {
   return save_hklf5_file(file_name, head_, max_intensity_);

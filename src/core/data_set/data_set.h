@@ -16,6 +16,7 @@
 #include "hklf5/hklf5_writer.h"
 #include "hklf5/read_end.h"
 #include "list/reflection_list.h"
+#include "stats/dataset_summary.h"
 #include "stats/merge.h"
 
 class File_replacement;
@@ -60,6 +61,9 @@ class Data_set {
   int32_t point_group() const { return point_group_; }
   // How the reading of the file ended.
   const Read_end& read_end() const { return read_end_; }
+  // The summary of the list as it stands (stats/dataset_summary.h): one walk, kept until an
+  // operation changes the list, so that a menu shown again and again walks it once.
+  const Dataset_summary& summary() const;
   // HKLF 4 or HKLF 5, decided from the overlap groups, or the form asked for where it can be
   // taken (see hklf5/file_form.h).
   File_form form(std::optional<Hklf_form> asked = std::nullopt) const;
@@ -106,6 +110,8 @@ class Data_set {
 
  private:
   void announce(Step step) const;
+  // Every operation that may change the list forgets the summary first.
+  void list_changes() { summary_.reset(); }
 
   Reflection_list* head_ = nullptr;
   int32_t reflection_count_ = 0;
@@ -113,4 +119,5 @@ class Data_set {
   int32_t point_group_ = 1;
   Read_end read_end_;
   Step_notice notice_;
+  mutable std::optional<Dataset_summary> summary_;
 };

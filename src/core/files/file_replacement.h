@@ -35,7 +35,9 @@ class File_replacement {
   bool commit();
 
  private:
-  static constexpr std::size_t block_size = 1 << 20;
+  // Large enough that the system calls cost nothing beside the formatting, small beside the
+  // list being saved.
+  static constexpr std::size_t block_size = 1 << 18;
 
   void flush();
   void fail(int error_number);
