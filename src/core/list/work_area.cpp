@@ -20,7 +20,7 @@ Kept_block kept;
 
 }  // namespace
 
-Work_area::Work_area(std::size_t bytes) : bytes_(bytes), top_(bytes) {
+Work_area::Work_area(std::size_t bytes) : top_(bytes) {
   if (kept.lent) {
     std::fputs("work area: borrowed twice\n", stderr);
     std::abort();

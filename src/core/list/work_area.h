@@ -49,7 +49,6 @@ class Work_area {
   void check_room(std::size_t start, std::size_t bytes) const;
 
   std::byte* memory_ = nullptr;
-  std::size_t bytes_ = 0;
   std::size_t used_ = 0;
   std::size_t top_ = 0;  // where the arrays taken from the far end begin
 };
