@@ -1,0 +1,26 @@
+// The reflections of a refined (or just solved) model: observed Fo^2 with its sigma beside the
+// model's Fc^2, with the crystal they belong to. Read from an FCF file (LIST 4 or 6) or formed
+// from an HKLF 4 file and a model CIF; the twin-law search scores candidate laws against it.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+#include "quality/unit_cell.h"
+#include "symmetry/miller_indices.h"
+#include "symmetry/space_group.h"
+
+struct Model_reflection {
+  Miller_indices hkl;
+  double fo2 = 0.0;    // observed F^2 (the intensity on the scale of the data)
+  double sigma = 0.0;  // sigma(Fo^2)
+  double fc2 = 0.0;    // F^2 of the model (on its own scale; the search fits the scale k)
+};
+
+struct Model_data {
+  std::vector<Model_reflection> reflections;
+  Unit_cell cell;                          // always present: the search needs the metric
+  std::optional<Space_group> space_group;  // when the source names one (symmetry operations)
+  int32_t point_group = 1;                 // the Laue-class equivalence used for Fc^2(h')
+  std::string source;                      // what the reflections came from, for the report
+};
