@@ -60,10 +60,10 @@ struct Single_reflection_runs {
   void open(const Reflection_list& opener) {
     current = Line_set{static_cast<int32_t>(numbers.index_of(signed_label(opener.component))),
                        opener.next_overlap == nullptr,
-                       metric.one_over_d_squared(opener.min_h, opener.min_k, opener.min_l),
+                       metric.one_over_d_squared({opener.min_h, opener.min_k, opener.min_l}),
                        {opener.min_h, opener.min_k, opener.min_l},
                        space_group != nullptr &&
-                           space_group->is_absent(opener.min_h, opener.min_k, opener.min_l),
+                           space_group->is_absent({opener.min_h, opener.min_k, opener.min_l}),
                        {}};
     if (opener.next_overlap == nullptr) current.observations.push_back(observation_of(opener));
   }
@@ -80,7 +80,7 @@ struct Single_reflection_runs {
 bool group_is_absent(const Reflection_list& group, const Space_group* space_group) {
   if (space_group == nullptr) return false;
   for (const Reflection_list* line = &group; line != nullptr; line = line->next_overlap) {
-    if (!space_group->is_absent(line->h, line->k, line->l)) return false;
+    if (!space_group->is_absent({line->h, line->k, line->l})) return false;
   }
   return true;
 }
@@ -101,7 +101,7 @@ struct Overlap_group_runs {
   const Space_group* space_group;
 
   void open(const Reflection_list& opener) {
-    const double s = metric.one_over_d_squared(opener.h, opener.k, opener.l);
+    const double s = metric.one_over_d_squared({opener.h, opener.k, opener.l});
     const Miller_indices key{opener.h, opener.k, opener.l};
     taken = Line_set{-1, true, s, key, false, {}};
     left = Line_set{-1, false, s, key, false, {}};
@@ -332,10 +332,10 @@ std::vector<Resolution_shell> shells_across_labels(const Reflection_list* head,
   triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
   std::vector<double> unique_s;
   for (const Miller_indices& t : triples) {
-    if (request.space_group != nullptr && request.space_group->is_absent(t.h, t.k, t.l)) {
+    if (request.space_group != nullptr && request.space_group->is_absent({t.h, t.k, t.l})) {
       continue;  // set aside, as compute_quality sets absences aside
     }
-    const double s = metric.one_over_d_squared(t.h, t.k, t.l);
+    const double s = metric.one_over_d_squared({t.h, t.k, t.l});
     if (within_cut_off(s, request.d_min)) unique_s.push_back(s);
   }
   return make_shells(std::move(unique_s), request.shell_count, request.d_limits);
@@ -409,7 +409,7 @@ std::vector<Line_set> reference_sets(const Reflection_list* head, const Reciproc
               : Miller_indices{node->min_h, node->min_k, node->min_l};
     const bool absent = group ? group_is_absent(*node, request.space_group)
                               : request.space_group != nullptr &&
-                                    request.space_group->is_absent(key.h, key.k, key.l);
+                                    request.space_group->is_absent(key);
     entries.push_back({absent, key, entries.size(),
                        {node->intensity, node->sigma, line->h, line->k, line->l}});
   }
@@ -422,7 +422,7 @@ std::vector<Line_set> reference_sets(const Reflection_list* head, const Reciproc
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Reference_entry& e = entries[i];
     if (i == 0 || e.absent != entries[i - 1].absent || e.key != entries[i - 1].key) {
-      sets.push_back({-2, true, metric.one_over_d_squared(e.key.h, e.key.k, e.key.l), e.key,
+      sets.push_back({-2, true, metric.one_over_d_squared(e.key), e.key,
                       e.absent, {}});
     }
     sets.back().observations.push_back(e.observation);
@@ -519,7 +519,7 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
     report.beyond_cut_off = beyond;  // the same lines, counted once already
     report.has_twin_data_set = true;
   }
-  report.anomalous = !has_inversion(request.point_group);
+  report.anomalous = !is_centrosymmetric(request.point_group);
   if (request.cell != nullptr && shell_count > 0) {
     // Out to the highest resolution measured (an absent reflection may lie beyond the shells).
     const double s_max =
