@@ -210,13 +210,25 @@ Cif_request cif_request(const Quality_options& options, const Quality_report& re
   const bool twinned =
       report.overlap_groups.overall.observations > 0 || report.components.size() > 1;
   std::vector<std::string> empty;
+  if (report.has_twin_data_set) {
+    const std::string label = std::to_string(report.twin_data_set.label);
+    request.blocks.push_back(
+        {cif_block_name(stem),
+         "The twin data set as refined: component " + label +
+             "'s reflections, single and overlapped (each overlap group once, under component " +
+             label + "'s indices, with the group's intensity)",
+         &report.twin_data_set});
+  }
+  const std::string supplementary = report.has_twin_data_set ? "Supplementary: " : "";
   for (const Quality_line& line : report.components) {
     const std::string label = std::to_string(line.label);
     if (line.overall.observations == 0) {
       empty.push_back("component " + label);
     } else if (twinned) {
       request.blocks.push_back({cif_block_name(stem + "_component_" + label),
-                                "Twin component " + label + ": its single reflections", &line});
+                                supplementary + "twin component " + label +
+                                    ": its single reflections",
+                                &line});
     } else {
       request.blocks.push_back({cif_block_name(stem),
                                 batches ? "All reflections, equivalents merged across batches"
@@ -231,7 +243,9 @@ Cif_request cif_request(const Quality_options& options, const Quality_report& re
   if (report.overlap_groups.overall.observations > 0) {
     request.blocks.push_back(
         {cif_block_name(stem + "_overlap_groups"),
-         "Overlap groups: identical groups compared (no completeness: they are no component's)",
+         supplementary +
+             "overlap groups: identical groups compared (no completeness: they are no "
+             "component's)",
          &report.overlap_groups});
   }
   if (!empty.empty()) {
@@ -390,6 +404,14 @@ int run_quality(const Quality_options& options) {
       document["components"] = labelled_lines(report);
       document["all_components"] = line_json(report.all_components, report);
       document["overlap_groups"] = line_json(report.overlap_groups, report);
+      if (report.has_twin_data_set) {
+        nlohmann::ordered_json twin;
+        twin["reference_component"] = report.twin_data_set.label;
+        twin.update(line_json(report.twin_data_set, report));
+        document["twin_data_set"] = twin;
+      } else {
+        document["twin_data_set"] = nullptr;
+      }
     }
     print_json(document);
     return exit_success;
