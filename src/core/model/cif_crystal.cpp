@@ -2,7 +2,6 @@
 // IUCr core dictionary (both its current names and the older _symmetry_ ones).
 #include "model/cif_crystal.h"
 
-#include <gemmi/cif.hpp>
 #include <gemmi/numb.hpp>
 #include <gemmi/symmetry.hpp>
 
@@ -15,16 +14,15 @@
 #include "files/input_file.h"
 #include "symmetry/point_group_table.h"
 
-namespace cif = gemmi::cif;
 
-std::string read_block_cell(cif::Block& block, Unit_cell& cell) {
+std::string read_block_cell(const Cif_block_values& block, Unit_cell& cell) {
   const char* names[] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
                          "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   double values[6] = {};
   for (int i = 0; i < 6; ++i) {
-    const std::string* value = block.find_value(names[i]);
+    const std::string* value = block.value(names[i]);
     if (value == nullptr) return std::string("no ") + names[i];
-    values[i] = cif::as_number(*value);
+    values[i] = gemmi::cif::as_number(*value);
     if (!std::isfinite(values[i])) return std::string(names[i]) + " is not a number";
   }
   cell = {values[0], values[1], values[2], values[3], values[4], values[5]};
@@ -33,13 +31,12 @@ std::string read_block_cell(cif::Block& block, Unit_cell& cell) {
   return std::string();
 }
 
-std::string read_block_space_group(cif::Block& block, Space_group& group) {
+std::string read_block_space_group(const Cif_block_values& block, Space_group& group) {
   for (const char* tag : {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"}) {
-    const cif::Column column = block.find_values(tag);
-    if (column.item() == nullptr) continue;
+    if (block.loop_with(tag) == nullptr && block.value(tag) == nullptr) continue;
     std::vector<std::string> operations;
-    for (const std::string& value : column) {
-      if (!cif::is_null(value)) operations.push_back(cif::as_string(value));
+    for (const std::string& value : block.values_of(tag)) {
+      if (!value.empty()) operations.push_back(value);
     }
     Space_group_result found = space_group_of_operations(operations);
     if (!found.ok()) return std::string(tag) + ": " + found.error;
@@ -47,19 +44,19 @@ std::string read_block_space_group(cif::Block& block, Space_group& group) {
     return std::string();
   }
   for (const char* tag : {"_space_group_name_H-M_alt", "_symmetry_space_group_name_H-M"}) {
-    const std::string* value = block.find_value(tag);
-    if (value == nullptr || cif::is_null(*value)) continue;
-    Space_group_result found = find_space_group(cif::as_string(*value));
+    const std::string* value = block.value(tag);
+    if (value == nullptr || value->empty()) continue;
+    Space_group_result found = find_space_group(*value);
     if (!found.ok()) return std::string(tag) + ": " + found.error;
     group = std::move(found.group);
     return std::string();
   }
   for (const char* tag : {"_space_group_name_Hall", "_symmetry_space_group_name_Hall"}) {
-    const std::string* value = block.find_value(tag);
-    if (value == nullptr || cif::is_null(*value)) continue;
+    const std::string* value = block.value(tag);
+    if (value == nullptr || value->empty()) continue;
     std::vector<std::string> operations;
     try {
-      for (const gemmi::Op& op : gemmi::symops_from_hall(cif::as_string(*value).c_str()))
+      for (const gemmi::Op& op : gemmi::symops_from_hall(value->c_str()))
         operations.push_back(op.triplet());
     } catch (const std::exception& e) {
       return std::string(tag) + ": " + e.what();
@@ -73,7 +70,7 @@ std::string read_block_space_group(cif::Block& block, Space_group& group) {
          "nor a space-group name";
 }
 
-std::string set_model_symmetry(cif::Block& block, Model_data& model) {
+std::string set_model_symmetry(const Cif_block_values& block, Model_data& model) {
   Space_group group;
   const std::string error = read_block_space_group(block, group);
   if (!error.empty()) return error;
@@ -105,15 +102,5 @@ std::string read_text_file(const std::string& name, std::size_t max_size, std::s
   const int error_number = errno;
   std::fclose(file);
   if (failed) return std::strerror(error_number != 0 ? error_number : EIO);
-  return std::string();
-}
-
-std::string parse_cif_text(std::string_view text, const std::string& name,
-                           cif::Document& document) {
-  try {
-    document = cif::read_memory(text.data(), text.size(), name.c_str());
-  } catch (const std::exception& e) {
-    return std::string("not a CIF file: ") + e.what();
-  }
   return std::string();
 }

@@ -6,28 +6,23 @@
 #include <string>
 #include <string_view>
 
-#include <gemmi/cifdoc.hpp>
-
+#include "model/cif_document.h"
 #include "model/model_data.h"
 
 // The cell from _cell_length_a ... _cell_angle_gamma (standard uncertainties in parentheses
 // ignored); the reason when an item is missing or the six close no cell.
-std::string read_block_cell(gemmi::cif::Block& block, Unit_cell& cell);
+std::string read_block_cell(const Cif_block_values& block, Unit_cell& cell);
 
 // The space group from _space_group_symop_operation_xyz or _symmetry_equiv_pos_as_xyz;
 // without either loop, from _space_group_name_H-M_alt or _symmetry_space_group_name_H-M, or
 // from _space_group_name_Hall or _symmetry_space_group_name_Hall. The reason when none of
 // them gives a group.
-std::string read_block_space_group(gemmi::cif::Block& block, Space_group& group);
+std::string read_block_space_group(const Cif_block_values& block, Space_group& group);
 
 // The symmetry of the block set into the model: the space group and its Laue class as the
 // program's point-group setting. The reason when the Laue class is in a setting that the 37
 // do not hold (a monoclinic cell with c as unique axis).
-std::string set_model_symmetry(gemmi::cif::Block& block, Model_data& model);
+std::string set_model_symmetry(const Cif_block_values& block, Model_data& model);
 
 // The whole text of a file (at most max_size bytes), or the reason it cannot be read.
 std::string read_text_file(const std::string& name, std::size_t max_size, std::string& text);
-
-// A CIF text parsed into a document; the parser's reason when the text is no CIF.
-std::string parse_cif_text(std::string_view text, const std::string& name,
-                           gemmi::cif::Document& document);

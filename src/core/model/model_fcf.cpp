@@ -2,16 +2,16 @@
 // dictionary, so that the column order and the number format of the LIST do not matter.
 #include "model/model_fcf.h"
 
-#include <gemmi/cif.hpp>
 #include <gemmi/numb.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "files/input_file.h"
 #include "model/cif_crystal.h"
+#include "model/cif_document.h"
 
-namespace cif = gemmi::cif;
 
 namespace {
 
@@ -27,11 +27,10 @@ bool starts_with_word(std::string_view text, std::string_view word) {
   return true;
 }
 
-// The value of a row as a number; NaN for ? and . and for text that is no number.
-double number(const cif::Table::Row& row, std::size_t index) {
-  const std::string& value = row[index];
-  if (cif::is_null(value)) return NAN;
-  return cif::as_number(value);
+// A value as a number; NaN for ? and . and for text that is no number.
+double number(const std::string& value) {
+  if (value.empty()) return std::numeric_limits<double>::quiet_NaN();
+  return gemmi::cif::as_number(value);
 }
 
 }  // namespace
@@ -65,12 +64,12 @@ bool is_cif_file(const std::string& name, std::string& error) {
 
 Model_read_result read_model_fcf_text(std::string_view text, const std::string& source) {
   Model_read_result result;
-  cif::Document document;
-  result.error = parse_cif_text(text, source, document);
+  Cif_file file;
+  result.error = read_cif_text(text, source, file, false);
   if (!result.error.empty()) return result;
-  cif::Block* block = nullptr;
-  for (cif::Block& candidate : document.blocks) {
-    if (candidate.find_loop_item("_refln_index_h") != nullptr) {
+  const Cif_block_values* block = nullptr;
+  for (const Cif_block_values& candidate : file.blocks) {
+    if (candidate.loop_with("_refln_index_h") != nullptr) {
       block = &candidate;
       break;
     }
@@ -80,26 +79,31 @@ Model_read_result read_model_fcf_text(std::string_view text, const std::string& 
     return result;
   }
   result.reflection_loop = true;
-  if (const std::string* code = block->find_value("_shelx_refln_list_code")) {
-    const double value = cif::as_number(*code);
+  if (const std::string* code = block->value("_shelx_refln_list_code")) {
+    const double value = number(*code);
     if (std::isfinite(value)) result.list_code = static_cast<int32_t>(value);
   }
 
-  enum { h, k, l, fo2, sigma, fc2, fc, status };
-  cif::Table table = block->find("_refln_", {"index_h", "index_k", "index_l", "?F_squared_meas",
-                                             "?F_squared_sigma", "?F_squared_calc", "?F_calc",
-                                             "?observed_status"});
-  if (!table.ok()) {
+  const Cif_block_values::Loop& loop = *block->loop_with("_refln_index_h");
+  const int h = loop.column("_refln_index_h");
+  const int k = loop.column("_refln_index_k");
+  const int l = loop.column("_refln_index_l");
+  const int fo2 = loop.column("_refln_F_squared_meas");
+  const int sigma = loop.column("_refln_F_squared_sigma");
+  const int fc2 = loop.column("_refln_F_squared_calc");
+  const int fc = loop.column("_refln_F_calc");
+  const int status = loop.column("_refln_observed_status");
+  if (k < 0 || l < 0) {
     result.error = "_refln_index_h, _refln_index_k and _refln_index_l are not in one loop";
     return result;
   }
-  if (!table.has_column(fo2) || !table.has_column(sigma)) {
+  if (fo2 < 0 || sigma < 0) {
     result.error = "the reflections have no _refln_F_squared_meas and _refln_F_squared_sigma "
                    "(an FCF file of LIST 4 or LIST 6 holds them)";
     return result;
   }
-  const bool squared = table.has_column(fc2);
-  if (!squared && !table.has_column(fc)) {
+  const bool squared = fc2 >= 0;
+  if (!squared && fc < 0) {
     result.error = "the reflections have no _refln_F_squared_calc or _refln_F_calc "
                    "(an FCF file of LIST 4 or LIST 6 holds one of them)";
     return result;
@@ -111,31 +115,32 @@ Model_read_result read_model_fcf_text(std::string_view text, const std::string& 
   if (result.error.empty()) result.error = set_model_symmetry(*block, data);
   if (!result.error.empty()) return result;
 
-  data.reflections.reserve(table.length());
-  for (const cif::Table::Row row : table) {
-    if (table.has_column(status) && cif::as_string(row[status]) == "-") {
+  data.reflections.reserve(loop.length());
+  for (std::size_t row = 0; row < loop.length(); ++row) {
+    const auto value = [&](int column) -> const std::string& {
+      return loop.values[row * loop.width() + static_cast<std::size_t>(column)];
+    };
+    if (status >= 0 && value(status) == "-") {
       ++result.rows_left_out;
       continue;
     }
-    const double indices[3] = {number(row, h), number(row, k), number(row, l)};
+    const double indices[3] = {number(value(h)), number(value(k)), number(value(l))};
     bool whole = true;
     for (double index : indices) {
       whole = whole && std::isfinite(index) && index == std::floor(index) &&
               std::fabs(index) < 2147483647.0;
     }
     if (!whole) {
-      result.error = "reflection row " + std::to_string(data.reflections.size() +
-                                                       static_cast<std::size_t>(
-                                                           result.rows_left_out) + 1) +
+      result.error = "reflection row " + std::to_string(row + 1) +
                      ": the indices are not whole numbers";
       return result;
     }
     Model_reflection reflection;
     reflection.hkl = {static_cast<int32_t>(indices[0]), static_cast<int32_t>(indices[1]),
                       static_cast<int32_t>(indices[2])};
-    reflection.fo2 = number(row, fo2);
-    reflection.sigma = number(row, sigma);
-    const double calculated = number(row, squared ? fc2 : fc);
+    reflection.fo2 = number(value(fo2));
+    reflection.sigma = number(value(sigma));
+    const double calculated = number(value(squared ? fc2 : fc));
     reflection.fc2 = squared ? calculated : calculated * calculated;
     if (!std::isfinite(reflection.fo2) || !std::isfinite(reflection.sigma) ||
         !std::isfinite(reflection.fc2) || !(reflection.sigma > 0.0)) {
