@@ -100,9 +100,9 @@ TEST(SpaceGroup, AbsencesCentricZonesAndEpsilon) {
                  " " + std::to_string(c.l));
     const Space_group_result result = find_space_group(c.group);
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result.group.is_absent(c.h, c.k, c.l), c.absent);
-    EXPECT_EQ(result.group.is_centric(c.h, c.k, c.l), c.centric);
-    EXPECT_EQ(result.group.epsilon(c.h, c.k, c.l), c.epsilon);
+    EXPECT_EQ(result.group.is_absent({c.h, c.k, c.l}), c.absent);
+    EXPECT_EQ(result.group.is_centric({c.h, c.k, c.l}), c.centric);
+    EXPECT_EQ(result.group.epsilon({c.h, c.k, c.l}), c.epsilon);
   }
 }
 
@@ -151,9 +151,9 @@ TEST(SpaceGroup, FromOperations) {
   // The group built from operations alone keeps their reflection conditions: none here but
   // the identity's; the centring of C2/c found by its listed translations.
   const Space_group_result c2c = space_group_of_operations(cases[3].operations);
-  EXPECT_TRUE(c2c.group.is_absent(1, 0, 0));
-  EXPECT_TRUE(c2c.group.is_absent(0, 0, 1));  // the c glide
-  EXPECT_FALSE(c2c.group.is_absent(1, 1, 0));
+  EXPECT_TRUE(c2c.group.is_absent({1, 0, 0}));
+  EXPECT_TRUE(c2c.group.is_absent({0, 0, 1}));  // the c glide
+  EXPECT_FALSE(c2c.group.is_absent({1, 1, 0}));
 
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{}, std::vector<std::string>{"x, y"},
