@@ -46,8 +46,7 @@ Simulated simulate(const Crystal& crystal, double alpha, double sigma_scale) {
   Simulated s;
   for (const Observation& o : lines) s.mean_i_over_sigma += static_cast<double>(o.intensity / o.sigma);
   s.mean_i_over_sigma /= static_cast<double>(lines.size());
-  const Test_symmetry symmetry =
-      Test_symmetry::from_point_group(point_group_rotations(recipe.point_group));
+  const Reflection_symmetry symmetry = Reflection_symmetry::of_point_group(recipe.point_group);
   const Reciprocal_metric metric = reciprocal_metric(recipe.cell).metric;
   s.tests = run_intensity_tests(merge_observations(lines, symmetry, &metric));
   return s;
