@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "report/twin_answers.h"
 #include "text/number_text.h"
 
 namespace {
@@ -55,7 +56,13 @@ void append_statistics(std::string& text, const Data_set_tests& set) {
   row("<|E^2-1|>", a.mean_abs_e2_minus_1, acentric_untwinned.mean_abs_e2_minus_1,
       acentric_perfect_twin.mean_abs_e2_minus_1, c.mean_abs_e2_minus_1,
       centric_untwinned.mean_abs_e2_minus_1, centric_perfect_twin.mean_abs_e2_minus_1);
-  text += "Verdict: " + t.verdict_text + '\n';
+  text += "L-test pairs: those whose summed intensity has I/sigma " +
+          fixed_text_unsigned_zero(pair_min_i_over_sigma, 0) + " or more (" +
+          std::to_string(a.weak_pairs + c.weak_pairs) +
+          " weaker pairs left out); <I^2>/<I>^2 corrected for the sigmas; mean I/sigma " +
+          fixed_text_unsigned_zero(t.mean_i_over_sigma, 2) + " (" +
+          fixed_text_unsigned_zero(t.used_mean_i_over_sigma, 2) + " within the resolution used)\n";
+  text += "Verdict: " + twin_call_text(t) + '\n';
 }
 
 }  // namespace
@@ -77,15 +84,6 @@ std::string cell_law_element_text(const Cell_law& law) {
 std::string tested_set_name(const Data_set_tests& set) {
   return set.component == 0 ? "all lines"
                             : "single reflections of component " + std::to_string(set.component);
-}
-
-const char* twin_verdict_name(Twin_verdict v) {
-  switch (v) {
-    case Twin_verdict::untwinned: return "untwinned";
-    case Twin_verdict::twinned: return "twinned";
-    case Twin_verdict::undecided: break;
-  }
-  return "undecided";
 }
 
 std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_report_context& c) {
@@ -147,8 +145,9 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
   std::size_t width = 36;
   for (const Cell_law& law : laws.laws) width = std::max(width, cell_law_text(law).size() + 2);
   text += "  " + left_aligned("Law (reference to twin indices)", width) +
-          "element     obliquity  type                 pairs  H-test  Britton\n";
+          "element     obliquity  type                 pairs  H-test  Britton  N(|H|)\n";
   bool centric_form = false;
+  bool disagree = false;
   for (std::size_t i = 0; i < laws.laws.size(); ++i) {
     const Cell_law& law = laws.laws[i];
     text += "  " + left_aligned(cell_law_text(law), width) + left_aligned(cell_law_element_text(law), 12) +
@@ -158,16 +157,26 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
       const Law_fraction& f = set->fractions[i];
       centric_form = centric_form || f.centric;
       text += right_aligned(std::to_string(f.pairs), 6) + right_aligned(optional_text(f.h_alpha, 3), 8) +
-              right_aligned(optional_text(f.britton_alpha, 3), 9);
+              right_aligned(optional_text(f.britton_alpha, 3), 9) +
+              right_aligned(optional_text(f.cumulative_alpha, 3), 8);
+      if (estimate_spread(f) > fraction_disagreement) text += "  estimates disagree";
+      disagree = disagree || estimate_spread(f) > fraction_disagreement;
     } else {
-      text += right_aligned("-", 6) + right_aligned("-", 8) + right_aligned("-", 9);
+      text += right_aligned("-", 6) + right_aligned("-", 8) + right_aligned("-", 9) +
+              right_aligned("-", 8);
     }
     text += '\n';
   }
   if (set == nullptr || !set->tested) return text;
   text += "Twin fractions from the pairs (h, Th) both measured";
   if (set->component != 0) text += " among the " + tested_set_name(*set);
-  text += "; each assumes that law is the only one.\n";
+  text += "; each assumes that law is the only one.\nH-test: from <|H|> of the stronger half "
+          "of the pairs; N(|H|): its cumulative distribution fitted (Yeates 1997).\n";
+  if (disagree) {
+    text += "Estimates that disagree by more than " +
+            fixed_text_unsigned_zero(fraction_disagreement, 2) +
+            ": the pairs do not follow one twin of two domains (another law at work, or noise).\n";
+  }
   if (centric_form) {
     text += "Centric pairs: H-test in its centric form, no Britton estimate (its plot is "
             "straight for acentric pairs only).\n";

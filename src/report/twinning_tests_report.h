@@ -16,8 +16,7 @@ struct Twinning_report_context {
 std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_report_context& c);
 
 // The words the text and the JSON share: a cell law row by row (integers where it is
-// integral), its element ("2 [1 0 0]"), the set tested, the verdict's name.
+// integral), its element ("2 [1 0 0]"), the set tested.
 std::string cell_law_text(const Cell_law& law);
 std::string cell_law_element_text(const Cell_law& law);
 std::string tested_set_name(const Data_set_tests& set);
-const char* twin_verdict_name(Twin_verdict v);

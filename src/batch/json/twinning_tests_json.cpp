@@ -1,6 +1,7 @@
 #include "batch/json/twinning_tests_json.h"
 
 #include "batch/batch.h"
+#include "report/twin_answers.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ nlohmann::ordered_json class_json(const Class_statistics& c, bool centric,
   nlohmann::ordered_json object;
   object["reflections"] = c.reflections;
   object["pairs"] = c.pairs;
+  object["weak_pairs"] = c.weak_pairs;
   const std::string no_pairs = "no L-test pairs in this class";
   put_optional(object, "mean_abs_l", c.mean_abs_l, no_pairs);
   put_optional(object, "mean_l2", c.mean_l2, no_pairs);
@@ -76,11 +78,22 @@ nlohmann::ordered_json set_json(const Data_set_tests& set) {
   object["shells_left_out"] = t.shells_dropped;
   object["acentric"] = class_json(t.acentric, false, t);
   object["centric"] = class_json(t.centric, true, t);
-  object["verdict"] = twin_verdict_name(t.verdict);
+  object["mean_i_over_sigma"] = t.mean_i_over_sigma;
+  object["used_mean_i_over_sigma"] = t.used_mean_i_over_sigma;
+  object["pair_min_i_over_sigma"] = pair_min_i_over_sigma;
+  object["weak_throughout"] = t.weak_throughout;
+  object["verdict"] = t.verdict == Twin_verdict::undecided ? std::string("undecided")
+                                                           : twin_verdict_word(t.verdict);
+  if (t.call.cause == Undecided_cause::none) {
+    object["verdict_cause"] = nullptr;
+  } else {
+    object["verdict_cause"] = undecided_cause_word(t.call.cause);
+  }
   object["verdict_class"] = t.verdict_centric ? "centric" : "acentric";
-  object["verdict_text"] = t.verdict_text;
+  object["verdict_text"] = twin_call_text(t);
   return object;
 }
+
 
 }  // namespace
 
@@ -131,12 +144,16 @@ void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_te
       put_optional(entry, "mean_h", f.mean_h, f.h_missing);
       put_optional(entry, "h_test_alpha", f.h_alpha, f.h_missing);
       put_optional(entry, "britton_alpha", f.britton_alpha, f.britton_missing);
+      put_optional(entry, "cumulative_h_alpha", f.cumulative_alpha, f.cumulative_missing);
+      entry["estimates_disagree"] = estimate_spread(f) > fraction_disagreement;
       entry["pairs"] = f.pairs;
     } else {
       const std::string reason = "no data set could be tested";
       put_optional(entry, "mean_h", std::nullopt, reason);
       put_optional(entry, "h_test_alpha", std::nullopt, reason);
       put_optional(entry, "britton_alpha", std::nullopt, reason);
+      put_optional(entry, "cumulative_h_alpha", std::nullopt, reason);
+      entry["estimates_disagree"] = false;
       entry["pairs"] = 0;
     }
     laws.push_back(entry);
