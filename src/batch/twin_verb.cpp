@@ -11,7 +11,7 @@
 
 #include "batch/batch.h"
 #include "batch/crystal_choice.h"
-#include "batch/overlap_twin_report.h"
+#include "batch/overlap_twin_options.h"
 #include "batch/json/twin_json.h"
 #include "batch/json/twinning_tests_json.h"
 #include "report/twin_analysis_report.h"
