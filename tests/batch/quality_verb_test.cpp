@@ -131,15 +131,15 @@ TEST(QualityVerb, SpaceGroupWavelengthAndCompleteness) {
   EXPECT_EQ(document["all_components"]["absences"]["observations"], absent);
   EXPECT_TRUE(document["overlap_groups"]["overall"]["completeness"].is_null());
 
-  // -p beside the space group: a group that is neither its point group nor its Laue class
-  // is taken, with a warning.
+  // -p beside the space group: one of the same Laue class that is neither its point group nor
+  // its Laue class is taken, with a warning.
   const Run_result other =
-      quality({example, "--space-group", "P21", "-p", "mmm", "--ins", example_ins}, dir);
+      quality({example, "--space-group", "P21", "-p", "m", "--ins", example_ins}, dir);
   ASSERT_EQ(other.status, 0) << other.err;
-  EXPECT_NE(other.err.find("mmm is neither the point group of P 1 21 1 (2) nor its Laue class"),
+  EXPECT_NE(other.err.find("m is neither the point group of P 1 21 1 (2) nor its Laue class"),
             std::string::npos)
       << other.err;
-  EXPECT_NE(other.out.find("Point group: mmm\n"), std::string::npos);
+  EXPECT_NE(other.out.find("Point group: m\n"), std::string::npos);
 }
 
 // The CIF file: it parses with a CIF 1.1 parser (gemmi's, through Debian's python3-gemmi),

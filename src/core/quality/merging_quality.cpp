@@ -60,10 +60,10 @@ struct Single_reflection_runs {
   void open(const Reflection_list& opener) {
     current = Line_set{static_cast<int32_t>(numbers.index_of(signed_label(opener.component))),
                        opener.next_overlap == nullptr,
-                       metric.one_over_d_squared(opener.min_h, opener.min_k, opener.min_l),
+                       metric.one_over_d_squared({opener.min_h, opener.min_k, opener.min_l}),
                        {opener.min_h, opener.min_k, opener.min_l},
                        space_group != nullptr &&
-                           space_group->is_absent(opener.min_h, opener.min_k, opener.min_l),
+                           space_group->is_absent({opener.min_h, opener.min_k, opener.min_l}),
                        {}};
     if (opener.next_overlap == nullptr) current.observations.push_back(observation_of(opener));
   }
@@ -87,7 +87,7 @@ struct Overlap_group_runs {
     return same_raw_key(a, b);
   }
   void open(const Reflection_list& opener) {
-    const double s = metric.one_over_d_squared(opener.h, opener.k, opener.l);
+    const double s = metric.one_over_d_squared({opener.h, opener.k, opener.l});
     const Miller_indices key{opener.h, opener.k, opener.l};
     taken = Line_set{-1, true, s, key, false, {}};
     left = Line_set{-1, false, s, key, false, {}};
@@ -310,10 +310,10 @@ std::vector<Resolution_shell> shells_across_labels(const Reflection_list* head,
   triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
   std::vector<double> unique_s;
   for (const Miller_indices& t : triples) {
-    if (request.space_group != nullptr && request.space_group->is_absent(t.h, t.k, t.l)) {
+    if (request.space_group != nullptr && request.space_group->is_absent({t.h, t.k, t.l})) {
       continue;  // set aside, as compute_quality sets absences aside
     }
-    const double s = metric.one_over_d_squared(t.h, t.k, t.l);
+    const double s = metric.one_over_d_squared({t.h, t.k, t.l});
     if (within_cut_off(s, request.d_min)) unique_s.push_back(s);
   }
   return make_shells(std::move(unique_s), request.shell_count, request.d_limits);
@@ -412,7 +412,7 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
     all.absences.strong += line.absences.strong;
     all.limits.add(line.limits);
   }
-  report.anomalous = !has_inversion(request.point_group);
+  report.anomalous = !is_centrosymmetric(request.point_group);
   if (request.cell != nullptr && shell_count > 0) {
     // Out to the highest resolution measured (an absent reflection may lie beyond the shells).
     const double s_max = std::max(report.shells.back().s_high,

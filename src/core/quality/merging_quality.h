@@ -11,8 +11,8 @@
 
 #include "list/reflection_list.h"
 #include "quality/completeness.h"
-#include "quality/resolution_shells.h"
-#include "quality/unit_cell.h"
+#include "crystal/resolution_shells.h"
+#include "crystal/unit_cell.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 
