@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "batch/batch.h"
+#include "batch/crystal_choice.h"
 #include "files/file_replacement.h"
 #include "report/hklf5_merge_report.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
-#include "text/number_reading.h"
 
 namespace {
 
@@ -148,23 +148,11 @@ int run_merge(const Merge_options& options, bool point_group_given) {
   read_error_model(options.error_model, merge);
   if (!std::isfinite(options.reject)) fail_usage("--reject: not a number");
   merge.reject = options.reject;
-  std::optional<Space_group> space_group;
-  if (!options.space_group.empty()) {
-    const Space_group_result found = find_space_group(options.space_group);
-    if (!found.ok()) fail_usage("--space-group: " + found.error);
-    space_group = found.group;
-  }
-  if (point_group_given) {
-    merge.point_group = parse_point_group(options.point_group);
-  } else if (space_group && space_group->point_group() != 0) {
-    merge.point_group = space_group->point_group();
-  } else if (space_group) {
-    fail_usage("--space-group " + options.space_group + ": its point group " +
-               space_group->point_group_symbol() +
-               " is in a setting the point group list does not hold; give -p as well");
-  } else {
-    fail_usage("-p: the point group to merge in is needed (or --space-group)");
-  }
+  const Symmetry_choice symmetry = choose_symmetry(
+      point_group_given ? std::optional<std::string>(options.point_group) : std::nullopt,
+      options.space_group, true);
+  const std::optional<Space_group>& space_group = symmetry.space_group;
+  merge.point_group = symmetry.point_group;
   if (options.json && options.output == "-") {
     fail_usage("--json prints to standard output; -o - cannot share it");
   }

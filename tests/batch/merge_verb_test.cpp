@@ -138,7 +138,7 @@ TEST(MergeVerb, UsageErrors) {
     std::vector<std::string> arguments;
     const char* message;
   } cases[] = {
-      {{"merge", "data.hkl", "-o", "out.hkl"}, "-p: the point group"},
+      {{"merge", "data.hkl", "-o", "out.hkl"}, "a point group is needed"},
       {{"merge", "data.hkl", "-p", "2/m"}, "--output is required"},
       {{"merge", "data.hkl", "-p", "2/m", "-o", "out.hkl", "--error-model", "1.2"}, "K,g"},
       {{"merge", "data.hkl", "-p", "2/m", "-o", "out.hkl", "--error-model", "0,0.1"},

@@ -137,9 +137,9 @@ void remove_observation(Reflection_list*& head, Reflection_list& node, int32_t& 
 }
 
 bool absent(const Space_group& group, const Reflection_list& main) {
-  if (!group.is_absent(main.h, main.k, main.l)) return false;
+  if (!group.is_absent({main.h, main.k, main.l})) return false;
   for (const Reflection_list* m = main.next_overlap; m != nullptr; m = m->next_overlap) {
-    if (!group.is_absent(m->h, m->k, m->l)) return false;
+    if (!group.is_absent({m->h, m->k, m->l})) return false;
   }
   return true;
 }
