@@ -14,6 +14,7 @@
 #include "quality/merging_cif.h"
 #include "quality/merging_quality.h"
 #include "quality/quality_plot.h"
+#include "twin/twin_analysis.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 #include "text/number_text.h"
@@ -210,13 +211,25 @@ Cif_request cif_request(const Quality_options& options, const Quality_report& re
   const bool twinned =
       report.overlap_groups.overall.observations > 0 || report.components.size() > 1;
   std::vector<std::string> empty;
+  if (report.has_twin_data_set) {
+    const std::string label = std::to_string(report.twin_data_set.label);
+    request.blocks.push_back(
+        {cif_block_name(stem),
+         "The twin data set as refined: component " + label +
+             "'s reflections, single and overlapped (each overlap group once, under component " +
+             label + "'s indices, with the group's intensity)",
+         &report.twin_data_set});
+  }
+  const std::string supplementary = report.has_twin_data_set ? "Supplementary: " : "";
   for (const Quality_line& line : report.components) {
     const std::string label = std::to_string(line.label);
     if (line.overall.observations == 0) {
       empty.push_back("component " + label);
     } else if (twinned) {
       request.blocks.push_back({cif_block_name(stem + "_component_" + label),
-                                "Twin component " + label + ": its single reflections", &line});
+                                supplementary + "twin component " + label +
+                                    ": its single reflections",
+                                &line});
     } else {
       request.blocks.push_back({cif_block_name(stem),
                                 batches ? "All reflections, equivalents merged across batches"
@@ -231,7 +244,9 @@ Cif_request cif_request(const Quality_options& options, const Quality_report& re
   if (report.overlap_groups.overall.observations > 0) {
     request.blocks.push_back(
         {cif_block_name(stem + "_overlap_groups"),
-         "Overlap groups: identical groups compared (no completeness: they are no component's)",
+         supplementary +
+             "overlap groups: identical groups compared (no completeness: they are no "
+             "component's)",
          &report.overlap_groups});
   }
   if (!empty.empty()) {
@@ -240,6 +255,38 @@ Cif_request cif_request(const Quality_options& options, const Quality_report& re
     request.notes.push_back(note + '.');
   }
   return request;
+}
+
+// The twin individuals of an HKLF 5 file: the reference component with the identity, and each
+// other component with the law fitted to the overlap groups it shares with the reference (its
+// matrix unknown where none could be fitted). No fraction is refined here: '?'.
+void add_twin_individuals(Cif_request& cif, const Twin_analysis& twins) {
+  if (twins.reference == 0) return;
+  cif.twin_individuals.push_back({std::to_string(twins.reference)});
+  std::string details = "Twin individuals are the components of the HKLF 5 file; " +
+                        std::to_string(twins.reference) +
+                        " is the reference. Each matrix takes the reference's indices to the "
+                        "individual's and was fitted by least squares to the overlap groups "
+                        "the two share in the file, under point group " +
+                        point_group_symbol(twins.point_group) + ".";
+  for (const Component_law& law : twins.laws) {
+    Cif_twin_individual individual{std::to_string(law.component)};
+    if (law.fit.fitted) {
+      individual.matrix = law.fit.law;
+      details += " Component " + std::to_string(law.component) + ": " +
+                 std::to_string(law.fit.groups_used) + " of " +
+                 std::to_string(law.shared_groups) + " shared groups reproduced" +
+                 (law.fit.simplified ? ", the law of simple fractions nearest the fitted one."
+                                     : ".");
+    } else {
+      individual.matrix_known = false;
+      details += " Component " + std::to_string(law.component) + ": no law (" + law.fit.refusal +
+                 ").";
+    }
+    cif.twin_individuals.push_back(individual);
+  }
+  details += " No mass fraction is refined from merging figures: they are left unknown.";
+  cif.twin_details = details;
 }
 
 int run_quality(const Quality_options& options) {
@@ -280,6 +327,11 @@ int run_quality(const Quality_options& options) {
     fail_usage("--per-batch: the file is read as HKLF 5, its labels are twin components (their "
                "tables are always given)");
   }
+  // The twin laws for the CIF's twinning items, fitted to the overlap groups of the list as
+  // read (file order, which the fit's line numbers refer to).
+  Twin_analysis twins;
+  const bool twin_items = !options.cif_file.empty() && !form.batches();
+  if (twin_items) twins = analyse_twins(data.head(), point_group, {});
   // Equivalence as the point group command makes it: the single reflections reduced to their
   // canonical triples, then the list sorted so that equivalents are neighbours.
   data.choose_point_group(point_group);
@@ -313,8 +365,9 @@ int run_quality(const Quality_options& options) {
   }
 
   if (!options.cif_file.empty()) {
-    write_output(options.cif_file, merging_cif(report, cif_request(options, report, symbol, group,
-                                                                    wavelength, form.batches())));
+    Cif_request cif = cif_request(options, report, symbol, group, wavelength, form.batches());
+    if (twin_items && report.has_twin_data_set) add_twin_individuals(cif, twins);
+    write_output(options.cif_file, merging_cif(report, cif));
   }
   if (!options.plot_file.empty()) {
     // HKLF 4 data have no overlap groups to draw; with --per-batch the batches are drawn
@@ -392,6 +445,14 @@ int run_quality(const Quality_options& options) {
       document["components"] = labelled_lines(report);
       document["all_components"] = line_json(report.all_components, report);
       document["overlap_groups"] = line_json(report.overlap_groups, report);
+      if (report.has_twin_data_set) {
+        nlohmann::ordered_json twin;
+        twin["reference_component"] = report.twin_data_set.label;
+        twin.update(line_json(report.twin_data_set, report));
+        document["twin_data_set"] = twin;
+      } else {
+        document["twin_data_set"] = nullptr;
+      }
     }
     print_json(document);
     return exit_success;
