@@ -57,9 +57,11 @@ void block(std::string& cif, const Quality_report& report, const Cif_request& re
   // Rint: sum |I - <I>| / sum I over the reflections measured more than once (Rmerge, the
   // form refinement programs write; the dictionary words it as sum avdel(I) / sum av(I)).
   item(cif, "_diffrn_reflns_av_R_equivalents", number(overall.rmerge, 4));
-  // sum |u(net I)| / sum |net I| over all measured reflections.
-  const double unet = line.overall.absolute_intensity_sum > 0.0
-                          ? line.overall.absolute_sigma_sum / line.overall.absolute_intensity_sum
+  // sum u(net I) / sum net I over the merged reflections (<I> the mean of a set's
+  // intensities, u(<I>) = sqrt(sum u^2) / n), as refinement programs write it for the data
+  // they merged; the dictionary words it over the measured reflections.
+  const double unet = line.overall.merged_intensity_sum > 0.0
+                          ? line.overall.merged_sigma_sum / line.overall.merged_intensity_sum
                           : std::nan("");
   item(cif, "_diffrn_reflns_av_unetI/netI", number(unet, 4));
   // The limits of the Miller indices of the measured intensities.
@@ -94,6 +96,18 @@ void block(std::string& cif, const Quality_report& report, const Cif_request& re
        number(measured_fraction(report, line, s_max, false), 3));
   item(cif, "_diffrn_reflns_point_group_measured_fraction_full",
        number(measured_fraction(report, line, s_full, false), 3));
+  // The Friedel pairs: the share of the unique reflections that are Friedel mates measured
+  // both, and the pairs measured out to theta_max and theta_full over those possible. For a
+  // point group with the inversion the coverage is 0 and the fractions 0/0, written '.'.
+  if (report.anomalous) {
+    item(cif, "_reflns_Friedel_coverage", number(friedel_coverage(line), 3));
+    item(cif, "_reflns_Friedel_fraction_max", number(friedel_fraction(report, line, s_max), 3));
+    item(cif, "_reflns_Friedel_fraction_full", number(friedel_fraction(report, line, s_full), 3));
+  } else {
+    item(cif, "_reflns_Friedel_coverage", measured ? "0.000" : "?");
+    item(cif, "_reflns_Friedel_fraction_max", ".");
+    item(cif, "_reflns_Friedel_fraction_full", ".");
+  }
   // The unique reflections after merging, and those of them above the threshold.
   item(cif, "_reflns_number_total", std::to_string(line.overall.unique));
   item(cif, "_reflns_number_gt", std::to_string(line.overall.merged_above_two_sigma));

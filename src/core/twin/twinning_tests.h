@@ -10,12 +10,12 @@
 
 #include "hklf5/file_form.h"
 #include "list/reflection_list.h"
-#include "quality/unit_cell.h"
+#include "crystal/unit_cell.h"
 #include "twin/cell_laws.h"
 #include "twin/intensity_statistics.h"
 
 struct Twinning_test_setup {
-  Test_symmetry symmetry = Test_symmetry::from_point_group({{1, 0, 0, 0, 1, 0, 0, 0, 1}});
+  Reflection_symmetry symmetry = Reflection_symmetry::of_point_group(1);
   std::optional<Unit_cell> cell;
   char centring = 'P';  // from the space group; P without one
   double max_obliquity = default_max_obliquity;

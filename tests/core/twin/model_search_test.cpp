@@ -47,7 +47,7 @@ Model_data make_model(const Synthetic& s) {
     for (int32_t k = -n; k <= n; ++k)
       for (int32_t l = -n; l <= n; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
-        if (metric.metric.one_over_d_squared(h, k, l) > s_max) continue;
+        if (metric.metric.one_over_d_squared({h, k, l}) > s_max) continue;
         const Miller_indices r = smallest_equivalent({h, k, l}, s.point_group, Friedel::equivalent);
         if (fc2.count(r) != 0) continue;
         fc2[r] = 1000.0 * wilson(random);
