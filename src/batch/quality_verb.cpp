@@ -14,6 +14,7 @@
 #include "quality/merging_cif.h"
 #include "quality/merging_quality.h"
 #include "quality/quality_plot.h"
+#include "twin/twin_analysis.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 #include "text/number_text.h"
@@ -256,6 +257,38 @@ Cif_request cif_request(const Quality_options& options, const Quality_report& re
   return request;
 }
 
+// The twin individuals of an HKLF 5 file: the reference component with the identity, and each
+// other component with the law fitted to the overlap groups it shares with the reference (its
+// matrix unknown where none could be fitted). No fraction is refined here: '?'.
+void add_twin_individuals(Cif_request& cif, const Twin_analysis& twins) {
+  if (twins.reference == 0) return;
+  cif.twin_individuals.push_back({std::to_string(twins.reference)});
+  std::string details = "Twin individuals are the components of the HKLF 5 file; " +
+                        std::to_string(twins.reference) +
+                        " is the reference. Each matrix takes the reference's indices to the "
+                        "individual's and was fitted by least squares to the overlap groups "
+                        "the two share in the file, under point group " +
+                        point_group_symbol(twins.point_group) + ".";
+  for (const Component_law& law : twins.laws) {
+    Cif_twin_individual individual{std::to_string(law.component)};
+    if (law.fit.fitted) {
+      individual.matrix = law.fit.law;
+      details += " Component " + std::to_string(law.component) + ": " +
+                 std::to_string(law.fit.groups_used) + " of " +
+                 std::to_string(law.shared_groups) + " shared groups reproduced" +
+                 (law.fit.simplified ? ", the law of simple fractions nearest the fitted one."
+                                     : ".");
+    } else {
+      individual.matrix_known = false;
+      details += " Component " + std::to_string(law.component) + ": no law (" + law.fit.refusal +
+                 ").";
+    }
+    cif.twin_individuals.push_back(individual);
+  }
+  details += " No mass fraction is refined from merging figures: they are left unknown.";
+  cif.twin_details = details;
+}
+
 int run_quality(const Quality_options& options) {
   const Symmetry_choice symmetry = choose_symmetry(
       options.point_group.empty() ? std::nullopt : std::optional{options.point_group},
@@ -284,7 +317,6 @@ int run_quality(const Quality_options& options) {
   }
   const Cell_choice chosen = *choose_cell(options.cell, options.ins_file);
   const Unit_cell& cell = chosen.cell;
-  const Reciprocal_metric metric = reciprocal_metric(cell).metric;
   double wavelength = options.wavelength > 0.0 ? options.wavelength : chosen.wavelength;
   const std::string wavelength_source = options.wavelength > 0.0 ? "--wavelength" : chosen.source;
 
@@ -294,29 +326,33 @@ int run_quality(const Quality_options& options) {
     fail_usage("--per-batch: the file is read as HKLF 5, its labels are twin components (their "
                "tables are always given)");
   }
+  // The twin laws for the CIF's twinning items, fitted to the overlap groups of the list as
+  // read (file order, which the fit's line numbers refer to).
+  Twin_analysis twins;
+  const bool twin_items = !options.cif_file.empty() && !form.batches();
+  if (twin_items) twins = analyse_twins(data.head(), point_group, {});
   // Equivalence as the point group command makes it: the single reflections reduced to their
   // canonical triples, then the list sorted so that equivalents are neighbours.
   data.choose_point_group(point_group);
+  data.set_crystal({cell, symmetry.space_group,
+                    wavelength > 0.0 ? std::optional{wavelength} : std::nullopt});
 
   Quality_request request;
   request.shell_count = options.shells;
   request.d_limits = options.limits;
   request.d_min = options.d_min;
-  request.point_group = point_group;
-  request.space_group = group;
-  request.cell = &cell;
   Quality_report report;
   Quality_report batch_report;  // HKLF 4 with --per-batch: each batch's equivalents apart
   if (form.batches()) {
     // HKLF 4: one table over all batches (equivalents merged across them), as a merging
     // program gives it; each batch apart, on the same shells, only when asked for.
-    request.shells = shells_across_labels(data.head(), metric, request);
-    if (options.per_batch) batch_report = compute_quality(data.head(), metric, request);
+    request.shells = shells_across_labels(data, request);
+    if (options.per_batch) batch_report = compute_quality(data, request);
     data.drop_batches();
-    report = compute_quality(data.head(), metric, request);
+    report = compute_quality(data, request);
     report.components.front().name = "all batches merged";
   } else {
-    report = compute_quality(data.head(), metric, request);
+    report = compute_quality(data, request);
   }
   const std::string symbol = point_group_symbol(point_group);
   if (wavelength > 0.0 && !report.shells.empty() &&
@@ -327,8 +363,9 @@ int run_quality(const Quality_options& options) {
   }
 
   if (!options.cif_file.empty()) {
-    write_output(options.cif_file, merging_cif(report, cif_request(options, report, symbol, group,
-                                                                    wavelength, form.batches())));
+    Cif_request cif = cif_request(options, report, symbol, group, wavelength, form.batches());
+    if (twin_items && report.has_twin_data_set) add_twin_individuals(cif, twins);
+    write_output(options.cif_file, merging_cif(report, cif));
   }
   if (!options.plot_file.empty()) {
     // HKLF 4 data have no overlap groups to draw; with --per-batch the batches are drawn

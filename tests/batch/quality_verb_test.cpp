@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <numbers>
 #include <nlohmann/json.hpp>
 
@@ -282,6 +283,25 @@ TEST(QualityVerb, CifParsesWithEveryItemAndRintIsTheOverallRmerge) {
       EXPECT_EQ(items["_reflns_Friedel_coverage"], "0.000");
       EXPECT_EQ(items["_reflns_Friedel_fraction_max"], ".");
       EXPECT_EQ(blocks[1]["items"]["_diffrn_reflns_number"], "3408");
+      // The twinning items: component 1 the reference (identity), component 2 with the law
+      // fitted to the groups, which is the law the integration gave for these data (within
+      // the 0.01 of its three decimals and of the groups' rounding); no fraction refined.
+      ASSERT_TRUE(items.contains("_twin_individual_id")) << cif;
+      EXPECT_EQ(items["_twin_individual_id"], nlohmann::json({"1", "2"}));
+      EXPECT_EQ(items["_twin_individual_mass_fraction_refined"], nlohmann::json({"?", "?"}));
+      EXPECT_TRUE(items["_twin_special_details"].get<std::string>().find("fitted") !=
+                  std::string::npos);
+      const auto law_file = realdata_file("hklf5_crystals_bruce_twinlaw.txt");
+      std::istringstream law_text(read_file(law_file));
+      const char* const elements[] = {"11", "12", "13", "21", "22", "23", "31", "32", "33"};
+      for (std::size_t e = 0; e < 9; ++e) {
+        double expected = 0.0;
+        law_text >> expected;
+        const nlohmann::json& column = items[std::string("_twin_individual_twin_matrix_") +
+                                             elements[e]];
+        EXPECT_EQ(std::stod(column[0].get<std::string>()), e % 4 == 0 ? 1.0 : 0.0) << e;
+        EXPECT_NEAR(std::stod(column[1].get<std::string>()), expected, 0.01) << elements[e];
+      }
       EXPECT_EQ(items["_diffrn_reflns_theta_full"], "25.242");
       const auto value = [&](const char* name) {
         return std::stod(items[name].get<std::string>());

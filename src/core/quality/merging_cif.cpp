@@ -138,6 +138,57 @@ void block(std::string& cif, const Quality_report& report, const Cif_request& re
   }
 }
 
+// A text value in CIF 1.1: a semicolon text field, its lines in the characters CIF allows.
+std::string text_field(const std::string& text) {
+  std::string field = "\n;\n";
+  std::size_t column = 0;
+  std::string word;
+  // Lines of at most 78 characters, broken between words.
+  const auto flush_word = [&] {
+    if (word.empty()) return;
+    if (column > 0 && column + 1 + word.size() > 78) {
+      field += '\n';
+      column = 0;
+    } else if (column > 0) {
+      field += ' ';
+      ++column;
+    }
+    field += word;
+    column += word.size();
+    word.clear();
+  };
+  for (const char c : comment_text(text)) {
+    if (c == ' ' || c == '\t') {
+      flush_word();
+    } else {
+      word += c;
+    }
+  }
+  flush_word();
+  return field + "\n;";
+}
+
+// The twinning items (the IUCr twinning dictionary, cif_twin.dic: TWIN and TWIN_INDIVIDUAL):
+// one row per individual with its refined mass fraction ('?' where none is known) and the
+// matrix that takes the reference individual's indices to its own.
+void twin_items(std::string& cif, const Cif_request& request) {
+  cif += '\n';
+  cif += "_twin_special_details" + text_field(request.twin_details) + '\n';
+  cif += "\nloop_\n_twin_individual_id\n_twin_individual_mass_fraction_refined\n";
+  for (const char* element : {"11", "12", "13", "21", "22", "23", "31", "32", "33"}) {
+    cif += std::string("_twin_individual_twin_matrix_") + element + '\n';
+  }
+  for (const Cif_twin_individual& individual : request.twin_individuals) {
+    std::string row = cif_block_name(individual.id) + ' ' + number(individual.mass_fraction, 4);
+    for (const double element : individual.matrix) {
+      std::string text = individual.matrix_known ? number(element, 4) : "?";
+      if (text == "-0.0000") text = "0.0000";  // no sign on a zero
+      row += ' ' + text;
+    }
+    cif += row + '\n';
+  }
+}
+
 }  // namespace
 
 std::string cif_block_name(const std::string& text) {
@@ -168,6 +219,9 @@ std::string merging_cif(const Quality_report& report, const Cif_request& request
   cif += "# Measured fractions count the unique reflections from d infinite out to the highest\n"
          "# resolution measured (_max) and out to sin(theta)/lambda = 0.6 per angstrom (_full;\n"
          "# the highest resolution measured where the data stop short of it).\n";
-  for (const Cif_block& b : request.blocks) block(cif, report, request, b);
+  for (std::size_t i = 0; i < request.blocks.size(); ++i) {
+    block(cif, report, request, request.blocks[i]);
+    if (i == 0 && !request.twin_individuals.empty()) twin_items(cif, request);
+  }
   return cif;
 }
