@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "batch/batch.h"
+#include "report/written_file.h"
 #include "batch/overlap_twin_report.h"
 #include "components/component_edit.h"
 #include "components/overlap_twin.h"
@@ -233,6 +234,7 @@ void apply(Edit_state& state, const Operation& operation) {
         Overlap_twin_request request{operation.number, operation.law, state.overlap.criterion,
                                      state.overlap.metric, state.label, state.json};
         const Overlap_twin_outcome outcome = data.add_overlap_twin(request);
+        check_refusal(operation.text, outcome.refusal, fail_file);
         if (outcome.would_empty_list) {
           fail_file(operation.text + ": every reflection would be left out; nothing was saved");
         }
@@ -267,10 +269,12 @@ void save(const Edit_state& state, const std::string& output) {
   if (output == "-") {
     File_replacement out = File_replacement::standard_output();
     std::cout.flush();
-    outcome = data.save(out);
+    outcome = data.save(out, Lossy_save::refuse);
   } else {
-    outcome = data.save(output);
+    outcome = data.save(output, Lossy_save::refuse);
   }
+  if (outcome.refused) fail_file((output == "-" ? "standard output" : output) + ": " +
+                                 save_refusal(outcome));
   if (!outcome.error.empty()) {
     fail_file((output == "-" ? "standard output: could not be written" : output) + ": " +
               outcome.error);

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "batch/batch.h"
+#include "report/written_file.h"
 #include "fcf/fcf.h"
 #include "files/file_names.h"
 #include "files/file_replacement.h"
@@ -24,14 +25,19 @@ int run_fcf2hkl(const Fcf2hkl_options& options) {
   if (output == "-") {
     File_replacement out = File_replacement::standard_output();
     std::cout.flush();
-    outcome = convert_fcf(name, out, "standard output");
+    outcome = convert_fcf(name, out, "standard output", true);
   } else {
-    outcome = convert_fcf_file(name, output);
+    outcome = convert_fcf_file(name, output, true);
   }
   if (!outcome.error.empty()) {
     const bool to_output = output == "-" && outcome.error_file != name;
     fail_file((to_output ? "standard output: could not be written" : outcome.error_file) + ": " +
               outcome.error);
+  }
+  if (outcome.refused) {
+    fail_file((output == "-" ? std::string("standard output") : output) + ": " +
+              written_line_warnings(outcome.lines_out_of_columns, 0, 0).front() +
+              "; nothing was saved");
   }
   if (!outcome.marker_found) {
     fail_file(name + ": no reflections found: the file has no _shelx_refinement_sigma line");

@@ -114,7 +114,7 @@ Component_edit_result Data_set::add_twin_component(int32_t number, const Index_m
 Overlap_twin_outcome Data_set::add_overlap_twin(const Overlap_twin_request& request) {
   list_changes();
   Overlap_twin_outcome outcome = ::add_overlap_twin(head_, request, reflection_count_);
-  if (!outcome.would_empty_list) sort();
+  if (!outcome.would_empty_list && outcome.refusal == Component_refusal::none) sort();
   return outcome;
 }
 
@@ -141,10 +141,10 @@ const Dataset_summary& Data_set::summary() const {
   return *summary_;
 }
 
-Save_outcome Data_set::save(const std::string& file_name) const {
-  return save_hklf5_file(file_name, head_, max_intensity_);
+Save_outcome Data_set::save(const std::string& file_name, Lossy_save lossy) const {
+  return save_hklf5_file(file_name, head_, max_intensity_, lossy);
 }
 
-Save_outcome Data_set::save(File_replacement& file) const {
-  return save_hklf5(file, head_, max_intensity_);
+Save_outcome Data_set::save(File_replacement& file, Lossy_save lossy) const {
+  return save_hklf5(file, head_, max_intensity_, lossy);
 }

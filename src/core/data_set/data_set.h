@@ -105,8 +105,9 @@ class Data_set {
   Merge_report merge();
 
   // Saves the list as an HKLF 5 file, scaled after the largest intensity of the file read.
-  Save_outcome save(const std::string& file_name) const;
-  Save_outcome save(File_replacement& file) const;
+  // With Lossy_save::refuse nothing is written where a line would not read back as it is.
+  Save_outcome save(const std::string& file_name, Lossy_save lossy = Lossy_save::write) const;
+  Save_outcome save(File_replacement& file, Lossy_save lossy = Lossy_save::write) const;
 
  private:
   void announce(Step step) const;

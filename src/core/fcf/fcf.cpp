@@ -127,6 +127,7 @@ namespace {
 
 // Both passes; the output is prepared by open_output once the first pass has succeeded.
 Fcf_outcome convert_with(const std::string& fcf_name, const std::string& hkl_name,
+                         bool refuse_overflow,
                          const std::function<File_replacement&()>& open_output) {
   Fcf_outcome outcome;
   const auto failed = [&](const std::string& file, const std::string& reason) {
@@ -144,12 +145,20 @@ Fcf_outcome convert_with(const std::string& fcf_name, const std::string& hkl_nam
     if (row.intensity > largest_intensity) largest_intensity = row.intensity;
     values.add(row.intensity);
     values.add(row.sigma);
+    if (!fits_index_columns(row.h) || !fits_index_columns(row.k) || !fits_index_columns(row.l)) {
+      ++outcome.lines_out_of_columns;
+    }
+    if (row.h == 0 && row.k == 0 && row.l == 0) ++outcome.lines_with_zero_indices;
   });
   if (!error.empty()) return failed(fcf_name, error);
   // Without a row there is nothing to write: no empty file.
   if (!outcome.marker_found || rows_found == 0) return outcome;
   const float coefficient = fitting_coefficient(scaling_coefficient(largest_intensity), values);
   outcome.coefficient = coefficient;
+  if (refuse_overflow && outcome.lines_out_of_columns > 0) {
+    outcome.refused = true;
+    return outcome;
+  }
   File_replacement& file = open_output();
 
   // Second pass: the same rows, scaled, into the HKL file.
@@ -157,10 +166,6 @@ Fcf_outcome convert_with(const std::string& fcf_name, const std::string& hkl_nam
   std::string& out = file.buffer();
   bool marker_again = false;
   error = scan_fcf_file(fcf_name, marker_again, [&](const Fcf_row& row) {
-    if (!fits_index_columns(row.h) || !fits_index_columns(row.k) || !fits_index_columns(row.l)) {
-      ++outcome.lines_out_of_columns;
-    }
-    if (row.h == 0 && row.k == 0 && row.l == 0) ++outcome.lines_with_zero_indices;
     append_hklf5_line(out, row.h, row.k, row.l, scaled_value(row.intensity, coefficient),
                       scaled_value(row.sigma, coefficient), std::nullopt);
     ++outcome.rows;
@@ -173,16 +178,17 @@ Fcf_outcome convert_with(const std::string& fcf_name, const std::string& hkl_nam
 
 }  // namespace
 
-Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl_name) {
+Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl_name,
+                             bool refuse_overflow) {
   // Prepared only once the first pass has found the rows: a file that cannot be read leaves
   // nothing behind.
   std::optional<File_replacement> file;
-  return convert_with(fcf_name, hkl_name, [&]() -> File_replacement& {
+  return convert_with(fcf_name, hkl_name, refuse_overflow, [&]() -> File_replacement& {
     return file.emplace(hkl_name);
   });
 }
 
 Fcf_outcome convert_fcf(const std::string& fcf_name, File_replacement& hkl_file,
-                        const std::string& hkl_name) {
-  return convert_with(fcf_name, hkl_name, [&]() -> File_replacement& { return hkl_file; });
+                        const std::string& hkl_name, bool refuse_overflow) {
+  return convert_with(fcf_name, hkl_name, refuse_overflow, [&]() -> File_replacement& { return hkl_file; });
 }
