@@ -83,14 +83,15 @@ Component_edit_result Data_set::rename_component(int32_t old_number, int32_t new
   list_changes();
   Component_edit_result result;
   result.refusal = rename_refusal(old_number, new_number);
-  if (result.done()) ::rename_component(head_, old_number, new_number);
+  if (result.done()) result.changed = ::rename_component(head_, old_number, new_number);
   return result;
 }
 
-void Data_set::transform_component(int32_t number, const Index_matrix& matrix) {
+int32_t Data_set::transform_component(int32_t number, const Index_matrix& matrix) {
   list_changes();
-  ::transform_component(head_, number, matrix);
+  const int32_t changed = ::transform_component(head_, number, matrix);
   sort();
+  return changed;
 }
 
 int32_t Data_set::new_component_label() const {

@@ -26,6 +26,7 @@ struct Component_edit_result {
   Component_refusal refusal = Component_refusal::none;
   int32_t label = 0;  // add: the new component's label (also when nothing matched)
   int32_t added = 0;  // add: the new lines
+  int32_t changed = 0;  // rename: the lines whose number changed
   bool done() const { return refusal == Component_refusal::none; }
 };
 
@@ -82,8 +83,9 @@ class Data_set {
   bool delete_component(int32_t number, Delete_scope scope);
   // Gives component old_number the number new_number (members keep their minus sign); no sort.
   Component_edit_result rename_component(int32_t old_number, int32_t new_number);
-  // Multiplies the indices of a component (0: of all) by the matrix, then sorts.
-  void transform_component(int32_t number, const Index_matrix& matrix);
+  // Multiplies the indices of a component (0: of all) by the matrix, then sorts. Gives the
+  // number of lines transformed.
+  int32_t transform_component(int32_t number, const Index_matrix& matrix);
   // The label add_twin_component gives the new component.
   int32_t new_component_label() const;
   // For every line of the component adds an overlapping line of a new component with the
