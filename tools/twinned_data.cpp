@@ -55,7 +55,7 @@ double normal(Splitmix64& g) {
 
 struct Structure {
   const Twinned_data_recipe& recipe;
-  Test_symmetry symmetry;
+  Reflection_symmetry symmetry;
   Merged_data classes;  // only for the representatives
   Reciprocal_metric metric;
 
@@ -66,10 +66,10 @@ struct Structure {
     int32_t rh = h, rk = k, rl = l;
     classes.representative(rh, rk, rl);
     Splitmix64 g = generator_for(rh, rk, rl, recipe.seed, 1);
-    const double s = metric.one_over_d_squared(h, k, l);
+    const double s = metric.one_over_d_squared({h, k, l});
     const double sigma = recipe.mean_intensity * exp_of(-recipe.b_factor * s / 2.0, 20) *
-                         symmetry.epsilon(h, k, l);
-    if (symmetry.is_centric(h, k, l)) {
+                         symmetry.epsilon({h, k, l});
+    if (symmetry.is_centric({h, k, l})) {
       const double z = normal(g);
       return sigma * z * z;
     }
@@ -80,8 +80,8 @@ struct Structure {
 }  // namespace
 
 std::vector<Observation> make_twinned_data(const Twinned_data_recipe& recipe) {
-  Structure structure{recipe, Test_symmetry::from_point_group(point_group_rotations(
-                                  recipe.point_group)),
+  Structure structure{recipe, Reflection_symmetry::of_point_group(
+                                  recipe.point_group),
                       {}, reciprocal_metric(recipe.cell).metric};
   structure.classes = merge_observations({}, structure.symmetry, nullptr);
   double first = 1.0;
@@ -95,7 +95,7 @@ std::vector<Observation> make_twinned_data(const Twinned_data_recipe& recipe) {
     for (int32_t k = -limits[1]; k <= limits[1]; ++k)
       for (int32_t l = -limits[2]; l <= limits[2]; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
-        if (structure.metric.one_over_d_squared(h, k, l) > s_max) continue;
+        if (structure.metric.one_over_d_squared({h, k, l}) > s_max) continue;
         double value = first * structure.intensity(h, k, l);
         for (const Twin_domain& d : recipe.domains) {
           const Index_matrix& m = d.law;

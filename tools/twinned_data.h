@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "quality/unit_cell.h"
+#include "crystal/unit_cell.h"
 #include "twin/intensity_statistics.h"
 
 struct Twin_domain {

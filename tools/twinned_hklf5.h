@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "quality/unit_cell.h"
+#include "crystal/unit_cell.h"
 
 using Synthetic_law = std::array<double, 9>;  // row by row: reference indices to component n
 

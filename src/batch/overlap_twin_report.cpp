@@ -6,7 +6,8 @@
 #include <cstdio>
 
 #include "batch/batch.h"
-#include "quality/cell_file.h"
+#include "batch/crystal_choice.h"
+#include "crystal/cell_file.h"
 #include "text/number_text.h"
 
 namespace {
@@ -81,19 +82,9 @@ Overlap_criterion parse_overlap(std::string_view text, Overlap_measure measure) 
 
 Reciprocal_metric overlap_cell_metric(const std::vector<double>& cell, const std::string& ins_file,
                                       std::string& source) {
-  if (!ins_file.empty()) {
-    const Cell_read_result read = read_cell_file(ins_file);
-    if (!read.ok()) fail_file(ins_file + ": " + read.error);
-    const Metric_result metric = reciprocal_metric(read.cell);
-    if (!metric.ok()) fail_file(ins_file + ": " + metric.error);
-    source = ins_file + ", " + read.source;
-    return metric.metric;
-  }
-  const Metric_result metric =
-      reciprocal_metric({cell.at(0), cell.at(1), cell.at(2), cell.at(3), cell.at(4), cell.at(5)});
-  if (!metric.ok()) fail_usage("--cell: " + metric.error);
-  source = "--cell";
-  return metric.metric;
+  const std::optional<Cell_choice> chosen = choose_cell(cell, ins_file);
+  source = chosen->source;
+  return reciprocal_metric(chosen->cell).metric;
 }
 
 void report_overlap_twin(const Overlap_twin_outcome& o, const Overlap_twin_request& request) {

@@ -9,10 +9,12 @@
 #include <memory>
 
 #include "batch/batch.h"
-#include "quality/cell_file.h"
+#include "batch/crystal_choice.h"
+#include "crystal/cell_file.h"
 #include "quality/merging_cif.h"
 #include "quality/merging_quality.h"
 #include "quality/quality_plot.h"
+#include "twin/twin_analysis.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 #include "text/number_text.h"
@@ -190,54 +192,6 @@ nlohmann::ordered_json line_json(const Quality_line& line, const Quality_report&
   return object;
 }
 
-struct Chosen_cell {
-  Unit_cell cell;
-  std::string source;
-  double wavelength = 0.0;  // from the file, where it gives one
-};
-
-Chosen_cell chosen_cell(const Quality_options& options) {
-  if (!options.ins_file.empty()) {
-    const Cell_read_result read = read_cell_file(options.ins_file);
-    if (!read.ok()) fail_file(options.ins_file + ": " + read.error);
-    if (!read.note.empty()) warn(options.ins_file + ": " + read.note);
-    const Metric_result metric = reciprocal_metric(read.cell);
-    if (!metric.ok()) fail_file(options.ins_file + ": " + metric.error);
-    return {read.cell, options.ins_file + ", " + read.source, read.wavelength};
-  }
-  const std::vector<double>& v = options.cell;
-  const Unit_cell cell{v[0], v[1], v[2], v[3], v[4], v[5]};
-  const Metric_result metric = reciprocal_metric(cell);
-  if (!metric.ok()) fail_usage("--cell: " + metric.error);
-  return {cell, "--cell", 0.0};
-}
-
-// The point group from -p, else the space group's; a warning where -p is neither the space
-// group's point group nor its Laue class.
-int32_t chosen_point_group(const Quality_options& options, const Space_group* space_group) {
-  if (options.point_group.empty()) {
-    if (space_group == nullptr) {
-      fail_usage("a point group is needed: -p POINT_GROUP or --space-group SYMBOL");
-    }
-    if (space_group->point_group() == 0) {
-      fail_usage("--space-group: the point group " + space_group->point_group_symbol() + " of " +
-                 space_group->symbol() +
-                 " is in a setting outside the 37 of the point-group list; give -p");
-    }
-    return space_group->point_group();
-  }
-  const int32_t point_group = parse_point_group(options.point_group);
-  if (space_group != nullptr && space_group->point_group() != 0 &&
-      point_group != space_group->point_group() &&
-      point_group != laue_class(space_group->point_group())) {
-    warn("the point group " + point_group_symbol(point_group) +
-         " is neither the point group of " + space_group->symbol() + " (" +
-         point_group_symbol(space_group->point_group()) + ") nor its Laue class (" +
-         point_group_symbol(laue_class(space_group->point_group())) + ")");
-  }
-  return point_group;
-}
-
 // The CIF's blocks: one per twin component where the file holds overlap groups or several
 // labels, and one for the overlap groups; else one for all reflections. Named after the file;
 // lines without an observation have no block. HKLF 4 data are described merged across batches,
@@ -257,13 +211,25 @@ Cif_request cif_request(const Quality_options& options, const Quality_report& re
   const bool twinned =
       report.overlap_groups.overall.observations > 0 || report.components.size() > 1;
   std::vector<std::string> empty;
+  if (report.has_twin_data_set) {
+    const std::string label = std::to_string(report.twin_data_set.label);
+    request.blocks.push_back(
+        {cif_block_name(stem),
+         "The twin data set as refined: component " + label +
+             "'s reflections, single and overlapped (each overlap group once, under component " +
+             label + "'s indices, with the group's intensity)",
+         &report.twin_data_set});
+  }
+  const std::string supplementary = report.has_twin_data_set ? "Supplementary: " : "";
   for (const Quality_line& line : report.components) {
     const std::string label = std::to_string(line.label);
     if (line.overall.observations == 0) {
       empty.push_back("component " + label);
     } else if (twinned) {
       request.blocks.push_back({cif_block_name(stem + "_component_" + label),
-                                "Twin component " + label + ": its single reflections", &line});
+                                supplementary + "twin component " + label +
+                                    ": its single reflections",
+                                &line});
     } else {
       request.blocks.push_back({cif_block_name(stem),
                                 batches ? "All reflections, equivalents merged across batches"
@@ -278,7 +244,9 @@ Cif_request cif_request(const Quality_options& options, const Quality_report& re
   if (report.overlap_groups.overall.observations > 0) {
     request.blocks.push_back(
         {cif_block_name(stem + "_overlap_groups"),
-         "Overlap groups: identical groups compared (no completeness: they are no component's)",
+         supplementary +
+             "overlap groups: identical groups compared (no completeness: they are no "
+             "component's)",
          &report.overlap_groups});
   }
   if (!empty.empty()) {
@@ -289,14 +257,44 @@ Cif_request cif_request(const Quality_options& options, const Quality_report& re
   return request;
 }
 
-int run_quality(const Quality_options& options) {
-  Space_group_result space_group;
-  if (!options.space_group.empty()) {
-    space_group = find_space_group(options.space_group);
-    if (!space_group.ok()) fail_usage("--space-group: " + space_group.error);
+// The twin individuals of an HKLF 5 file: the reference component with the identity, and each
+// other component with the law fitted to the overlap groups it shares with the reference (its
+// matrix unknown where none could be fitted). No fraction is refined here: '?'.
+void add_twin_individuals(Cif_request& cif, const Twin_analysis& twins) {
+  if (twins.reference == 0) return;
+  cif.twin_individuals.push_back({std::to_string(twins.reference)});
+  std::string details = "Twin individuals are the components of the HKLF 5 file; " +
+                        std::to_string(twins.reference) +
+                        " is the reference. Each matrix takes the reference's indices to the "
+                        "individual's and was fitted by least squares to the overlap groups "
+                        "the two share in the file, under point group " +
+                        point_group_symbol(twins.point_group) + ".";
+  for (const Component_law& law : twins.laws) {
+    Cif_twin_individual individual{std::to_string(law.component)};
+    if (law.fit.fitted) {
+      individual.matrix = law.fit.law;
+      details += " Component " + std::to_string(law.component) + ": " +
+                 std::to_string(law.fit.groups_used) + " of " +
+                 std::to_string(law.shared_groups) + " shared groups reproduced" +
+                 (law.fit.simplified ? ", the law of simple fractions nearest the fitted one."
+                                     : ".");
+    } else {
+      individual.matrix_known = false;
+      details += " Component " + std::to_string(law.component) + ": no law (" + law.fit.refusal +
+                 ").";
+    }
+    cif.twin_individuals.push_back(individual);
   }
-  const Space_group* group = options.space_group.empty() ? nullptr : &space_group.group;
-  const int32_t point_group = chosen_point_group(options, group);
+  details += " No mass fraction is refined from merging figures: they are left unknown.";
+  cif.twin_details = details;
+}
+
+int run_quality(const Quality_options& options) {
+  const Symmetry_choice symmetry = choose_symmetry(
+      options.point_group.empty() ? std::nullopt : std::optional{options.point_group},
+      options.space_group, true);
+  const Space_group* group = symmetry.space_group ? &*symmetry.space_group : nullptr;
+  const int32_t point_group = symmetry.point_group;
   if (options.shells < 1) fail_usage("--shells: the number of shells must be at least 1");
   if (!(options.d_min >= 0.0) || !std::isfinite(options.d_min)) {
     fail_usage("--dmin: the resolution cut-off must be a positive number of angstrom");
@@ -317,9 +315,8 @@ int run_quality(const Quality_options& options) {
   if (options.wavelength != 0.0 && !(options.wavelength > 0.0 && std::isfinite(options.wavelength))) {
     fail_usage("--wavelength: the wavelength must be a positive number of angstrom");
   }
-  const Chosen_cell chosen = chosen_cell(options);
+  const Cell_choice chosen = *choose_cell(options.cell, options.ins_file);
   const Unit_cell& cell = chosen.cell;
-  const Reciprocal_metric metric = reciprocal_metric(cell).metric;
   double wavelength = options.wavelength > 0.0 ? options.wavelength : chosen.wavelength;
   const std::string wavelength_source = options.wavelength > 0.0 ? "--wavelength" : chosen.source;
 
@@ -329,29 +326,33 @@ int run_quality(const Quality_options& options) {
     fail_usage("--per-batch: the file is read as HKLF 5, its labels are twin components (their "
                "tables are always given)");
   }
+  // The twin laws for the CIF's twinning items, fitted to the overlap groups of the list as
+  // read (file order, which the fit's line numbers refer to).
+  Twin_analysis twins;
+  const bool twin_items = !options.cif_file.empty() && !form.batches();
+  if (twin_items) twins = analyse_twins(data.head(), point_group, {});
   // Equivalence as the point group command makes it: the single reflections reduced to their
   // canonical triples, then the list sorted so that equivalents are neighbours.
   data.choose_point_group(point_group);
+  data.set_crystal({cell, symmetry.space_group,
+                    wavelength > 0.0 ? std::optional{wavelength} : std::nullopt});
 
   Quality_request request;
   request.shell_count = options.shells;
   request.d_limits = options.limits;
   request.d_min = options.d_min;
-  request.point_group = point_group;
-  request.space_group = group;
-  request.cell = &cell;
   Quality_report report;
   Quality_report batch_report;  // HKLF 4 with --per-batch: each batch's equivalents apart
   if (form.batches()) {
     // HKLF 4: one table over all batches (equivalents merged across them), as a merging
     // program gives it; each batch apart, on the same shells, only when asked for.
-    request.shells = shells_across_labels(data.head(), metric, request);
-    if (options.per_batch) batch_report = compute_quality(data.head(), metric, request);
+    request.shells = shells_across_labels(data, request);
+    if (options.per_batch) batch_report = compute_quality(data, request);
     data.drop_batches();
-    report = compute_quality(data.head(), metric, request);
+    report = compute_quality(data, request);
     report.components.front().name = "all batches merged";
   } else {
-    report = compute_quality(data.head(), metric, request);
+    report = compute_quality(data, request);
   }
   const std::string symbol = point_group_symbol(point_group);
   if (wavelength > 0.0 && !report.shells.empty() &&
@@ -362,8 +363,9 @@ int run_quality(const Quality_options& options) {
   }
 
   if (!options.cif_file.empty()) {
-    write_output(options.cif_file, merging_cif(report, cif_request(options, report, symbol, group,
-                                                                    wavelength, form.batches())));
+    Cif_request cif = cif_request(options, report, symbol, group, wavelength, form.batches());
+    if (twin_items && report.has_twin_data_set) add_twin_individuals(cif, twins);
+    write_output(options.cif_file, merging_cif(report, cif));
   }
   if (!options.plot_file.empty()) {
     // HKLF 4 data have no overlap groups to draw; with --per-batch the batches are drawn
@@ -441,6 +443,14 @@ int run_quality(const Quality_options& options) {
       document["components"] = labelled_lines(report);
       document["all_components"] = line_json(report.all_components, report);
       document["overlap_groups"] = line_json(report.overlap_groups, report);
+      if (report.has_twin_data_set) {
+        nlohmann::ordered_json twin;
+        twin["reference_component"] = report.twin_data_set.label;
+        twin.update(line_json(report.twin_data_set, report));
+        document["twin_data_set"] = twin;
+      } else {
+        document["twin_data_set"] = nullptr;
+      }
     }
     print_json(document);
     return exit_success;

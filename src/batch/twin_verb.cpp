@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/crystal_choice.h"
 #include "batch/overlap_twin_report.h"
 #include "batch/twin_tests_report.h"
-#include "quality/cell_file.h"
+#include "crystal/cell_file.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 #include "twin/l_test_plot.h"
@@ -548,87 +549,43 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
 // The symmetry, cell and wording the twinning tests need, from -p, --space-group and the cell.
 struct Twinning_choice {
   int32_t point_group = 1;  // for the overlap-group analysis
-  Twinning_test_setup setup;
+  Crystal crystal;  // the space group and the cell
   Twinning_report_context context;
 };
 
-// The centrosymmetric setting of the 37 whose rotations are the Laue class of the symmetry.
-std::string laue_symbol(const Test_symmetry& symmetry) {
-  for (int32_t index = 1; index <= point_group_count; ++index) {
-    const Test_symmetry s = Test_symmetry::from_point_group(point_group_rotations(index));
-    if (!s.centrosymmetric() || s.laue_rotations().size() != symmetry.laue_rotations().size())
-      continue;
-    bool same = true;
-    for (const Index_matrix& r : s.laue_rotations())
-      same = same && std::find(symmetry.laue_rotations().begin(), symmetry.laue_rotations().end(),
-                               r) != symmetry.laue_rotations().end();
-    if (same) return point_group_symbol(index);
-  }
-  return "the Laue class";
-}
-
 Twinning_choice twinning_choice(const Twin_options& options) {
   Twinning_choice choice;
-  if (options.point_group_given || options.space_group.empty()) {
-    choice.point_group = parse_point_group(options.point_group);
-  }
-  if (!options.space_group.empty()) {
-    const Space_group_result found = find_space_group(options.space_group);
-    if (!found.ok()) fail_usage("--space-group: " + found.error);
-    const Space_group& group = found.group;
-    choice.setup.symmetry = Test_symmetry::from_space_group(group);
-    choice.setup.centring = group.centring();
+  const Symmetry_choice symmetry = choose_symmetry(
+      options.point_group_given ? std::optional{options.point_group} : std::nullopt,
+      options.space_group, false);
+  choice.point_group = symmetry.point_group;
+  if (symmetry.space_group) {
+    const Space_group& group = *symmetry.space_group;
+    choice.crystal.space_group = group;
     choice.context.centric_source = "the space group " + group.symbol();
-    if (options.point_group_given) {
-      const Test_symmetry given =
-          Test_symmetry::from_point_group(point_group_rotations(choice.point_group));
-      if (laue_symbol(given) != laue_symbol(choice.setup.symmetry)) {
-        fail_usage("-p " + point_group_symbol(choice.point_group) + " and --space-group " +
-                   options.space_group + " (point group " + group.point_group_symbol() +
-                   ") are not of the same Laue class");
-      }
-    } else if (group.point_group() != 0) {
-      choice.point_group = group.point_group();
-    } else {
-      fail_usage("--space-group " + options.space_group + ": its point group " +
-                 group.point_group_symbol() +
-                 " is in a setting the point group list does not hold; give -p as well");
-    }
   } else {
-    choice.setup.symmetry =
-        Test_symmetry::from_point_group(point_group_rotations(choice.point_group));
     choice.context.centric_source = "the point group " + point_group_symbol(choice.point_group) +
                                     (options.point_group_given ? " (-p)" : " (no -p given)") +
                                     "; absences unknown without --space-group";
   }
-  choice.context.merge_symbol = laue_symbol(choice.setup.symmetry);
+  // A space group in a setting outside the 37 merges under its own Laue class, which the list
+  // has no symbol for.
+  choice.context.merge_symbol = symmetry.space_group && symmetry.space_group->laue_class() == 0
+                                    ? "the Laue class"
+                                    : point_group_symbol(laue_class(choice.point_group));
   if (!(options.max_obliquity > 0.0 && options.max_obliquity <= 10.0)) {
     fail_usage("--max-obliquity: the maximum obliquity must lie above 0 and at most 10 degrees");
   }
-  choice.setup.max_obliquity = options.max_obliquity;
   choice.context.max_obliquity = options.max_obliquity;
-  Unit_cell cell;
-  std::string source;
-  if (!options.ins_file.empty()) {
-    const Cell_read_result read = read_cell_file(options.ins_file);
-    if (!read.ok()) fail_file(options.ins_file + ": " + read.error);
-    cell = read.cell;
-    source = " (" + options.ins_file + ", " + read.source + ")";
-    const Metric_result metric = reciprocal_metric(cell);
-    if (!metric.ok()) fail_file(options.ins_file + ": " + metric.error);
-  } else if (!options.cell.empty()) {
-    const std::vector<double>& v = options.cell;
-    cell = {v[0], v[1], v[2], v[3], v[4], v[5]};
-    const Metric_result metric = reciprocal_metric(cell);
-    if (!metric.ok()) fail_usage("--cell: " + metric.error);
-  } else {
-    return choice;
-  }
-  choice.setup.cell = cell;
+  const std::optional<Cell_choice> chosen = choose_cell(options.cell, options.ins_file);
+  if (!chosen) return choice;
+  const Unit_cell& cell = chosen->cell;
+  const std::string source = chosen->from_file ? " (" + chosen->source + ")" : "";
+  choice.crystal.cell = cell;
   choice.context.cell_text = fixed_text_unsigned_zero(cell.a, 4) + ' ' + fixed_text_unsigned_zero(cell.b, 4) + ' ' +
                              fixed_text_unsigned_zero(cell.c, 4) + ' ' + fixed_text_unsigned_zero(cell.alpha, 3) + ' ' +
                              fixed_text_unsigned_zero(cell.beta, 3) + ' ' + fixed_text_unsigned_zero(cell.gamma, 3) + " (" +
-                             std::string(1, choice.setup.centring) + " lattice)" + source;
+                             std::string(1, symmetry.space_group ? symmetry.space_group->centring() : 'P') + " lattice)" + source;
   return choice;
 }
 
@@ -643,9 +600,11 @@ int run_twin(const Twin_options& options) {
   std::vector<Law_to_check> laws;
   for (const std::string& text : options.laws) laws.push_back(parse_law(text));
   // The list in file order, so that groups are reported by their line numbers.
-  const Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
+  Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
+  data.declare_point_group(choice.point_group);
+  data.set_crystal(choice.crystal);
   const File_form form = form_of(data, options.hklf);
-  const Twinning_tests tests = run_twinning_tests(data.head(), choice.setup, form.form);
+  const Twinning_tests tests = run_twinning_tests(data, options.max_obliquity, form.form);
   if (!options.plot_file.empty() && !tests.sets.empty() && tests.sets[tests.law_set].tested) {
     const Data_set_tests& set = tests.sets[tests.law_set];
     std::string title = "L-test, " + options.file_name;
@@ -653,7 +612,7 @@ int run_twin(const Twin_options& options) {
     write_output(options.plot_file, l_test_plot_svg(set.tests, title));
   }
   if (tests.hklf5) {
-    const Twin_analysis analysis = analyse_twins(data.head(), choice.point_group, laws);
+    const Twin_analysis analysis = analyse_twins(data, laws);
     if (options.json) {
       nlohmann::ordered_json document = render_json(analysis, options.file_name, form);
       add_twinning_tests_json(document, tests, choice.context);

@@ -9,7 +9,7 @@
 
 #include "components/component_edit.h"
 #include "hklf5/hklf5_format.h"
-#include "quality/unit_cell.h"
+#include "crystal/unit_cell.h"
 #include "test_support.h"
 
 namespace {
@@ -28,7 +28,7 @@ std::string generated_hklf4() {
   for (int32_t h = -15; h <= 15; ++h) {
     for (int32_t k = -15; k <= 15; ++k) {
       for (int32_t l = -15; l <= 15; ++l) {
-        if ((h == 0 && k == 0 && l == 0) || metric.one_over_d_squared(h, k, l) > 1.0 / 0.64) {
+        if ((h == 0 && k == 0 && l == 0) || metric.one_over_d_squared({h, k, l}) > 1.0 / 0.64) {
           continue;
         }
         ++n;

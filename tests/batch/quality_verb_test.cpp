@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <sstream>
 #include <numbers>
 #include <nlohmann/json.hpp>
 
@@ -131,15 +133,15 @@ TEST(QualityVerb, SpaceGroupWavelengthAndCompleteness) {
   EXPECT_EQ(document["all_components"]["absences"]["observations"], absent);
   EXPECT_TRUE(document["overlap_groups"]["overall"]["completeness"].is_null());
 
-  // -p beside the space group: a group that is neither its point group nor its Laue class
-  // is taken, with a warning.
+  // -p beside the space group: one of the same Laue class that is neither its point group nor
+  // its Laue class is taken, with a warning.
   const Run_result other =
-      quality({example, "--space-group", "P21", "-p", "mmm", "--ins", example_ins}, dir);
+      quality({example, "--space-group", "P21", "-p", "m", "--ins", example_ins}, dir);
   ASSERT_EQ(other.status, 0) << other.err;
-  EXPECT_NE(other.err.find("mmm is neither the point group of P 1 21 1 (2) nor its Laue class"),
+  EXPECT_NE(other.err.find("m is neither the point group of P 1 21 1 (2) nor its Laue class"),
             std::string::npos)
       << other.err;
-  EXPECT_NE(other.out.find("Point group: mmm\n"), std::string::npos);
+  EXPECT_NE(other.out.find("Point group: m\n"), std::string::npos);
 }
 
 // The CIF file: it parses with a CIF 1.1 parser (gemmi's, through Debian's python3-gemmi),
@@ -218,13 +220,14 @@ TEST(QualityVerb, CifParsesWithEveryItemAndRintIsTheOverallRmerge) {
     std::size_t blocks;
     bool theta;
   };
+  // The twin data set first, then each component and the overlap groups.
   std::vector<Case> cases = {
-      {{example, "-p", "2/m", "--cell", "7.21", "5.63", "7.25", "90", "90.8", "90"}, 4, false}};
+      {{example, "-p", "2/m", "--cell", "7.21", "5.63", "7.25", "90", "90.8", "90"}, 5, false}};
   if (!bruce.empty()) {
     // Component 2 has no single reflection: no block of its own.
     cases.push_back({{bruce.string(), "--space-group", "P-1", "--cell", "7.28550", "12.39540",
                       "16.47080", "98.32998", "90.80698", "99.24500", "--wavelength", "0.71073"},
-                     2,
+                     3,
                      true});
   }
   int defined_rint = 0;
@@ -239,11 +242,11 @@ TEST(QualityVerb, CifParsesWithEveryItemAndRintIsTheOverallRmerge) {
     EXPECT_EQ(cif.find("theta items are left out") == std::string::npos, c.theta);
     const nlohmann::json blocks = read_cif_with_gemmi(dir.path() / "out.cif", dir);
     ASSERT_EQ(blocks.size(), c.blocks) << cif;
-    std::vector<nlohmann::json> lines;
+    std::vector<nlohmann::json> lines{document["twin_data_set"]};
     for (const nlohmann::json& line : document["components"]) {
       if (line["overall"]["observations"] > 0) lines.push_back(line);
     }
-    if (c.blocks > 1) lines.push_back(document["overlap_groups"]);
+    lines.push_back(document["overlap_groups"]);
     ASSERT_EQ(lines.size(), c.blocks);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
       const nlohmann::json& items = blocks[b]["items"];
@@ -259,12 +262,46 @@ TEST(QualityVerb, CifParsesWithEveryItemAndRintIsTheOverallRmerge) {
       EXPECT_EQ(items["_reflns_shell_d_res_high"].size(), document["shells"].size());
       EXPECT_EQ(items["_reflns_threshold_expression"], "'I > 2\\s(I)'");
     }
+    EXPECT_NE(cif.find("\n# The twin data set as refined: component 1's reflections"),
+              std::string::npos);
+    EXPECT_NE(cif.find("\n# Supplementary: twin component 1: its single reflections\n"),
+              std::string::npos);
     if (c.theta) {
+      // The twin data set as the refinement of these data counts it: 3408 single reflections
+      // of component 1 and 4261 overlap groups, theta 1.683 to 29.012, measured fraction 0.995
+      // (component 1's singles alone: 3408 lines, fraction 0.44).
       // The journals' full resolution: sin(theta)/lambda = 0.6, theta = 25.24 degrees at
       // 0.71073 angstrom (the data reach 0.73 angstrom). -1 holds the inversion: Laue and
-      // point-group fractions are one; the table's completeness is over the data's own d
-      // range, the CIF's from d infinite (close, not equal).
+      // point-group fractions are one, and there are no Friedel pairs; the table's
+      // completeness is over the data's own d range, the CIF's from d infinite (close, not
+      // equal).
       const nlohmann::json& items = blocks[0]["items"];
+      EXPECT_EQ(items["_diffrn_reflns_number"], "7669");
+      EXPECT_EQ(items["_diffrn_reflns_theta_min"], "1.683");
+      EXPECT_EQ(items["_diffrn_reflns_theta_max"], "29.012");
+      EXPECT_EQ(items["_diffrn_measured_fraction_theta_max"], "0.995");
+      EXPECT_EQ(items["_reflns_Friedel_coverage"], "0.000");
+      EXPECT_EQ(items["_reflns_Friedel_fraction_max"], ".");
+      EXPECT_EQ(blocks[1]["items"]["_diffrn_reflns_number"], "3408");
+      // The twinning items: component 1 the reference (identity), component 2 with the law
+      // fitted to the groups, which is the law the integration gave for these data (within
+      // the 0.01 of its three decimals and of the groups' rounding); no fraction refined.
+      ASSERT_TRUE(items.contains("_twin_individual_id")) << cif;
+      EXPECT_EQ(items["_twin_individual_id"], nlohmann::json({"1", "2"}));
+      EXPECT_EQ(items["_twin_individual_mass_fraction_refined"], nlohmann::json({"?", "?"}));
+      EXPECT_TRUE(items["_twin_special_details"].get<std::string>().find("fitted") !=
+                  std::string::npos);
+      const auto law_file = realdata_file("hklf5_crystals_bruce_twinlaw.txt");
+      std::istringstream law_text(read_file(law_file));
+      const char* const elements[] = {"11", "12", "13", "21", "22", "23", "31", "32", "33"};
+      for (std::size_t e = 0; e < 9; ++e) {
+        double expected = 0.0;
+        law_text >> expected;
+        const nlohmann::json& column = items[std::string("_twin_individual_twin_matrix_") +
+                                             elements[e]];
+        EXPECT_EQ(std::stod(column[0].get<std::string>()), e % 4 == 0 ? 1.0 : 0.0) << e;
+        EXPECT_NEAR(std::stod(column[1].get<std::string>()), expected, 0.01) << elements[e];
+      }
       EXPECT_EQ(items["_diffrn_reflns_theta_full"], "25.242");
       const auto value = [&](const char* name) {
         return std::stod(items[name].get<std::string>());
@@ -275,7 +312,6 @@ TEST(QualityVerb, CifParsesWithEveryItemAndRintIsTheOverallRmerge) {
                 value("_diffrn_reflns_point_group_measured_fraction_max"));
       EXPECT_EQ(value("_diffrn_measured_fraction_theta_full"),
                 value("_diffrn_reflns_Laue_measured_fraction_full"));
-      EXPECT_EQ(items["_diffrn_reflns_number"], "3408");
     }
   }
   EXPECT_GT(defined_rint, 2);
@@ -422,6 +458,96 @@ TEST(QualityVerb, ReadmeExampleAndPictureAreTheProgramOutput) {
   EXPECT_NE(run.out.find(block), std::string::npos) << run.out;
   EXPECT_NE(readme.find("--shells 6 --plot docs/quality_twin_2fold.svg"), std::string::npos);
   EXPECT_EQ(read_file(dir.path() / "plot.svg"), read_file(source / "docs/quality_twin_2fold.svg"));
+}
+
+}  // namespace
+
+namespace {
+
+// HKLF 4 data whose CIF the refinement program wrote from the same reflections: theta_min
+// from the reflections that count (the absent 0 1 0 and 0 0 1 set aside) and the Friedel
+// items of the two non-centrosymmetric structures, each as in that CIF (within its last
+// decimal), besides the figures that already agreed (reflection count, Rint, unique
+// reflections, theta_max).
+TEST(QualityVerb, CifOfRealDataAgreesWithTheRefinementProgramsCif) {
+  if (!have_python_gemmi()) GTEST_SKIP() << "python3-gemmi not installed";
+  const struct {
+    const char* file;
+    const char* space_group;
+    std::vector<std::string> cell;
+    const char* wavelength;
+    std::map<std::string, double> items;
+  } cases[] = {
+      {"hklf4_finalcif_SH2185_Cu.hkl",
+       "P212121",
+       {"7.7192", "11.0672", "20.9366", "90", "90", "90"},
+       "1.54184",
+       {{"_diffrn_reflns_number", 17343},
+        {"_diffrn_reflns_av_R_equivalents", 0.0317},
+        {"_reflns_number_total", 3667},
+        {"_diffrn_reflns_theta_min", 4.223},
+        {"_reflns_Friedel_coverage", 0.707},
+        {"_reflns_Friedel_fraction_max", 0.942},
+        {"_reflns_Friedel_fraction_full", 0.999}}},
+      {"hklf4_finalcif_DK_Zucker2_batches.hkl",
+       "P21",
+       {"7.7160", "8.6638", "10.8118", "90", "102.982", "90"},
+       "0.71073",
+       {{"_diffrn_reflns_theta_min", 2.709},
+        {"_reflns_Friedel_coverage", 0.925},
+        {"_reflns_Friedel_fraction_max", 0.995},
+        {"_reflns_Friedel_fraction_full", 0.986}}},
+  };
+  Temp_dir dir;
+  for (const auto& c : cases) {
+    const auto file = realdata_file(c.file);
+    if (file.empty()) GTEST_SKIP() << "real data not found";
+    std::vector<std::string> arguments{file.string(), "--space-group", c.space_group, "--cell"};
+    arguments.insert(arguments.end(), c.cell.begin(), c.cell.end());
+    arguments.insert(arguments.end(), {"--wavelength", c.wavelength, "--cif", "real.cif"});
+    const Run_result run = quality(arguments, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json blocks = read_cif_with_gemmi(dir.path() / "real.cif", dir);
+    ASSERT_EQ(blocks.size(), 1u);
+    const nlohmann::json& items = blocks[0]["items"];
+    for (const auto& [name, value] : c.items) {
+      ASSERT_TRUE(items.contains(name)) << name;
+      const double tolerance = name.find("theta") != std::string::npos ? 0.01 : 0.001;
+      EXPECT_NEAR(std::stod(items[name].get<std::string>()), value, tolerance)
+          << c.file << " " << name;
+    }
+  }
+}
+
+// The merohedral twin as HKLF 4 and as HKLF 5 (every reflection a group of two): the groups
+// whose members are all absent in P32 (0 0 l, l not 3n) are set aside as the HKLF 4 run sets
+// its absences aside, and both CIFs give the same theta_min and limits.
+TEST(QualityVerb, AbsentOverlapGroupsAreSetAside) {
+  const auto hklf4 = realdata_file("hklf4_gsas2_2b_merotwin.hkl");
+  const auto hklf5 = realdata_file("hklf5_derived_gsas2_2b_merotwin.hkl");
+  if (hklf4.empty() || hklf5.empty()) GTEST_SKIP() << "real data not found";
+  Temp_dir dir;
+  std::map<std::string, std::string> cifs;
+  for (const auto& [file, name] : {std::pair{hklf4, "4.cif"}, std::pair{hklf5, "5.cif"}}) {
+    const Run_result run =
+        quality({file.string(), "--space-group", "P32", "--cell", "12.7506", "12.7506", "27.6245",
+                 "90", "90", "120", "--wavelength", "0.71073", "--cif", name},
+                dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Resolution: 11.042 to 0.840 A"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("21 lines of 21 systematically absent reflections set aside"),
+              std::string::npos)
+        << run.out;
+    const std::string cif = read_file(dir.path() / name);
+    cifs[name] = cif.substr(cif.find("\ndata_"));
+    cifs[name] = cifs[name].substr(0, cifs[name].find("_diffrn_measured_fraction"));
+  }
+  // The HKLF 5 file's first block (the twin data set) holds the same items as the HKLF 4 file's.
+  EXPECT_NE(cifs["5.cif"].find("_diffrn_reflns_theta_min                         1.844\n"),
+            std::string::npos)
+      << cifs["5.cif"];
+  EXPECT_EQ(cifs["4.cif"].substr(cifs["4.cif"].find("_diffrn_reflns_number")),
+            cifs["5.cif"].substr(cifs["5.cif"].find("_diffrn_reflns_number")));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "components/component_edit.h"
 #include "list/reflection_list.h"
-#include "quality/unit_cell.h"
+#include "crystal/unit_cell.h"
 
 
 // How far the twin position x = M h lies from the nearest lattice point round(x) (each index

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "quality/unit_cell.h"
+#include "crystal/unit_cell.h"
 #include "symmetry/miller_indices.h"
 #include "symmetry/space_group.h"
 

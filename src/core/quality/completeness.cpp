@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quality/resolution_shells.h"
+#include "crystal/resolution_shells.h"
 #include "symmetry/canonical.h"
 
 namespace {
@@ -19,40 +19,6 @@ int32_t index_bound(double edge, double s_max) {
 
 }  // namespace
 
-bool has_inversion(int32_t point_group) {
-  const Miller_indices probe{1, 10, 100};
-  for (const Index_matrix& operation : point_group_operations(point_group)) {
-    if (operation * probe == -probe) return true;
-  }
-  return false;
-}
-
-namespace {
-
-// The equivalents of a reflection in general position: one per operation, so that two
-// settings with the same list of equivalents have the same operations.
-std::vector<Miller_indices> general_equivalents(int32_t point_group, bool with_inversion) {
-  const Miller_indices probe{1, 10, 100};
-  std::vector<Miller_indices> images;
-  for (const Index_matrix& operation : point_group_operations(point_group)) {
-    images.push_back(operation * probe);
-    if (with_inversion) images.push_back(-images.back());
-  }
-  std::sort(images.begin(), images.end());
-  images.erase(std::unique(images.begin(), images.end()), images.end());
-  return images;
-}
-
-}  // namespace
-
-int32_t laue_class(int32_t point_group) {
-  const std::vector<Miller_indices> wanted = general_equivalents(point_group, true);
-  for (int32_t index = 1; index <= point_group_count; ++index) {
-    if (general_equivalents(index, false) == wanted) return index;
-  }
-  return point_group;
-}
-
 Possible_reflections::Possible_reflections(const Unit_cell& cell, int32_t point_group,
                                            const Space_group* space_group, double s_max) {
   if (!(s_max > 0.0)) return;
@@ -61,16 +27,16 @@ Possible_reflections::Possible_reflections(const Unit_cell& cell, int32_t point_
   const int32_t h_max = index_bound(cell.a, s_max);
   const int32_t k_max = index_bound(cell.b, s_max);
   const int32_t l_max = index_bound(cell.c, s_max);
-  const bool centrosymmetric = has_inversion(point_group);
+  const bool centrosymmetric = is_centrosymmetric(point_group);
   for (int32_t h = -h_max; h <= h_max; ++h) {
     for (int32_t k = -k_max; k <= k_max; ++k) {
       for (int32_t l = -l_max; l <= l_max; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
-        const double s = metric.one_over_d_squared(h, k, l);
+        const double s = metric.one_over_d_squared({h, k, l});
         if (s > limit) continue;
         const Miller_indices hkl{h, k, l};
         if (smallest_equivalent(hkl, point_group) != hkl) continue;
-        if (space_group != nullptr && space_group->is_absent(h, k, l)) continue;
+        if (space_group != nullptr && space_group->is_absent({h, k, l})) continue;
         point_group_.push_back(s);
         // The Laue representative is the smaller of the representatives of h and -h; for a
         // centrosymmetric group the two lists are one.

@@ -8,16 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "quality/resolution_shells.h"
-#include "quality/unit_cell.h"
+#include "crystal/resolution_shells.h"
+#include "crystal/unit_cell.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
-
-// Whether the point group holds the inversion (-h -k -l is an equivalent of h k l).
-bool has_inversion(int32_t point_group);
-// The Laue class of a point group among the 37 settings: the group with the inversion added
-// (the group itself when it holds the inversion).
-int32_t laue_class(int32_t point_group);
 
 // The possible unique reflections out to a resolution limit, as sorted lists of 1/d^2.
 class Possible_reflections {

@@ -57,9 +57,11 @@ void block(std::string& cif, const Quality_report& report, const Cif_request& re
   // Rint: sum |I - <I>| / sum I over the reflections measured more than once (Rmerge, the
   // form refinement programs write; the dictionary words it as sum avdel(I) / sum av(I)).
   item(cif, "_diffrn_reflns_av_R_equivalents", number(overall.rmerge, 4));
-  // sum |u(net I)| / sum |net I| over all measured reflections.
-  const double unet = line.overall.absolute_intensity_sum > 0.0
-                          ? line.overall.absolute_sigma_sum / line.overall.absolute_intensity_sum
+  // sum u(net I) / sum net I over the merged reflections (<I> the mean of a set's
+  // intensities, u(<I>) = sqrt(sum u^2) / n), as refinement programs write it for the data
+  // they merged; the dictionary words it over the measured reflections.
+  const double unet = line.overall.merged_intensity_sum > 0.0
+                          ? line.overall.merged_sigma_sum / line.overall.merged_intensity_sum
                           : std::nan("");
   item(cif, "_diffrn_reflns_av_unetI/netI", number(unet, 4));
   // The limits of the Miller indices of the measured intensities.
@@ -94,6 +96,18 @@ void block(std::string& cif, const Quality_report& report, const Cif_request& re
        number(measured_fraction(report, line, s_max, false), 3));
   item(cif, "_diffrn_reflns_point_group_measured_fraction_full",
        number(measured_fraction(report, line, s_full, false), 3));
+  // The Friedel pairs: the share of the unique reflections that are Friedel mates measured
+  // both, and the pairs measured out to theta_max and theta_full over those possible. For a
+  // point group with the inversion the coverage is 0 and the fractions 0/0, written '.'.
+  if (report.anomalous) {
+    item(cif, "_reflns_Friedel_coverage", number(friedel_coverage(line), 3));
+    item(cif, "_reflns_Friedel_fraction_max", number(friedel_fraction(report, line, s_max), 3));
+    item(cif, "_reflns_Friedel_fraction_full", number(friedel_fraction(report, line, s_full), 3));
+  } else {
+    item(cif, "_reflns_Friedel_coverage", measured ? "0.000" : "?");
+    item(cif, "_reflns_Friedel_fraction_max", ".");
+    item(cif, "_reflns_Friedel_fraction_full", ".");
+  }
   // The unique reflections after merging, and those of them above the threshold.
   item(cif, "_reflns_number_total", std::to_string(line.overall.unique));
   item(cif, "_reflns_number_gt", std::to_string(line.overall.merged_above_two_sigma));
@@ -121,6 +135,57 @@ void block(std::string& cif, const Quality_report& report, const Cif_request& re
     cif += number(report.shells[i].d_min, 4) + ' ' + number(report.shells[i].d_max, 4) + ' ' +
            std::to_string(sums.observations) + ' ' + std::to_string(sums.unique) + ' ' +
            number(percent, 1) + ' ' + number(f.rmerge, 4) + ' ' + number(mean_ratio, 2) + '\n';
+  }
+}
+
+// A text value in CIF 1.1: a semicolon text field, its lines in the characters CIF allows.
+std::string text_field(const std::string& text) {
+  std::string field = "\n;\n";
+  std::size_t column = 0;
+  std::string word;
+  // Lines of at most 78 characters, broken between words.
+  const auto flush_word = [&] {
+    if (word.empty()) return;
+    if (column > 0 && column + 1 + word.size() > 78) {
+      field += '\n';
+      column = 0;
+    } else if (column > 0) {
+      field += ' ';
+      ++column;
+    }
+    field += word;
+    column += word.size();
+    word.clear();
+  };
+  for (const char c : comment_text(text)) {
+    if (c == ' ' || c == '\t') {
+      flush_word();
+    } else {
+      word += c;
+    }
+  }
+  flush_word();
+  return field + "\n;";
+}
+
+// The twinning items (the IUCr twinning dictionary, cif_twin.dic: TWIN and TWIN_INDIVIDUAL):
+// one row per individual with its refined mass fraction ('?' where none is known) and the
+// matrix that takes the reference individual's indices to its own.
+void twin_items(std::string& cif, const Cif_request& request) {
+  cif += '\n';
+  cif += "_twin_special_details" + text_field(request.twin_details) + '\n';
+  cif += "\nloop_\n_twin_individual_id\n_twin_individual_mass_fraction_refined\n";
+  for (const char* element : {"11", "12", "13", "21", "22", "23", "31", "32", "33"}) {
+    cif += std::string("_twin_individual_twin_matrix_") + element + '\n';
+  }
+  for (const Cif_twin_individual& individual : request.twin_individuals) {
+    std::string row = cif_block_name(individual.id) + ' ' + number(individual.mass_fraction, 4);
+    for (const double element : individual.matrix) {
+      std::string text = individual.matrix_known ? number(element, 4) : "?";
+      if (text == "-0.0000") text = "0.0000";  // no sign on a zero
+      row += ' ' + text;
+    }
+    cif += row + '\n';
   }
 }
 
@@ -154,6 +219,9 @@ std::string merging_cif(const Quality_report& report, const Cif_request& request
   cif += "# Measured fractions count the unique reflections from d infinite out to the highest\n"
          "# resolution measured (_max) and out to sin(theta)/lambda = 0.6 per angstrom (_full;\n"
          "# the highest resolution measured where the data stop short of it).\n";
-  for (const Cif_block& b : request.blocks) block(cif, report, request, b);
+  for (std::size_t i = 0; i < request.blocks.size(); ++i) {
+    block(cif, report, request, request.blocks[i]);
+    if (i == 0 && !request.twin_individuals.empty()) twin_items(cif, request);
+  }
   return cif;
 }

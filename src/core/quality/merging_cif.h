@@ -3,6 +3,8 @@
 // merged, or each twin component of an HKLF 5 file).
 #pragma once
 
+#include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,16 @@ struct Cif_block {
   const Quality_line* line = nullptr;
 };
 
+// One twin individual for the twinning items of the IUCr CIF dictionaries (TWIN_INDIVIDUAL):
+// the matrix U that takes the reference individual's indices to this one's, (h' k' l')^T =
+// U (h k l)^T, row by row; the identity for the reference.
+struct Cif_twin_individual {
+  std::string id;
+  double mass_fraction = std::numeric_limits<double>::quiet_NaN();  // NaN: not known ('?')
+  std::array<double, 9> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  bool matrix_known = true;  // false: the matrix items are '?'
+};
+
 struct Cif_request {
   std::string file_name;         // of the reflections, for the header comment
   std::string point_group;       // symbol
@@ -25,6 +37,9 @@ struct Cif_request {
   double wavelength = 0.0;       // angstrom; 0: unknown (theta items left out)
   std::vector<std::string> notes;  // comment lines for the header
   std::vector<Cif_block> blocks;
+  // The twin individuals, written in the first block; none: no twinning items.
+  std::vector<Cif_twin_individual> twin_individuals;
+  std::string twin_details;  // how the laws were found, for _twin_special_details
 };
 
 // The CIF text. Figures that cannot be formed are written as '?' (unknown).

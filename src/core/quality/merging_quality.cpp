@@ -60,10 +60,10 @@ struct Single_reflection_runs {
   void open(const Reflection_list& opener) {
     current = Line_set{static_cast<int32_t>(numbers.index_of(signed_label(opener.component))),
                        opener.next_overlap == nullptr,
-                       metric.one_over_d_squared(opener.min_h, opener.min_k, opener.min_l),
+                       metric.one_over_d_squared({opener.min_h, opener.min_k, opener.min_l}),
                        {opener.min_h, opener.min_k, opener.min_l},
                        space_group != nullptr &&
-                           space_group->is_absent(opener.min_h, opener.min_k, opener.min_l),
+                           space_group->is_absent({opener.min_h, opener.min_k, opener.min_l}),
                        {}};
     if (opener.next_overlap == nullptr) current.observations.push_back(observation_of(opener));
   }
@@ -74,6 +74,18 @@ struct Single_reflection_runs {
     if (!current.observations.empty()) sets.push_back(std::move(current));
   }
 };
+
+}  // namespace
+
+bool group_is_absent(const Reflection_list& group, const Space_group* space_group) {
+  if (space_group == nullptr) return false;
+  for (const Reflection_list* line = &group; line != nullptr; line = line->next_overlap) {
+    if (!space_group->is_absent({line->h, line->k, line->l})) return false;
+  }
+  return true;
+}
+
+namespace {
 
 // Overlap groups under one closing-line index triple and component: the opener takes the
 // groups whose member chains carry the same components as its own.
@@ -86,21 +98,31 @@ struct Overlap_group_runs {
   bool same_key(const Reflection_list& a, const Reflection_list& b) const {
     return same_raw_key(a, b);
   }
+  const Space_group* space_group;
+
   void open(const Reflection_list& opener) {
-    const double s = metric.one_over_d_squared(opener.h, opener.k, opener.l);
+    const double s = metric.one_over_d_squared({opener.h, opener.k, opener.l});
     const Miller_indices key{opener.h, opener.k, opener.l};
     taken = Line_set{-1, true, s, key, false, {}};
     left = Line_set{-1, false, s, key, false, {}};
-    if (opener.next_overlap != nullptr) taken.observations.push_back(observation_of(opener));
+    if (opener.next_overlap != nullptr) add(taken, opener);
   }
   void examine(const Reflection_list& opener, const Reflection_list& node) {
     if (node.next_overlap == nullptr) return;
     const bool takes = opener.next_overlap != nullptr && same_overlap_chain(&opener, &node);
-    (takes ? taken : left).observations.push_back(observation_of(node));
+    add(takes ? taken : left, node);
   }
   void close(const Reflection_list&) {
     if (!taken.observations.empty()) sets.push_back(std::move(taken));
     if (!left.observations.empty()) sets.push_back(std::move(left));
+  }
+
+ private:
+  // Groups with the same closing line and member components have members of the same
+  // indices only up to the list order; a set is absent where its first group is.
+  void add(Line_set& set, const Reflection_list& group) {
+    if (set.observations.empty()) set.absent = group_is_absent(group, space_group);
+    set.observations.push_back(observation_of(group));
   }
 };
 
@@ -310,14 +332,105 @@ std::vector<Resolution_shell> shells_across_labels(const Reflection_list* head,
   triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
   std::vector<double> unique_s;
   for (const Miller_indices& t : triples) {
-    if (request.space_group != nullptr && request.space_group->is_absent(t.h, t.k, t.l)) {
+    if (request.space_group != nullptr && request.space_group->is_absent({t.h, t.k, t.l})) {
       continue;  // set aside, as compute_quality sets absences aside
     }
-    const double s = metric.one_over_d_squared(t.h, t.k, t.l);
+    const double s = metric.one_over_d_squared({t.h, t.k, t.l});
     if (within_cut_off(s, request.d_min)) unique_s.push_back(s);
   }
   return make_shells(std::move(unique_s), request.shell_count, request.d_limits);
 }
+
+namespace {
+
+// What one set adds to its line: beyond the cut-off it is counted apart, an absent one is
+// set aside and counted, every other one enters the limits, the observed reflections (where
+// the line has completeness) and the sums overall and of its shell.
+void accumulate(Quality_report& report, Quality_line& line, const Line_set& set,
+                Half_set_random& random, const Quality_request& request) {
+  std::vector<uint32_t> order;
+  if (set.merged && set.observations.size() >= 2) {
+    order = draw_halves(random, set.observations.size());
+  }
+  if (!within_cut_off(set.one_over_d_squared, request.d_min)) {
+    report.beyond_cut_off += static_cast<int32_t>(set.observations.size());
+    return;
+  }
+  if (set.absent) {
+    ++line.absences.unique;
+    line.absences.observations += static_cast<int32_t>(set.observations.size());
+    const Merged merged = merged_of(set);
+    if (merged.intensity > 3.0 * merged.sigma) ++line.absences.strong;
+    return;
+  }
+  for (const Observation& o : set.observations) {
+    line.limits.add(o.h, o.k, o.l, set.one_over_d_squared);
+  }
+  if (line.has_completeness) {
+    line.observed.push_back({set.key,
+                             smallest_equivalent(set.key, request.point_group, Friedel::equivalent),
+                             set.one_over_d_squared});
+  }
+  add_set(line.overall, set, order);
+  if (!report.shells.empty()) {
+    add_set(line.shells[shell_of(report.shells, set.one_over_d_squared)], set, order);
+  }
+}
+
+// One entry of the twin data set: a single reflection of the reference component, or an
+// overlap group that holds a line of it, under that line's indices.
+struct Reference_entry {
+  bool absent;
+  Miller_indices key;  // the canonical triple under the point group
+  std::size_t order;   // in list order
+  Observation observation;
+};
+
+// The twin data set as a refinement against HKLF 5 data counts it: every reflection of the
+// reference component, alone or overlapped, an overlap group once with the intensity of the
+// whole group, merged under the point group by the reference component's indices. Absences
+// (of a single reflection; of a group, where every member is absent) are set apart.
+std::vector<Line_set> reference_sets(const Reflection_list* head, const Reciprocal_metric& metric,
+                                     const Quality_request& request, int32_t reference) {
+  std::vector<Reference_entry> entries;
+  const uint32_t wanted = component_label(reference);
+  for (const Reflection_list* node = head; node != nullptr; node = node->next) {
+    const Reflection_list* line = nullptr;
+    for (const Reflection_list* member = node; member != nullptr; member = member->next_overlap) {
+      if (component_label(member->component) == wanted) {
+        line = member;
+        break;
+      }
+    }
+    if (line == nullptr) continue;
+    const bool group = node->next_overlap != nullptr;
+    const Miller_indices key =
+        group ? smallest_equivalent({line->h, line->k, line->l}, request.point_group)
+              : Miller_indices{node->min_h, node->min_k, node->min_l};
+    const bool absent = group ? group_is_absent(*node, request.space_group)
+                              : request.space_group != nullptr &&
+                                    request.space_group->is_absent(key);
+    entries.push_back({absent, key, entries.size(),
+                       {node->intensity, node->sigma, line->h, line->k, line->l}});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Reference_entry& a, const Reference_entry& b) {
+    if (a.absent != b.absent) return a.absent < b.absent;
+    if (a.key != b.key) return a.key < b.key;
+    return a.order < b.order;
+  });
+  std::vector<Line_set> sets;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Reference_entry& e = entries[i];
+    if (i == 0 || e.absent != entries[i - 1].absent || e.key != entries[i - 1].key) {
+      sets.push_back({-2, true, metric.one_over_d_squared(e.key), e.key,
+                      e.absent, {}});
+    }
+    sets.back().observations.push_back(e.observation);
+  }
+  return sets;
+}
+
+}  // namespace
 
 Quality_report compute_quality(const Reflection_list* head, const Reciprocal_metric& metric,
                                const Quality_request& request) {
@@ -329,7 +442,7 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
   }
   std::vector<Line_set> single_sets, overlap_sets;
   Single_reflection_runs single{metric, numbers, single_sets, {}, request.space_group};
-  Overlap_group_runs overlap{metric, overlap_sets};
+  Overlap_group_runs overlap{metric, overlap_sets, {}, {}, request.space_group};
   Equal_key_runs<const Reflection_list, Single_reflection_runs> single_runs(single);
   Equal_key_runs<const Reflection_list, Overlap_group_runs> overlap_runs(overlap);
   for (const Reflection_list* node = head; node != nullptr; node = node->next) {
@@ -368,35 +481,9 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
   Half_set_random random;
   for (const std::vector<Line_set>* sets : {&single_sets, &overlap_sets}) {
     for (const Line_set& set : *sets) {
-      std::vector<uint32_t> order;
-      if (set.merged && set.observations.size() >= 2) {
-        order = draw_halves(random, set.observations.size());
-      }
-      if (!inside(set)) {
-        report.beyond_cut_off += static_cast<int32_t>(set.observations.size());
-        continue;
-      }
       Quality_line& line = set.line < 0 ? report.overlap_groups
                                         : report.components[static_cast<std::size_t>(set.line)];
-      for (const Observation& o : set.observations) {
-        line.limits.add(o.h, o.k, o.l, set.one_over_d_squared);
-      }
-      if (set.absent) {
-        ++line.absences.unique;
-        line.absences.observations += static_cast<int32_t>(set.observations.size());
-        const Merged merged = merged_of(set);
-        if (merged.intensity > 3.0 * merged.sigma) ++line.absences.strong;
-        continue;
-      }
-      if (set.line >= 0) {
-        line.observed.push_back({set.key,
-                                 smallest_equivalent(set.key, request.point_group, Friedel::equivalent),
-                                 set.one_over_d_squared});
-      }
-      add_set(line.overall, set, order);
-      if (shell_count > 0) {
-        add_set(line.shells[shell_of(report.shells, set.one_over_d_squared)], set, order);
-      }
+      accumulate(report, line, set, random, request);
     }
   }
   // All components: each component's sums added in the order of the labels.
@@ -412,11 +499,32 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
     all.absences.strong += line.absences.strong;
     all.limits.add(line.limits);
   }
-  report.anomalous = !has_inversion(request.point_group);
+  if (report.overlap_groups.overall.observations + report.overlap_groups.absences.observations >
+      0) {
+    // The reference component: label 1, else the first label of the file.
+    int32_t reference = numbers.labels().front();
+    for (const int32_t label : numbers.labels()) {
+      if (label == 1) reference = 1;
+    }
+    Quality_line& twin = report.twin_data_set;
+    twin.label = reference;
+    twin.name = "twin data set";
+    twin.has_completeness = true;
+    twin.shells.resize(shell_count);
+    Half_set_random twin_random;
+    int32_t beyond = report.beyond_cut_off;
+    for (const Line_set& set : reference_sets(head, metric, request, reference)) {
+      accumulate(report, twin, set, twin_random, request);
+    }
+    report.beyond_cut_off = beyond;  // the same lines, counted once already
+    report.has_twin_data_set = true;
+  }
+  report.anomalous = !is_centrosymmetric(request.point_group);
   if (request.cell != nullptr && shell_count > 0) {
     // Out to the highest resolution measured (an absent reflection may lie beyond the shells).
-    const double s_max = std::max(report.shells.back().s_high,
-                                  std::max(all.limits.s_max, report.overlap_groups.limits.s_max));
+    const double s_max =
+        std::max({report.shells.back().s_high, all.limits.s_max,
+                  report.overlap_groups.limits.s_max, report.twin_data_set.limits.s_max});
     report.possible =
         Possible_reflections(*request.cell, request.point_group, request.space_group, s_max);
     report.has_possible = true;
@@ -508,4 +616,49 @@ Figure measured_fraction(const Quality_report& report, const Quality_line& line,
   const std::vector<double> observed = observed_values(line, laue);
   return fraction(count_between(observed, 0.0, s_high),
                   count_between(report.possible.values(laue), 0.0, s_high));
+}
+
+Figure friedel_coverage(const Quality_line& line) {
+  if (!line.has_completeness) return undefined("overlap groups have no completeness");
+  const int64_t point_group = static_cast<int64_t>(observed_values(line, false).size());
+  const int64_t laue = static_cast<int64_t>(observed_values(line, true).size());
+  if (point_group == laue) {
+    if (laue == 0) return undefined("no reflection");
+    return defined(0.0);
+  }
+  return fraction(point_group - laue, laue);
+}
+
+Figure friedel_fraction(const Quality_report& report, const Quality_line& line, double s_high) {
+  if (!line.has_completeness) return undefined("overlap groups have no completeness");
+  if (!report.has_possible) return undefined("no cell");
+  const int64_t measured = count_between(observed_values(line, false), 0.0, s_high) -
+                           count_between(observed_values(line, true), 0.0, s_high);
+  const int64_t possible = count_between(report.possible.values(false), 0.0, s_high) -
+                           count_between(report.possible.values(true), 0.0, s_high);
+  if (possible == 0) return undefined("no acentric reflection: no Friedel pair");
+  return fraction(measured, possible);
+}
+
+namespace {
+
+// The request with the data set's symmetry and cell, and the metric of that cell.
+Reciprocal_metric take_crystal(const Data_set& data, Quality_request& request) {
+  const Crystal& crystal = data.crystal();
+  request.point_group = data.point_group();
+  request.space_group = crystal.space_group ? &*crystal.space_group : nullptr;
+  request.cell = &crystal.cell.value();
+  return reciprocal_metric(*request.cell).metric;
+}
+
+}  // namespace
+
+Quality_report compute_quality(const Data_set& data, Quality_request request) {
+  const Reciprocal_metric metric = take_crystal(data, request);
+  return compute_quality(data.head(), metric, request);
+}
+
+std::vector<Resolution_shell> shells_across_labels(const Data_set& data, Quality_request request) {
+  const Reciprocal_metric metric = take_crystal(data, request);
+  return shells_across_labels(data.head(), metric, request);
 }

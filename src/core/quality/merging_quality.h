@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "data_set/data_set.h"
 #include "list/reflection_list.h"
 #include "quality/completeness.h"
-#include "quality/resolution_shells.h"
-#include "quality/unit_cell.h"
+#include "crystal/resolution_shells.h"
+#include "crystal/unit_cell.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 
@@ -122,7 +123,7 @@ struct Quality_line {
   bool has_completeness = false;
   std::vector<Observed_reflection> observed;
   Absence_counts absences;
-  Index_limits limits;  // every line inside the cut-off, absences included
+  Index_limits limits;  // every line inside the cut-off that counts (absences set aside)
 };
 
 struct Quality_request {
@@ -146,6 +147,12 @@ struct Quality_report {
   std::vector<Quality_line> components;  // in order of first appearance of the label
   Quality_line all_components;           // adds the components' sums, shell by shell
   Quality_line overlap_groups;           // identical overlap groups compared
+  // Where the file holds overlap groups: the twin data set as refined, the reference
+  // component's reflections alone and overlapped (each group once, under the reference
+  // component's indices, with the group's intensity), merged under the point group. Its label
+  // is the reference component's: 1, else the file's first label.
+  bool has_twin_data_set = false;
+  Quality_line twin_data_set;
   int32_t beyond_cut_off = 0;            // single reflections and overlap groups beyond the cut-off
   bool anomalous = false;                // the point group has no inversion: Friedel mates apart
   // The possible unique reflections out to the data's highest resolution (from d infinite),
@@ -174,6 +181,23 @@ Completeness completeness_of(const Quality_report& report, const Quality_line& l
 Figure measured_fraction(const Quality_report& report, const Quality_line& line, double s_high,
                          bool laue);
 
+// Whether every line of an overlap group (the closing line and its members) is a reflection
+// that the space group makes absent; never without a space group.
+bool group_is_absent(const Reflection_list& group, const Space_group* space_group);
+
+// The Friedel items of the IUCr Core CIF dictionary (REFLNS category), from the line's
+// observed reflections and the possible ones. Under the point group a reflection and its
+// Friedel mate are two unique reflections where they are not equivalent (acentric), one under
+// the Laue class; N(point group) - N(Laue class) is so the number of Friedel pairs of which
+// both mates were measured.
+//   coverage:        [N(point group) - N(Laue class)] / N(Laue class), of the observed ones
+//   fraction (to s): the pairs measured out to 1/d^2 = s over the pairs possible, centric
+//                    reflections and absences left out: [N_obs(pg) - N_obs(Laue)] /
+//                    [N_poss(pg) - N_poss(Laue)]
+// Both are 0/0 for a point group with the inversion (undefined).
+Figure friedel_coverage(const Quality_line& line);
+Figure friedel_fraction(const Quality_report& report, const Quality_line& line, double s_high);
+
 // Reads a list in sort order under the chosen point group (the non-overlapping main nodes
 // reduced to their canonical triples, the list sorted). Unique reflections are found as the
 // detailed statistics find them, as runs of neighbours on the main chain: a component's single
@@ -191,3 +215,9 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
 std::vector<Resolution_shell> shells_across_labels(const Reflection_list* head,
                                                    const Reciprocal_metric& metric,
                                                    const Quality_request& request);
+
+// The same on a data set, under its point group, with its crystal's space group and cell (the
+// request's point_group, space_group and cell are not looked at). The crystal must hold a cell
+// that gives a metric.
+Quality_report compute_quality(const Data_set& data, Quality_request request);
+std::vector<Resolution_shell> shells_across_labels(const Data_set& data, Quality_request request);

@@ -162,46 +162,48 @@ struct Point_group {
   const char* symbol;
   int32_t first;  // position of the group's first operation in operations
   int32_t count;  // the order of the group
+  int32_t laue;   // the entry of its Laue class: the group with the inversion added
+  bool centrosymmetric;  // holds the inversion (then the group is its own Laue class)
 };
 
 constexpr Point_group point_groups[point_group_count] = {
-    {"1",        0,  1},  // 1
-    {"-1",       1,  2},  // 2
-    {"2",        3,  2},  // 3
-    {"m",        5,  2},  // 4
-    {"2/m",      7,  4},  // 5
-    {"222",     11,  4},  // 6
-    {"mm2",     15,  4},  // 7
-    {"mmm",     19,  8},  // 8
-    {"4",       27,  4},  // 9
-    {"-4",      31,  4},  // 10
-    {"4/m",     35,  8},  // 11
-    {"422",     43,  8},  // 12
-    {"4mm",     51,  8},  // 13
-    {"-42m",    59,  8},  // 14
-    {"-4m2",    67,  8},  // 15
-    {"4/mmm",   75, 16},  // 16
-    {"3",       91,  3},  // 17
-    {"-3",      94,  6},  // 18
-    {"321",    100,  6},  // 19
-    {"312",    106,  6},  // 20
-    {"3m1",    112,  6},  // 21
-    {"31m",    118,  6},  // 22
-    {"-3m1",   124, 12},  // 23
-    {"-31m",   136, 12},  // 24
-    {"6",      148,  6},  // 25
-    {"-6",     154,  6},  // 26
-    {"6/m",    160, 12},  // 27
-    {"622",    172, 12},  // 28
-    {"6mm",    184, 12},  // 29
-    {"-6m2",   196, 12},  // 30
-    {"-62m",   208, 12},  // 31
-    {"6/mmm",  220, 24},  // 32
-    {"23",     244, 12},  // 33
-    {"m-3",    256, 24},  // 34
-    {"432",    280, 24},  // 35
-    {"-43m",   304, 24},  // 36
-    {"m-3m",   328, 48},  // 37
+    {"1",        0,  1,  2, false},  // 1
+    {"-1",       1,  2,  2, true },  // 2
+    {"2",        3,  2,  5, false},  // 3
+    {"m",        5,  2,  5, false},  // 4
+    {"2/m",      7,  4,  5, true },  // 5
+    {"222",     11,  4,  8, false},  // 6
+    {"mm2",     15,  4,  8, false},  // 7
+    {"mmm",     19,  8,  8, true },  // 8
+    {"4",       27,  4, 11, false},  // 9
+    {"-4",      31,  4, 11, false},  // 10
+    {"4/m",     35,  8, 11, true },  // 11
+    {"422",     43,  8, 16, false},  // 12
+    {"4mm",     51,  8, 16, false},  // 13
+    {"-42m",    59,  8, 16, false},  // 14
+    {"-4m2",    67,  8, 16, false},  // 15
+    {"4/mmm",   75, 16, 16, true },  // 16
+    {"3",       91,  3, 18, false},  // 17
+    {"-3",      94,  6, 18, true },  // 18
+    {"321",    100,  6, 23, false},  // 19
+    {"312",    106,  6, 24, false},  // 20
+    {"3m1",    112,  6, 23, false},  // 21
+    {"31m",    118,  6, 24, false},  // 22
+    {"-3m1",   124, 12, 23, true },  // 23
+    {"-31m",   136, 12, 24, true },  // 24
+    {"6",      148,  6, 27, false},  // 25
+    {"-6",     154,  6, 27, false},  // 26
+    {"6/m",    160, 12, 27, true },  // 27
+    {"622",    172, 12, 32, false},  // 28
+    {"6mm",    184, 12, 32, false},  // 29
+    {"-6m2",   196, 12, 32, false},  // 30
+    {"-62m",   208, 12, 32, false},  // 31
+    {"6/mmm",  220, 24, 32, true },  // 32
+    {"23",     244, 12, 34, false},  // 33
+    {"m-3",    256, 24, 34, true },  // 34
+    {"432",    280, 24, 37, false},  // 35
+    {"-43m",   304, 24, 37, false},  // 36
+    {"m-3m",   328, 48, 37, true },  // 37
 };
 
 // The groups lie back to back in operations, each opening with the identity.
@@ -215,6 +217,32 @@ constexpr bool groups_are_consistent() {
   return next_first == static_cast<int32_t>(operations.size());
 }
 static_assert(groups_are_consistent());
+
+constexpr bool holds(const Point_group& group, const Index_matrix& m) {
+  for (int32_t n = 0; n < group.count; ++n) {
+    if (operations[static_cast<std::size_t>(group.first + n)] == m) return true;
+  }
+  return false;
+}
+
+// The two columns agree with the operations: a group is centrosymmetric when it holds -1, and
+// its Laue class holds exactly its operations and their negations.
+constexpr bool columns_are_consistent() {
+  for (const Point_group& group : point_groups) {
+    if (group.centrosymmetric != holds(group, -identity_matrix())) return false;
+    if (group.centrosymmetric != (&group == &point_groups[group.laue - 1])) return false;
+    const Point_group& laue = point_groups[group.laue - 1];
+    if (!laue.centrosymmetric || laue.count != (group.centrosymmetric ? 1 : 2) * group.count) {
+      return false;
+    }
+    for (int32_t n = 0; n < group.count; ++n) {
+      const Index_matrix& m = operations[static_cast<std::size_t>(group.first + n)];
+      if (!holds(laue, m) || !holds(laue, -m)) return false;
+    }
+  }
+  return true;
+}
+static_assert(columns_are_consistent());
 
 bool in_table(int32_t index) { return index >= 1 && index <= point_group_count; }
 
@@ -240,6 +268,12 @@ std::optional<int32_t> point_group_of_symbol(std::string_view symbol) {
 std::string point_group_menu_line(int32_t index) {
   const int32_t entry = in_table(index) ? index : 1;
   return " [" + std::to_string(entry) + "] " + point_groups[entry - 1].symbol;
+}
+
+int32_t laue_class(int32_t index) { return point_groups[in_table(index) ? index - 1 : 0].laue; }
+
+bool is_centrosymmetric(int32_t index) {
+  return point_groups[in_table(index) ? index - 1 : 0].centrosymmetric;
 }
 
 std::span<const Index_matrix> point_group_operations(int32_t index) {

@@ -22,5 +22,11 @@ std::string show_point_group(int32_t index);
 std::optional<int32_t> point_group_of_symbol(std::string_view symbol);
 // " [n] symbol", as the point group command offers it (index 1 to 37).
 std::string point_group_menu_line(int32_t index);
+// The entry of the Laue class (the group with the inversion added; the group itself when it
+// holds the inversion); that of entry 1 for an index outside 1 to 37.
+int32_t laue_class(int32_t index);
+// Whether the group holds the inversion (-h -k -l is an equivalent of h k l); that of entry 1
+// for an index outside 1 to 37.
+bool is_centrosymmetric(int32_t index);
 // The entry's equivalence list, identity first; empty for an index outside 1 to 37.
 std::span<const Index_matrix> point_group_operations(int32_t index);

@@ -12,13 +12,15 @@
 namespace {
 
 // h R for the row vector h, in 64 bits: R^T h as a column.
-std::array<int64_t, 3> times_rotation(const Index_matrix& r, int32_t h, int32_t k, int32_t l) {
-  return exact_product(transposed(r), {h, k, l});
+std::array<int64_t, 3> times_rotation(const Index_matrix& r, Miller_indices hkl) {
+  return exact_product(transposed(r), hkl);
 }
 
+std::array<int64_t, 3> wide(Miller_indices hkl) { return {hkl.h, hkl.k, hkl.l}; }
+
 // Whether h.t, with t in units of 1/24, is not a whole number: the operation shifts the phase.
-bool shifts_phase(const std::array<int32_t, 3>& t, int64_t h, int64_t k, int64_t l) {
-  const int64_t product = h * t[0] + k * t[1] + l * t[2];
+bool shifts_phase(const std::array<int32_t, 3>& t, Miller_indices hkl) {
+  const int64_t product = int64_t{hkl.h} * t[0] + int64_t{hkl.k} * t[1] + int64_t{hkl.l} * t[2];
   return product % gemmi::Op::DEN != 0;
 }
 
@@ -47,39 +49,39 @@ std::string without_parentheses(std::string_view name) {
 
 }  // namespace
 
-bool Space_group::is_centring_absent(int32_t h, int32_t k, int32_t l) const {
+bool Space_group::is_centring_absent(Miller_indices hkl) const {
   for (size_t i = 1; i < centring_translations_.size(); ++i)
-    if (shifts_phase(centring_translations_[i], h, k, l)) return true;
+    if (shifts_phase(centring_translations_[i], hkl)) return true;
   return false;
 }
 
-bool Space_group::is_absent(int32_t h, int32_t k, int32_t l) const {
-  if (is_centring_absent(h, k, l)) return true;
+bool Space_group::is_absent(Miller_indices hkl) const {
+  if (is_centring_absent(hkl)) return true;
   // A reflection that an operation maps onto itself is extinct when that operation (with any
   // centring translation) shifts its phase: a screw axis or a glide plane.
   for (size_t i = 1; i < operations_.size(); ++i) {
     const auto& op = operations_[i];
-    if (times_rotation(op.rotation, h, k, l) != std::array<int64_t, 3>{h, k, l}) continue;
+    if (times_rotation(op.rotation, hkl) != wide(hkl)) continue;
     for (const auto& c : centring_translations_) {
       const std::array<int32_t, 3> t{op.translation[0] + c[0], op.translation[1] + c[1],
                                      op.translation[2] + c[2]};
-      if (shifts_phase(t, h, k, l)) return true;
+      if (shifts_phase(t, hkl)) return true;
     }
   }
   return false;
 }
 
-bool Space_group::is_centric(int32_t h, int32_t k, int32_t l) const {
-  const std::array<int64_t, 3> minus{-int64_t{h}, -int64_t{k}, -int64_t{l}};
+bool Space_group::is_centric(Miller_indices hkl) const {
+  const std::array<int64_t, 3> minus{-int64_t{hkl.h}, -int64_t{hkl.k}, -int64_t{hkl.l}};
   for (const auto& op : operations_)
-    if (times_rotation(op.rotation, h, k, l) == minus) return true;
+    if (times_rotation(op.rotation, hkl) == minus) return true;
   return false;
 }
 
-int32_t Space_group::epsilon(int32_t h, int32_t k, int32_t l) const {
+int32_t Space_group::epsilon(Miller_indices hkl) const {
   int32_t count = 0;
   for (const auto& op : operations_)
-    if (times_rotation(op.rotation, h, k, l) == std::array<int64_t, 3>{h, k, l}) ++count;
+    if (times_rotation(op.rotation, hkl) == wide(hkl)) ++count;
   return count * static_cast<int32_t>(centring_translations_.size());
 }
 
@@ -109,5 +111,8 @@ Space_group_result find_space_group(std::string_view name) {
   }
   for (const gemmi::Op::Tran& t : ops.cen_ops) group.centring_translations_.push_back(t);
   group.point_group_ = matching_point_group(rotations);
+  std::set<Index_matrix> with_inversion = rotations;
+  for (const Index_matrix& r : rotations) with_inversion.insert(-r);
+  group.laue_class_ = matching_point_group(with_inversion);
   return result;
 }

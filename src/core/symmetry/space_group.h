@@ -30,20 +30,23 @@ class Space_group {
   // operations are the space group's rotations, or 0 where the setting is not among the 37
   // (for example a monoclinic group with c as unique axis).
   int32_t point_group() const { return point_group_; }
+  // The entry (1 to 37) of its Laue class, the rotations with the inversion added, or 0 where
+  // that setting is not among the 37.
+  int32_t laue_class() const { return laue_class_; }
   // The Hermann-Mauguin symbol of the point group ("2/m").
   const std::string& point_group_symbol() const { return point_group_symbol_; }
 
   // Extinct by the lattice centring or by a screw axis or glide plane. Exact for every
   // 32-bit index (the products are formed in 64 bits).
-  bool is_absent(int32_t h, int32_t k, int32_t l) const;
+  bool is_absent(Miller_indices hkl) const;
   // Absent by the lattice centring alone.
-  bool is_centring_absent(int32_t h, int32_t k, int32_t l) const;
+  bool is_centring_absent(Miller_indices hkl) const;
   // Some operation takes h to -h: the structure factor's phase is restricted, and its
   // intensity follows the centric distribution.
-  bool is_centric(int32_t h, int32_t k, int32_t l) const;
+  bool is_centric(Miller_indices hkl) const;
   // The statistical weight epsilon: the number of operations (centring included) that leave
   // h unchanged, by which the expected intensity of h is multiplied.
-  int32_t epsilon(int32_t h, int32_t k, int32_t l) const;
+  int32_t epsilon(Miller_indices hkl) const;
 
   // The operations without the centring translations, identity first.
   const std::vector<Space_group_operation>& operations() const { return operations_; }
@@ -59,6 +62,7 @@ class Space_group {
   char centring_ = 'P';
   bool centrosymmetric_ = false;
   int32_t point_group_ = 0;
+  int32_t laue_class_ = 0;
   std::vector<Space_group_operation> operations_;
   std::vector<std::array<int32_t, 3>> centring_translations_;
 };

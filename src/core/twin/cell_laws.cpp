@@ -132,7 +132,7 @@ constexpr std::size_t max_group_order = 24;
 
 }  // namespace
 
-Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Test_symmetry& symmetry,
+Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_symmetry& symmetry,
                          double max_obliquity) {
   Cell_laws result;
   const gemmi::UnitCell unit_cell(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "quality/unit_cell.h"
+#include "crystal/unit_cell.h"
 #include "twin/intensity_statistics.h"
 
 inline constexpr double default_max_obliquity = 3.0;  // degrees
@@ -43,7 +43,7 @@ struct Cell_laws {
 
 // The laws of a cell (centring letter P, A, B, C, I, F or R) for a crystal of the given
 // symmetry, up to max_obliquity degrees. An operation of the point group is never a law.
-Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Test_symmetry& symmetry,
+Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_symmetry& symmetry,
                          double max_obliquity_degrees);
 
 // The twin fraction estimated from the reflections h and Th both measured (and both above

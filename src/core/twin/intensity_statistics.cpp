@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "quality/resolution_shells.h"
+#include "crystal/resolution_shells.h"
 #include "symmetry/point_group_table.h"
 #include "text/number_text.h"
 
@@ -32,72 +32,11 @@ bool packable(int64_t h, int64_t k, int64_t l) {
   return in(h) && in(k) && in(l);
 }
 
-std::vector<Index_matrix> proper_laue_rotations(const std::vector<Index_matrix>& operations) {
-  std::vector<Index_matrix> out;
-  for (Index_matrix m : operations) {
-    if (determinant(m) < 0) m = -m;
-    if (std::find(out.begin(), out.end(), m) == out.end()) out.push_back(m);
-  }
-  return out;
-}
-
-bool holds_inversion(const std::vector<Index_matrix>& operations) {
-  const Index_matrix minus = -identity_matrix();
-  return std::find(operations.begin(), operations.end(), minus) != operations.end();
-}
-
 uint64_t hash_of(uint64_t key, uint64_t mask) {
   return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
 }
 
 }  // namespace
-
-std::vector<Index_matrix> point_group_rotations(int32_t point_group) {
-  std::vector<Index_matrix> out;
-  const std::span<const Index_matrix> operations = point_group_operations(point_group);
-  return {operations.begin(), operations.end()};
-}
-
-Test_symmetry Test_symmetry::from_point_group(std::vector<Index_matrix> operations) {
-  Test_symmetry symmetry;
-  symmetry.operations_ = std::move(operations);
-  symmetry.laue_rotations_ = proper_laue_rotations(symmetry.operations_);
-  symmetry.centrosymmetric_ = holds_inversion(symmetry.operations_);
-  return symmetry;
-}
-
-Test_symmetry Test_symmetry::from_space_group(const Space_group& group) {
-  // The space group's rotation R acts as h' = h R on a row; on a column that is R^T.
-  std::vector<Index_matrix> operations;
-  for (const Space_group_operation& op : group.operations()) {
-    const Index_matrix m = transposed(op.rotation);
-    if (std::find(operations.begin(), operations.end(), m) == operations.end())
-      operations.push_back(m);
-  }
-  Test_symmetry symmetry = from_point_group(std::move(operations));
-  symmetry.space_group_ = group;
-  return symmetry;
-}
-
-bool Test_symmetry::is_centric(int32_t h, int32_t k, int32_t l) const {
-  if (space_group_) return space_group_->is_centric(h, k, l);
-  const std::array<int64_t, 3> minus{-int64_t{h}, -int64_t{k}, -int64_t{l}};
-  for (const Index_matrix& m : operations_)
-    if (exact_product(m, {h, k, l}) == minus) return true;
-  return false;
-}
-
-int32_t Test_symmetry::epsilon(int32_t h, int32_t k, int32_t l) const {
-  if (space_group_) return space_group_->epsilon(h, k, l);
-  int32_t count = 0;
-  for (const Index_matrix& m : operations_)
-    if (exact_product(m, {h, k, l}) == std::array<int64_t, 3>{h, k, l}) ++count;
-  return count;
-}
-
-bool Test_symmetry::is_absent(int32_t h, int32_t k, int32_t l) const {
-  return space_group_ && space_group_->is_absent(h, k, l);
-}
 
 // --- Merged data ---
 
@@ -151,7 +90,7 @@ int64_t Merged_data::find(int32_t h, int32_t k, int32_t l) const {
 }
 
 Merged_data merge_observations(std::span<const Observation> observations,
-                               const Test_symmetry& symmetry, const Reciprocal_metric* metric) {
+                               const Reflection_symmetry& symmetry, const Reciprocal_metric* metric) {
   Merged_data data;
   data.laue_rotations_ = symmetry.laue_rotations();
   std::size_t capacity = 1024;
@@ -168,7 +107,7 @@ Merged_data merge_observations(std::span<const Observation> observations,
       ++data.out_of_range;
       continue;
     }
-    if (symmetry.is_absent(h, k, l)) {
+    if (symmetry.is_absent({h, k, l})) {
       ++data.absent;
       continue;
     }
@@ -196,9 +135,9 @@ Merged_data merge_observations(std::span<const Observation> observations,
     const double n = counts[i];
     r.intensity /= n;
     r.sigma = std::sqrt(sigma_squares[i]) / n;
-    r.epsilon = symmetry.epsilon(r.h, r.k, r.l);
-    r.centric = symmetry.is_centric(r.h, r.k, r.l);
-    if (metric != nullptr) r.s = metric->one_over_d_squared(r.h, r.k, r.l);
+    r.epsilon = symmetry.epsilon({r.h, r.k, r.l});
+    r.centric = symmetry.is_centric({r.h, r.k, r.l});
+    if (metric != nullptr) r.s = metric->one_over_d_squared({r.h, r.k, r.l});
   }
   data.has_resolution = metric != nullptr;
   return data;

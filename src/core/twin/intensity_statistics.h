@@ -11,43 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "quality/unit_cell.h"
-#include "symmetry/space_group.h"
-
-// What the statistics need to know of the crystal's symmetry: the point group (which
-// reflections are equivalent, which are centric, the statistical weight epsilon) and, where a
-// space group is given, its centric zones, epsilon with the centring counted and its
-// systematic absences.
-class Test_symmetry {
- public:
-  // From the crystal's point group, given as its operations on indices (identity first).
-  static Test_symmetry from_point_group(std::vector<Index_matrix> operations);
-  // From a space group: its rotations, centring and absences.
-  static Test_symmetry from_space_group(const Space_group& group);
-
-  bool has_space_group() const { return space_group_.has_value(); }
-  // The point group's operations on indices, identity first.
-  const std::vector<Index_matrix>& operations() const { return operations_; }
-  // The proper rotations of the Laue class (the point group with the inversion added),
-  // identity first: the operations under which intensities are equal when Friedel's law holds.
-  const std::vector<Index_matrix>& laue_rotations() const { return laue_rotations_; }
-  // Whether the point group holds the inversion.
-  bool centrosymmetric() const { return centrosymmetric_; }
-
-  bool is_centric(int32_t h, int32_t k, int32_t l) const;
-  int32_t epsilon(int32_t h, int32_t k, int32_t l) const;
-  // Systematically absent; false for every reflection without a space group.
-  bool is_absent(int32_t h, int32_t k, int32_t l) const;
-
- private:
-  std::vector<Index_matrix> operations_;
-  std::vector<Index_matrix> laue_rotations_;
-  bool centrosymmetric_ = false;
-  std::optional<Space_group> space_group_;
-};
-
-// The point group's operations (1 to 37) on indices, identity first.
-std::vector<Index_matrix> point_group_rotations(int32_t point_group);
+#include "crystal/unit_cell.h"
+#include "crystal/reflection_symmetry.h"
 
 // One measured line: indices, intensity and its standard uncertainty.
 struct Observation {
@@ -82,7 +47,7 @@ class Merged_data {
   bool has_resolution = false;   // s holds 1/d^2
 
  private:
-  friend Merged_data merge_observations(std::span<const Observation>, const Test_symmetry&,
+  friend Merged_data merge_observations(std::span<const Observation>, const Reflection_symmetry&,
                                         const Reciprocal_metric*);
   int64_t find_key(uint64_t key) const;
   void insert_key(uint64_t key, uint32_t position);
@@ -99,7 +64,7 @@ class Merged_data {
 // systematically absent lines (with a space group) are left out. With a metric, each
 // reflection gets its 1/d^2.
 Merged_data merge_observations(std::span<const Observation> observations,
-                               const Test_symmetry& symmetry, const Reciprocal_metric* metric);
+                               const Reflection_symmetry& symmetry, const Reciprocal_metric* metric);
 
 // The expectations of one class of reflections.
 struct Expected_values {

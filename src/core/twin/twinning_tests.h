@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "data_set/data_set.h"
 #include "hklf5/file_form.h"
 #include "list/reflection_list.h"
-#include "quality/unit_cell.h"
+#include "crystal/unit_cell.h"
 #include "twin/cell_laws.h"
 #include "twin/intensity_statistics.h"
 
 struct Twinning_test_setup {
-  Test_symmetry symmetry = Test_symmetry::from_point_group({{1, 0, 0, 0, 1, 0, 0, 0, 1}});
+  Reflection_symmetry symmetry = Reflection_symmetry::of_point_group(1);
   std::optional<Unit_cell> cell;
   char centring = 'P';  // from the space group; P without one
   double max_obliquity = default_max_obliquity;
@@ -50,3 +51,6 @@ inline constexpr std::size_t min_component_reflections = 100;
 // components).
 Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_test_setup& setup,
                                   Hklf_form form);
+// The same on a data set read in file order: the symmetry from its crystal's space group, else
+// from its point group; the laws from its cell, where it has one.
+Twinning_tests run_twinning_tests(const Data_set& data, double max_obliquity, Hklf_form form);

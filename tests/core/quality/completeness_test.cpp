@@ -71,7 +71,7 @@ TEST(Completeness, EquivalenceAsThePointGroupCommandMakesIt) {
       EXPECT_EQ(smallest_equivalent(hkl, point_group, Friedel::equivalent),
                 std::min(smallest, smallest_equivalent(minus, point_group)));
     }
-    EXPECT_EQ(has_inversion(point_group), laue_class(point_group) == point_group) << point_group;
+    EXPECT_EQ(is_centrosymmetric(point_group), laue_class(point_group) == point_group) << point_group;
   }
   const struct {
     int32_t point_group, laue;
@@ -114,7 +114,7 @@ TEST(Completeness, FiguresOfASmallDataSet) {
     for (int32_t k = -2; k <= 2; ++k) {
       for (int32_t l = -2; l <= 2; ++l) {
         const int32_t n = h * h + k * k + l * l;
-        if (n < 1 || n > 4 || p21c.is_absent(h, k, l)) continue;
+        if (n < 1 || n > 4 || p21c.is_absent({h, k, l})) continue;
         if (smallest_equivalent({h, k, l}, 5) == Miller_indices{h, k, l}) ++possible;
       }
     }

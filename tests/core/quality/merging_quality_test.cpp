@@ -344,13 +344,13 @@ TEST(ResolutionShells, EqualCountsAndLimits) {
 // reflections (and with them every shell's count) do not depend on rounding.
 TEST(ResolutionShells, NoEdgeBetweenEqualResolutions) {
   const Reciprocal_metric metric = reciprocal_metric({12.7506, 12.7506, 27.6245, 90, 90, 120}).metric;
-  const double a = metric.one_over_d_squared(-6, 6, -2);
-  const double b = metric.one_over_d_squared(0, 6, -2);
+  const double a = metric.one_over_d_squared({-6, 6, -2});
+  const double b = metric.one_over_d_squared({0, 6, -2});
   ASSERT_NE(a, b) << "the metric gives these two the same value here; the case shows nothing";
   EXPECT_TRUE(same_resolution(a, b));
   EXPECT_FALSE(same_resolution(a, a * (1 + 1e-11)));
-  const double low = metric.one_over_d_squared(1, 0, 0);
-  const double high = metric.one_over_d_squared(9, 0, 0);
+  const double low = metric.one_over_d_squared({1, 0, 0});
+  const double high = metric.one_over_d_squared({9, 0, 0});
   // Two shells of two values each would cut between the tied pair (and so would one of three
   // shells over three values and the pair).
   for (const auto& values : std::vector<std::vector<double>>{{low, a, b, high}, {a, b, high},

@@ -99,9 +99,9 @@ TEST(SpaceGroup, AbsencesCentricZonesAndEpsilon) {
                  " " + std::to_string(c.l));
     const Space_group_result result = find_space_group(c.group);
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result.group.is_absent(c.h, c.k, c.l), c.absent);
-    EXPECT_EQ(result.group.is_centric(c.h, c.k, c.l), c.centric);
-    EXPECT_EQ(result.group.epsilon(c.h, c.k, c.l), c.epsilon);
+    EXPECT_EQ(result.group.is_absent({c.h, c.k, c.l}), c.absent);
+    EXPECT_EQ(result.group.is_centric({c.h, c.k, c.l}), c.centric);
+    EXPECT_EQ(result.group.epsilon({c.h, c.k, c.l}), c.epsilon);
   }
 }
 

@@ -10,8 +10,8 @@ namespace {
 
 Intensity_tests tests_of(const Twinned_data_recipe& recipe) {
   const std::vector<Observation> lines = make_twinned_data(recipe);
-  const Test_symmetry symmetry =
-      Test_symmetry::from_point_group(point_group_rotations(recipe.point_group));
+  const Reflection_symmetry symmetry =
+      Reflection_symmetry::of_point_group(recipe.point_group);
   const Reciprocal_metric metric = reciprocal_metric(recipe.cell).metric;
   return run_intensity_tests(merge_observations(lines, symmetry, &metric));
 }

@@ -1,5 +1,5 @@
 // Finding the unit cell in the text of an instruction, parameter or CIF file.
-#include "quality/cell_file.h"
+#include "crystal/cell_file.h"
 
 #include <cerrno>
 #include <charconv>

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "symmetry/miller_indices.h"
+
 // Lengths in angstrom, angles in degrees.
 struct Unit_cell {
   double a = 0.0;
@@ -21,7 +23,7 @@ struct Reciprocal_metric {
   double g11 = 0.0, g22 = 0.0, g33 = 0.0;
   double g12 = 0.0, g13 = 0.0, g23 = 0.0;
 
-  double one_over_d_squared(int32_t h, int32_t k, int32_t l) const;
+  double one_over_d_squared(Miller_indices hkl) const;
 };
 
 // The reciprocal metric of a cell, or the reason the cell is no cell: a length that is not

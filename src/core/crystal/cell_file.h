@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "quality/unit_cell.h"
+#include "crystal/unit_cell.h"
 
 struct Cell_read_result {
   Unit_cell cell;

@@ -1,13 +1,13 @@
 // Unit cells: d-spacings from the reciprocal metric in the crystal systems, the rejection of
 // cells that enclose no volume, and the CELL line of the files found beside reflection files.
-#include "quality/unit_cell.h"
+#include "crystal/unit_cell.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "quality/cell_file.h"
+#include "crystal/cell_file.h"
 #include "core_test_support.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 double d_spacing(const Unit_cell& cell, int32_t h, int32_t k, int32_t l) {
   const Metric_result result = reciprocal_metric(cell);
   EXPECT_TRUE(result.ok()) << result.error;
-  return 1.0 / std::sqrt(result.metric.one_over_d_squared(h, k, l));
+  return 1.0 / std::sqrt(result.metric.one_over_d_squared({h, k, l}));
 }
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }

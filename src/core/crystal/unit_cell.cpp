@@ -1,6 +1,6 @@
 // Direct and reciprocal metric of a unit cell; the reciprocal one is the inverse of the direct
 // one, formed from its cofactors.
-#include "quality/unit_cell.h"
+#include "crystal/unit_cell.h"
 #include "text/number_text.h"
 
 #include <cmath>
@@ -23,8 +23,8 @@ double volume_factor(double ca, double cb, double cg) {
 
 }  // namespace
 
-double Reciprocal_metric::one_over_d_squared(int32_t h, int32_t k, int32_t l) const {
-  const double x = h, y = k, z = l;
+double Reciprocal_metric::one_over_d_squared(Miller_indices hkl) const {
+  const double x = hkl.h, y = hkl.k, z = hkl.l;
   return g11 * x * x + g22 * y * y + g33 * z * z + 2.0 * (g12 * x * y + g13 * x * z + g23 * y * z);
 }
 

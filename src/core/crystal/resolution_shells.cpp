@@ -1,6 +1,6 @@
 // Shell edges from the sorted 1/d^2 values of the unique reflections: equal counts, or the
 // user's limits.
-#include "quality/resolution_shells.h"
+#include "crystal/resolution_shells.h"
 
 #include <algorithm>
 #include <cmath>

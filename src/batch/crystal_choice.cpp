@@ -1,0 +1,62 @@
+#include "batch/crystal_choice.h"
+
+#include "batch/batch.h"
+#include "crystal/cell_file.h"
+#include "symmetry/point_group_table.h"
+
+Symmetry_choice choose_symmetry(const std::optional<std::string>& point_group,
+                                const std::string& space_group, bool point_group_needed) {
+  Symmetry_choice choice;
+  if (!space_group.empty()) {
+    Space_group_result found = find_space_group(space_group);
+    if (!found.ok()) fail_usage("--space-group: " + found.error);
+    choice.space_group = std::move(found.group);
+  }
+  const Space_group* group = choice.space_group ? &*choice.space_group : nullptr;
+  if (!point_group) {
+    if (group == nullptr) {
+      if (point_group_needed) {
+        fail_usage("a point group is needed: -p POINT_GROUP or --space-group SYMBOL");
+      }
+      return choice;
+    }
+    if (group->point_group() == 0) {
+      fail_usage("--space-group: the point group " + group->point_group_symbol() + " of " +
+                 group->symbol() + " is in a setting outside the 37 of the point-group list; give -p");
+    }
+    choice.point_group = group->point_group();
+    return choice;
+  }
+  choice.point_group = parse_point_group(*point_group);
+  choice.point_group_given = true;
+  if (group == nullptr || group->laue_class() == 0) return choice;
+  if (laue_class(choice.point_group) != group->laue_class()) {
+    fail_usage("-p " + point_group_symbol(choice.point_group) + " and --space-group " +
+               space_group + " (point group " + group->point_group_symbol() +
+               ") are not of the same Laue class");
+  }
+  if (choice.point_group != group->point_group() && choice.point_group != group->laue_class()) {
+    warn("the point group " + point_group_symbol(choice.point_group) +
+         " is neither the point group of " + group->symbol() + " (" +
+         point_group_symbol(group->point_group()) + ") nor its Laue class (" +
+         point_group_symbol(group->laue_class()) + ")");
+  }
+  return choice;
+}
+
+std::optional<Cell_choice> choose_cell(const std::vector<double>& cell,
+                                       const std::string& ins_file) {
+  if (!ins_file.empty()) {
+    const Cell_read_result read = read_cell_file(ins_file);
+    if (!read.ok()) fail_file(ins_file + ": " + read.error);
+    if (!read.note.empty()) warn(ins_file + ": " + read.note);
+    const Metric_result metric = reciprocal_metric(read.cell);
+    if (!metric.ok()) fail_file(ins_file + ": " + metric.error);
+    return Cell_choice{read.cell, ins_file + ", " + read.source, true, read.wavelength};
+  }
+  if (cell.empty()) return std::nullopt;
+  const Unit_cell given{cell.at(0), cell.at(1), cell.at(2), cell.at(3), cell.at(4), cell.at(5)};
+  const Metric_result metric = reciprocal_metric(given);
+  if (!metric.ok()) fail_usage("--cell: " + metric.error);
+  return Cell_choice{given, "--cell", false, 0.0};
+}

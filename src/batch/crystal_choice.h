@@ -1,0 +1,39 @@
+// The crystal a verb is told of on the command line: the point group and space group (-p,
+// --space-group) and the unit cell (--cell, --ins), chosen by one rule and with one set of
+// warnings for every verb.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crystal/unit_cell.h"
+#include "symmetry/space_group.h"
+
+struct Symmetry_choice {
+  int32_t point_group = 1;
+  bool point_group_given = false;
+  std::optional<Space_group> space_group;
+};
+
+// The point group from -p (nullopt: not given), else the space group's. A space group whose
+// Laue class differs from that of -p is a usage error; a -p of the same Laue class that is
+// neither the space group's point group nor its Laue class is taken with a warning. A space
+// group in a setting outside the 37 needs -p (its Laue class cannot be compared with the
+// list's). Without either, point group 1, or a usage error where the verb needs a point group.
+Symmetry_choice choose_symmetry(const std::optional<std::string>& point_group,
+                                const std::string& space_group, bool point_group_needed);
+
+struct Cell_choice {
+  Unit_cell cell;
+  std::string source;       // "--cell", or "FILE, CELL line N" (or the CIF items)
+  bool from_file = false;   // read from --ins
+  double wavelength = 0.0;  // the file's, where it gives one; 0 otherwise
+};
+
+// The cell of --ins (read; a file without a cell or a cell that is no cell is fail_file, a
+// CELL line of six numbers a warning) or of --cell (a cell that is no cell is fail_usage);
+// nullopt when neither is given.
+std::optional<Cell_choice> choose_cell(const std::vector<double>& cell,
+                                       const std::string& ins_file);
