@@ -69,8 +69,9 @@ struct Fcf_outcome {
 
 // Two passes over the FCF file: the first finds the coefficient, the second writes the HKL
 // file. Without a marker line, or without a row after it, nothing is written. On failure the
-// HKL file is left as it was. With refuse_overflow, rows whose indices do not fit their
-// columns write nothing either (refused).
+// HKL file is left as it was.
+// With refuse_overflow, rows whose indices do not fit their columns write nothing either
+// (refused).
 Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl_name,
                              bool refuse_overflow = false);
 
@@ -78,3 +79,9 @@ class File_replacement;
 // The same into a file prepared by the caller (or standard output), named hkl_name in errors.
 Fcf_outcome convert_fcf(const std::string& fcf_name, File_replacement& hkl_file,
                         const std::string& hkl_name, bool refuse_overflow = false);
+
+// The conversion of rows read otherwise (an FCF file of LIST 4 or 6, read by its item names):
+// the same coefficient, lines and counts as the conversion of a LIST 8 file. Nothing is
+// written without a row.
+Fcf_outcome convert_fcf_rows(const std::vector<Fcf_row>& rows, File_replacement& hkl_file,
+                             const std::string& hkl_name, bool refuse_overflow = false);
