@@ -317,7 +317,6 @@ int run_quality(const Quality_options& options) {
   }
   const Cell_choice chosen = *choose_cell(options.cell, options.ins_file);
   const Unit_cell& cell = chosen.cell;
-  const Reciprocal_metric metric = reciprocal_metric(cell).metric;
   double wavelength = options.wavelength > 0.0 ? options.wavelength : chosen.wavelength;
   const std::string wavelength_source = options.wavelength > 0.0 ? "--wavelength" : chosen.source;
 
@@ -335,26 +334,25 @@ int run_quality(const Quality_options& options) {
   // Equivalence as the point group command makes it: the single reflections reduced to their
   // canonical triples, then the list sorted so that equivalents are neighbours.
   data.choose_point_group(point_group);
+  data.set_crystal({cell, symmetry.space_group,
+                    wavelength > 0.0 ? std::optional{wavelength} : std::nullopt});
 
   Quality_request request;
   request.shell_count = options.shells;
   request.d_limits = options.limits;
   request.d_min = options.d_min;
-  request.point_group = point_group;
-  request.space_group = group;
-  request.cell = &cell;
   Quality_report report;
   Quality_report batch_report;  // HKLF 4 with --per-batch: each batch's equivalents apart
   if (form.batches()) {
     // HKLF 4: one table over all batches (equivalents merged across them), as a merging
     // program gives it; each batch apart, on the same shells, only when asked for.
-    request.shells = shells_across_labels(data.head(), metric, request);
-    if (options.per_batch) batch_report = compute_quality(data.head(), metric, request);
+    request.shells = shells_across_labels(data, request);
+    if (options.per_batch) batch_report = compute_quality(data, request);
     data.drop_batches();
-    report = compute_quality(data.head(), metric, request);
+    report = compute_quality(data, request);
     report.components.front().name = "all batches merged";
   } else {
-    report = compute_quality(data.head(), metric, request);
+    report = compute_quality(data, request);
   }
   const std::string symbol = point_group_symbol(point_group);
   if (wavelength > 0.0 && !report.shells.empty() &&

@@ -142,13 +142,13 @@ int run_stats(const Stats_options& options) {
   Data_set data = load_reflections(options.file_name, options.strict);
   const File_form form = form_of(data, options.hklf);
   if (!options.point_group.empty()) data.choose_point_group(point_group);
-  const Detailed_statistics statistics = compute_detailed_statistics(data.head());
+  const Detailed_statistics statistics = compute_detailed_statistics(data);
   Merged_across_batches merged;
   if (form.batches()) {
     // The same statistics with one label: T's Rmerge of the single component is the figure
     // merged across the batches (lines without a batch number included).
     data.drop_batches();
-    const Detailed_statistics one = compute_detailed_statistics(data.head());
+    const Detailed_statistics one = compute_detailed_statistics(data);
     const Component_statistics& all = one.components.front();
     merged = {all.non_overlapping_count, all.current_group.rmerge, all.point_group_1.rmerge};
   }

@@ -549,7 +549,7 @@ nlohmann::ordered_json render_json(const Twin_analysis& a, const std::string& fi
 // The symmetry, cell and wording the twinning tests need, from -p, --space-group and the cell.
 struct Twinning_choice {
   int32_t point_group = 1;  // for the overlap-group analysis
-  Twinning_test_setup setup;
+  Crystal crystal;  // the space group and the cell
   Twinning_report_context context;
 };
 
@@ -561,11 +561,9 @@ Twinning_choice twinning_choice(const Twin_options& options) {
   choice.point_group = symmetry.point_group;
   if (symmetry.space_group) {
     const Space_group& group = *symmetry.space_group;
-    choice.setup.symmetry = Reflection_symmetry::of_space_group(group);
-    choice.setup.centring = group.centring();
+    choice.crystal.space_group = group;
     choice.context.centric_source = "the space group " + group.symbol();
   } else {
-    choice.setup.symmetry = Reflection_symmetry::of_point_group(choice.point_group);
     choice.context.centric_source = "the point group " + point_group_symbol(choice.point_group) +
                                     (options.point_group_given ? " (-p)" : " (no -p given)") +
                                     "; absences unknown without --space-group";
@@ -578,17 +576,16 @@ Twinning_choice twinning_choice(const Twin_options& options) {
   if (!(options.max_obliquity > 0.0 && options.max_obliquity <= 10.0)) {
     fail_usage("--max-obliquity: the maximum obliquity must lie above 0 and at most 10 degrees");
   }
-  choice.setup.max_obliquity = options.max_obliquity;
   choice.context.max_obliquity = options.max_obliquity;
   const std::optional<Cell_choice> chosen = choose_cell(options.cell, options.ins_file);
   if (!chosen) return choice;
   const Unit_cell& cell = chosen->cell;
   const std::string source = chosen->from_file ? " (" + chosen->source + ")" : "";
-  choice.setup.cell = cell;
+  choice.crystal.cell = cell;
   choice.context.cell_text = fixed_text_unsigned_zero(cell.a, 4) + ' ' + fixed_text_unsigned_zero(cell.b, 4) + ' ' +
                              fixed_text_unsigned_zero(cell.c, 4) + ' ' + fixed_text_unsigned_zero(cell.alpha, 3) + ' ' +
                              fixed_text_unsigned_zero(cell.beta, 3) + ' ' + fixed_text_unsigned_zero(cell.gamma, 3) + " (" +
-                             std::string(1, choice.setup.centring) + " lattice)" + source;
+                             std::string(1, symmetry.space_group ? symmetry.space_group->centring() : 'P') + " lattice)" + source;
   return choice;
 }
 
@@ -603,9 +600,11 @@ int run_twin(const Twin_options& options) {
   std::vector<Law_to_check> laws;
   for (const std::string& text : options.laws) laws.push_back(parse_law(text));
   // The list in file order, so that groups are reported by their line numbers.
-  const Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
+  Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
+  data.declare_point_group(choice.point_group);
+  data.set_crystal(choice.crystal);
   const File_form form = form_of(data, options.hklf);
-  const Twinning_tests tests = run_twinning_tests(data.head(), choice.setup, form.form);
+  const Twinning_tests tests = run_twinning_tests(data, options.max_obliquity, form.form);
   if (!options.plot_file.empty() && !tests.sets.empty() && tests.sets[tests.law_set].tested) {
     const Data_set_tests& set = tests.sets[tests.law_set];
     std::string title = "L-test, " + options.file_name;
@@ -613,7 +612,7 @@ int run_twin(const Twin_options& options) {
     write_output(options.plot_file, l_test_plot_svg(set.tests, title));
   }
   if (tests.hklf5) {
-    const Twin_analysis analysis = analyse_twins(data.head(), choice.point_group, laws);
+    const Twin_analysis analysis = analyse_twins(data, laws);
     if (options.json) {
       nlohmann::ordered_json document = render_json(analysis, options.file_name, form);
       add_twinning_tests_json(document, tests, choice.context);

@@ -6,7 +6,7 @@
 
 void show_detailed_statistics(Console& console, const Data_set& data) {
   const std::string text =
-      detailed_statistics_text(compute_detailed_statistics(data.head()), data.point_group());
+      detailed_statistics_text(compute_detailed_statistics(data), data.point_group());
   console.clear_screen();
   console.empty_line();
   console.out() << text;

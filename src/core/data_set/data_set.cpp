@@ -16,6 +16,7 @@ Data_set::Data_set(Data_set&& other) noexcept
       reflection_count_(std::exchange(other.reflection_count_, 0)),
       max_intensity_(other.max_intensity_),
       point_group_(other.point_group_),
+      crystal_(std::move(other.crystal_)),
       read_end_(other.read_end_),
       notice_(std::move(other.notice_)) {
   other.list_changes();
@@ -30,6 +31,7 @@ Data_set& Data_set::operator=(Data_set&& other) noexcept {
     reflection_count_ = std::exchange(other.reflection_count_, 0);
     max_intensity_ = other.max_intensity_;
     point_group_ = other.point_group_;
+    crystal_ = std::move(other.crystal_);
     read_end_ = other.read_end_;
     notice_ = std::move(other.notice_);
   }
@@ -45,6 +47,7 @@ void Data_set::take_over(Read_result&& read) {
   max_intensity_ = read.max_intensity;
   read_end_ = read.end;
   point_group_ = 1;
+  crystal_ = {};
   head_ = read.release();
 }
 
@@ -62,6 +65,10 @@ void Data_set::sort() {
   list_changes();
   announce(Step::sorting);
   sort_reflections(head_);
+}
+
+void Data_set::declare_point_group(int32_t point_group) {
+  point_group_ = point_group >= 1 && point_group <= point_group_count ? point_group : 1;
 }
 
 void Data_set::choose_point_group(int32_t point_group) {

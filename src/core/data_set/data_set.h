@@ -11,6 +11,7 @@
 
 #include "components/component_edit.h"
 #include "components/overlap_twin.h"
+#include "crystal/unit_cell.h"
 #include "hklf5/file_form.h"
 #include "hklf5/hklf5_reader.h"
 #include "hklf5/hklf5_writer.h"
@@ -18,6 +19,7 @@
 #include "list/reflection_list.h"
 #include "stats/dataset_summary.h"
 #include "stats/merge.h"
+#include "symmetry/space_group.h"
 
 class File_replacement;
 
@@ -27,6 +29,14 @@ struct Component_edit_result {
   int32_t label = 0;  // add: the new component's label (also when nothing matched)
   int32_t added = 0;  // add: the new lines
   bool done() const { return refusal == Component_refusal::none; }
+};
+
+// What the user tells of the crystal beside its reflections: the unit cell (for d-spacings),
+// the space group (centric zones, epsilon, absences) and the wavelength; each where given.
+struct Crystal {
+  std::optional<Unit_cell> cell;
+  std::optional<Space_group> space_group;
+  std::optional<double> wavelength;  // angstrom
 };
 
 class Data_set {
@@ -59,6 +69,9 @@ class Data_set {
   // The largest intensity of the file read, from which the save coefficient is formed.
   float max_intensity() const { return max_intensity_; }
   int32_t point_group() const { return point_group_; }
+  const Crystal& crystal() const { return crystal_; }
+  // The crystal stays with the data set until a new list is taken over.
+  void set_crystal(Crystal crystal) { crystal_ = std::move(crystal); }
   // How the reading of the file ended.
   const Read_end& read_end() const { return read_end_; }
   // The summary of the list as it stands (stats/dataset_summary.h): one walk, kept until an
@@ -75,6 +88,10 @@ class Data_set {
   // reflections reduced to their canonical triples, then the sort that puts equivalents side
   // by side. The same steps follow every choice, also that of group 1.
   void choose_point_group(int32_t point_group);
+  // The point group (1 to 37; any other number chooses 1) taken as the crystal's without the
+  // reduction and the sort: for a list kept in file order, whose analyses form the equivalents
+  // themselves and report lines by their numbers (the twin analysis). No edit follows it.
+  void declare_point_group(int32_t point_group);
 
   // Removes the component's lines within the scope, then sorts. False, without the sort, when
   // the last reflection would go: the list may have lost lines of groups by then, and the
@@ -117,6 +134,7 @@ class Data_set {
   int32_t reflection_count_ = 0;
   float max_intensity_ = 0.0f;
   int32_t point_group_ = 1;
+  Crystal crystal_;
   Read_end read_end_;
   Step_notice notice_;
   mutable std::optional<Dataset_summary> summary_;

@@ -639,3 +639,26 @@ Figure friedel_fraction(const Quality_report& report, const Quality_line& line, 
   if (possible == 0) return undefined("no acentric reflection: no Friedel pair");
   return fraction(measured, possible);
 }
+
+namespace {
+
+// The request with the data set's symmetry and cell, and the metric of that cell.
+Reciprocal_metric take_crystal(const Data_set& data, Quality_request& request) {
+  const Crystal& crystal = data.crystal();
+  request.point_group = data.point_group();
+  request.space_group = crystal.space_group ? &*crystal.space_group : nullptr;
+  request.cell = &crystal.cell.value();
+  return reciprocal_metric(*request.cell).metric;
+}
+
+}  // namespace
+
+Quality_report compute_quality(const Data_set& data, Quality_request request) {
+  const Reciprocal_metric metric = take_crystal(data, request);
+  return compute_quality(data.head(), metric, request);
+}
+
+std::vector<Resolution_shell> shells_across_labels(const Data_set& data, Quality_request request) {
+  const Reciprocal_metric metric = take_crystal(data, request);
+  return shells_across_labels(data.head(), metric, request);
+}

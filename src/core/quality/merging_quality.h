@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data_set/data_set.h"
 #include "list/reflection_list.h"
 #include "quality/completeness.h"
 #include "crystal/resolution_shells.h"
@@ -214,3 +215,9 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
 std::vector<Resolution_shell> shells_across_labels(const Reflection_list* head,
                                                    const Reciprocal_metric& metric,
                                                    const Quality_request& request);
+
+// The same on a data set, under its point group, with its crystal's space group and cell (the
+// request's point_group, space_group and cell are not looked at). The crystal must hold a cell
+// that gives a metric.
+Quality_report compute_quality(const Data_set& data, Quality_request request);
+std::vector<Resolution_shell> shells_across_labels(const Data_set& data, Quality_request request);

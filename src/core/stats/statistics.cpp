@@ -247,3 +247,7 @@ Detailed_statistics compute_detailed_statistics(const Reflection_list* head) {
   form_totals(result);
   return result;
 }
+
+Detailed_statistics compute_detailed_statistics(const Data_set& data) {
+  return compute_detailed_statistics(data.head());
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data_set/data_set.h"
 #include "list/reflection_list.h"
 
 // Sums over the runs of equivalent reflections and the Rmerge formed from them.
@@ -68,3 +69,5 @@ struct Detailed_statistics {
 
 // Reads the list only. It must be in sort order so that equivalents are neighbours.
 Detailed_statistics compute_detailed_statistics(const Reflection_list* head);
+// The same on a data set (sorted, as the menu holds it).
+Detailed_statistics compute_detailed_statistics(const Data_set& data);

@@ -75,3 +75,7 @@ Twin_analysis analyse_twins(const Reflection_list* head, int32_t point_group,
   }
   return analysis;
 }
+
+Twin_analysis analyse_twins(const Data_set& data, const std::vector<Law_to_check>& laws_to_check) {
+  return analyse_twins(data.head(), data.point_group(), laws_to_check);
+}

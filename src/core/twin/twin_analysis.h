@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data_set/data_set.h"
 #include "list/reflection_list.h"
 #include "twin/law_fit.h"
 #include "twin/twin_data.h"
@@ -56,3 +57,5 @@ struct Twin_analysis {
 // (1 to 37) gives the settings each group may take and the canonical indices of the singles.
 Twin_analysis analyse_twins(const Reflection_list* head, int32_t point_group,
                             const std::vector<Law_to_check>& laws_to_check);
+// The same on a data set in file order, under its point group.
+Twin_analysis analyse_twins(const Data_set& data, const std::vector<Law_to_check>& laws_to_check);

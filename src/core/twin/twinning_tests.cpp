@@ -69,3 +69,17 @@ Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_te
   }
   return result;
 }
+
+Twinning_tests run_twinning_tests(const Data_set& data, double max_obliquity, Hklf_form form) {
+  const Crystal& crystal = data.crystal();
+  Twinning_test_setup setup;
+  if (crystal.space_group) {
+    setup.symmetry = Reflection_symmetry::of_space_group(*crystal.space_group);
+    setup.centring = crystal.space_group->centring();
+  } else {
+    setup.symmetry = Reflection_symmetry::of_point_group(data.point_group());
+  }
+  setup.cell = crystal.cell;
+  setup.max_obliquity = max_obliquity;
+  return run_twinning_tests(data.head(), setup, form);
+}

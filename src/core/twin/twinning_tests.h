@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data_set/data_set.h"
 #include "hklf5/file_form.h"
 #include "list/reflection_list.h"
 #include "crystal/unit_cell.h"
@@ -50,3 +51,6 @@ inline constexpr std::size_t min_component_reflections = 100;
 // components).
 Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_test_setup& setup,
                                   Hklf_form form);
+// The same on a data set read in file order: the symmetry from its crystal's space group, else
+// from its point group; the laws from its cell, where it has one.
+Twinning_tests run_twinning_tests(const Data_set& data, double max_obliquity, Hklf_form form);
