@@ -41,7 +41,10 @@ Detailed_statistics statistics_of(const std::string& file, int32_t point_group) 
 
 TEST(QualityVerb, JsonOnTheExampleHoldsTheDetailedStatisticsRmerge) {
   Temp_dir dir;
-  const Run_result run = quality({example, "-p", "2/m", "--ins", example_ins, "--json"}, dir);
+  // The cell given as such: the .ins file's LATT and SYMM would give P21/c, whose absences
+  // the detailed statistics do not set aside.
+  const Run_result run = quality(
+      {example, "-p", "2/m", "--cell", "7.21", "5.63", "7.25", "90", "90.8", "90", "--json"}, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json document = nlohmann::json::parse(run.out);
   EXPECT_EQ(document["format"], 1);
