@@ -103,8 +103,9 @@ std::vector<Observation> make_twinned_data(const Twinned_data_recipe& recipe) {
                                                     m[3] * h + m[4] * k + m[5] * l,
                                                     m[6] * h + m[7] * k + m[8] * l);
         }
-        // Counting statistics with a background: sigma^2 = I/2 + 4.
-        const double sigma = std::sqrt(std::max(value, 0.0) * 0.5 + 4.0);
+        // Counting statistics with a background: sigma^2 = I/2 + 4, scaled for weak data.
+        const double sigma =
+            recipe.sigma_scale * std::sqrt(std::max(value, 0.0) * 0.5 + 4.0);
         Splitmix64 g = generator_for(h, k, l, recipe.seed, 2);
         const double measured = value + sigma * normal(g);
         out.push_back({h, k, l, static_cast<float>(measured), static_cast<float>(sigma)});

@@ -22,6 +22,9 @@ struct Twinned_data_recipe {
   double d_min = 0.8;                // angstrom
   double mean_intensity = 1000.0;    // <I> at 1/d^2 = 0
   double b_factor = 2.0;             // fall-off exp(-B s / 2), s = 1/d^2
+  // The standard uncertainties are sqrt(I/2 + 4) times this, and the noise drawn to match:
+  // above 1 for weak, noise-dominated data.
+  double sigma_scale = 1.0;
   uint64_t seed = 1;
 };
 

@@ -3,6 +3,7 @@
 #include "batch/twin_tests_report.h"
 
 #include "batch/batch.h"
+#include "report/twin_answers.h"
 #include "text/number_text.h"
 
 #include <cstdio>
@@ -34,15 +35,6 @@ std::string element_text(const Cell_law& law) {
 std::string set_name(const Data_set_tests& set) {
   return set.component == 0 ? "all lines"
                             : "single reflections of component " + std::to_string(set.component);
-}
-
-const char* verdict_name(Twin_verdict v) {
-  switch (v) {
-    case Twin_verdict::untwinned: return "untwinned";
-    case Twin_verdict::twinned: return "twinned";
-    case Twin_verdict::undecided: break;
-  }
-  return "undecided";
 }
 
 void append_statistics(std::string& text, const Data_set_tests& set) {
@@ -85,7 +77,13 @@ void append_statistics(std::string& text, const Data_set_tests& set) {
   row("<|E^2-1|>", a.mean_abs_e2_minus_1, acentric_untwinned.mean_abs_e2_minus_1,
       acentric_perfect_twin.mean_abs_e2_minus_1, c.mean_abs_e2_minus_1,
       centric_untwinned.mean_abs_e2_minus_1, centric_perfect_twin.mean_abs_e2_minus_1);
-  text += "Verdict: " + t.verdict_text + '\n';
+  text += "L-test pairs: those whose summed intensity has I/sigma " +
+          fixed_text_unsigned_zero(pair_min_i_over_sigma, 0) + " or more (" +
+          std::to_string(a.weak_pairs + c.weak_pairs) +
+          " weaker pairs left out); <I^2>/<I>^2 corrected for the sigmas; mean I/sigma " +
+          fixed_text_unsigned_zero(t.mean_i_over_sigma, 2) + " (" +
+          fixed_text_unsigned_zero(t.used_mean_i_over_sigma, 2) + " within the resolution used)\n";
+  text += "Verdict: " + twin_call_text(t) + '\n';
 }
 
 void put_optional(nlohmann::ordered_json& object, const std::string& key,
@@ -109,6 +107,7 @@ nlohmann::ordered_json class_json(const Class_statistics& c, bool centric,
   nlohmann::ordered_json object;
   object["reflections"] = c.reflections;
   object["pairs"] = c.pairs;
+  object["weak_pairs"] = c.weak_pairs;
   const std::string no_pairs = "no L-test pairs in this class";
   put_optional(object, "mean_abs_l", c.mean_abs_l, no_pairs);
   put_optional(object, "mean_l2", c.mean_l2, no_pairs);
@@ -160,9 +159,19 @@ nlohmann::ordered_json set_json(const Data_set_tests& set) {
   object["shells_left_out"] = t.shells_dropped;
   object["acentric"] = class_json(t.acentric, false, t);
   object["centric"] = class_json(t.centric, true, t);
-  object["verdict"] = verdict_name(t.verdict);
+  object["mean_i_over_sigma"] = t.mean_i_over_sigma;
+  object["used_mean_i_over_sigma"] = t.used_mean_i_over_sigma;
+  object["pair_min_i_over_sigma"] = pair_min_i_over_sigma;
+  object["weak_throughout"] = t.weak_throughout;
+  object["verdict"] = t.verdict == Twin_verdict::undecided ? std::string("undecided")
+                                                           : twin_verdict_word(t.verdict);
+  if (t.call.cause == Undecided_cause::none) {
+    object["verdict_cause"] = nullptr;
+  } else {
+    object["verdict_cause"] = undecided_cause_word(t.call.cause);
+  }
   object["verdict_class"] = t.verdict_centric ? "centric" : "acentric";
-  object["verdict_text"] = t.verdict_text;
+  object["verdict_text"] = twin_call_text(t);
   return object;
 }
 
@@ -227,8 +236,9 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
   std::size_t width = 36;
   for (const Cell_law& law : laws.laws) width = std::max(width, law_text(law).size() + 2);
   text += "  " + left_aligned("Law (reference to twin indices)", width) +
-          "element     obliquity  type                 pairs  H-test  Britton\n";
+          "element     obliquity  type                 pairs  H-test  Britton  N(|H|)\n";
   bool centric_form = false;
+  bool disagree = false;
   for (std::size_t i = 0; i < laws.laws.size(); ++i) {
     const Cell_law& law = laws.laws[i];
     text += "  " + left_aligned(law_text(law), width) + left_aligned(element_text(law), 12) +
@@ -238,16 +248,26 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
       const Law_fraction& f = set->fractions[i];
       centric_form = centric_form || f.centric;
       text += right_aligned(std::to_string(f.pairs), 6) + right_aligned(optional_text(f.h_alpha, 3), 8) +
-              right_aligned(optional_text(f.britton_alpha, 3), 9);
+              right_aligned(optional_text(f.britton_alpha, 3), 9) +
+              right_aligned(optional_text(f.cumulative_alpha, 3), 8);
+      if (estimate_spread(f) > fraction_disagreement) text += "  estimates disagree";
+      disagree = disagree || estimate_spread(f) > fraction_disagreement;
     } else {
-      text += right_aligned("-", 6) + right_aligned("-", 8) + right_aligned("-", 9);
+      text += right_aligned("-", 6) + right_aligned("-", 8) + right_aligned("-", 9) +
+              right_aligned("-", 8);
     }
     text += '\n';
   }
   if (set == nullptr || !set->tested) return text;
   text += "Twin fractions from the pairs (h, Th) both measured";
   if (set->component != 0) text += " among the " + set_name(*set);
-  text += "; each assumes that law is the only one.\n";
+  text += "; each assumes that law is the only one.\nH-test: from <|H|> of the stronger half "
+          "of the pairs; N(|H|): its cumulative distribution fitted (Yeates 1997).\n";
+  if (disagree) {
+    text += "Estimates that disagree by more than " +
+            fixed_text_unsigned_zero(fraction_disagreement, 2) +
+            ": the pairs do not follow one twin of two domains (another law at work, or noise).\n";
+  }
   if (centric_form) {
     text += "Centric pairs: H-test in its centric form, no Britton estimate (its plot is "
             "straight for acentric pairs only).\n";
@@ -302,12 +322,16 @@ void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_te
       put_optional(entry, "mean_h", f.mean_h, f.h_missing);
       put_optional(entry, "h_test_alpha", f.h_alpha, f.h_missing);
       put_optional(entry, "britton_alpha", f.britton_alpha, f.britton_missing);
+      put_optional(entry, "cumulative_h_alpha", f.cumulative_alpha, f.cumulative_missing);
+      entry["estimates_disagree"] = estimate_spread(f) > fraction_disagreement;
       entry["pairs"] = f.pairs;
     } else {
       const std::string reason = "no data set could be tested";
       put_optional(entry, "mean_h", std::nullopt, reason);
       put_optional(entry, "h_test_alpha", std::nullopt, reason);
       put_optional(entry, "britton_alpha", std::nullopt, reason);
+      put_optional(entry, "cumulative_h_alpha", std::nullopt, reason);
+      entry["estimates_disagree"] = false;
       entry["pairs"] = 0;
     }
     laws.push_back(entry);

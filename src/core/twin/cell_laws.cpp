@@ -304,7 +304,43 @@ double britton_estimate(const std::vector<Pair_values>& pairs) {
   return 0.0;
 }
 
+// The twin fraction whose cumulative distribution N(|H|) = min(|H|/(1 - 2 alpha), 1) of an
+// acentric twin (Yeates 1997) lies nearest, in least squares, to the observed one at each
+// sorted |H|.
+double cumulative_h_estimate(std::vector<double> h) {
+  std::sort(h.begin(), h.end());
+  const double n = static_cast<double>(h.size());
+  double best = 0.0, best_sum = -1.0;
+  for (int step = 0; step < 200; ++step) {
+    const double alpha = step * 0.0025;
+    const double width = 1.0 - 2.0 * alpha;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+      const double observed = (static_cast<double>(i) + 0.5) / n;
+      const double model = std::min(h[i] / width, 1.0);
+      sum += (model - observed) * (model - observed);
+    }
+    if (best_sum < 0.0 || sum < best_sum) {
+      best_sum = sum;
+      best = alpha;
+    }
+  }
+  return best;
+}
+
 }  // namespace
+
+double estimate_spread(const Law_fraction& f) {
+  double low = 1.0, high = 0.0;
+  int count = 0;
+  for (const std::optional<double>& e : {f.h_alpha, f.britton_alpha, f.cumulative_alpha}) {
+    if (!e) continue;
+    low = std::min(low, *e);
+    high = std::max(high, *e);
+    ++count;
+  }
+  return count < 2 ? 0.0 : high - low;
+}
 
 Law_fraction estimate_law_fraction(const Merged_data& data, const Cell_law& law, double d_min) {
   Law_fraction result;
@@ -351,7 +387,7 @@ Law_fraction estimate_law_fraction(const Merged_data& data, const Cell_law& law,
   std::vector<Pair_values>& use = result.centric ? centric : acentric;
   result.pairs = use.size();
   if (use.size() < min_fraction_pairs) {
-    result.h_missing = result.britton_missing =
+    result.h_missing = result.britton_missing = result.cumulative_missing =
         "fewer than " + std::to_string(min_fraction_pairs) +
         " pairs of twin-related reflections both measured";
     return result;
@@ -364,7 +400,12 @@ Law_fraction estimate_law_fraction(const Merged_data& data, const Cell_law& law,
   });
   strong.resize(std::max<std::size_t>(strong.size() / 2, 1));
   double sum_h = 0.0;
-  for (const Pair_values& p : strong) sum_h += std::fabs(p.a - p.b) / (p.a + p.b);
+  std::vector<double> h_values;
+  h_values.reserve(strong.size());
+  for (const Pair_values& p : strong) {
+    h_values.push_back(std::fabs(p.a - p.b) / (p.a + p.b));
+    sum_h += h_values.back();
+  }
   const double mean_h = sum_h / static_cast<double>(strong.size());
   result.mean_h = mean_h;
   // <H> = (1 - 2 alpha) <H untwinned>; untwinned <H> is 1/2 for acentric and 2/pi for centric
@@ -374,8 +415,11 @@ Law_fraction estimate_law_fraction(const Merged_data& data, const Cell_law& law,
   if (result.centric) {
     result.britton_missing = "the Britton plot is a straight line for acentric reflections "
                              "only";
+    result.cumulative_missing = "the cumulative form N(|H|) = |H|/(1 - 2 alpha) holds for "
+                                "acentric reflections only";
   } else {
     result.britton_alpha = britton_estimate(use);
+    result.cumulative_alpha = cumulative_h_estimate(std::move(h_values));
   }
   return result;
 }

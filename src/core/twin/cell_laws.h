@@ -54,8 +54,17 @@ struct Law_fraction {
   std::optional<double> mean_h;
   std::optional<double> h_alpha;        // H-test
   std::optional<double> britton_alpha;  // Britton plot
-  std::string h_missing, britton_missing;  // why a figure is missing
+  // The cumulative distribution of |H| fitted by N(|H|) = |H|/(1 - 2 alpha) (Yeates 1997),
+  // acentric pairs only.
+  std::optional<double> cumulative_alpha;
+  std::string h_missing, britton_missing, cumulative_missing;  // why a figure is missing
 };
+
+// Estimates of one law further apart than this disagree: the pairs do not follow one twin of
+// two domains (another law at work, or a symmetry that is not the crystal's).
+inline constexpr double fraction_disagreement = 0.1;
+// The largest difference between the estimates a law has (0 with fewer than two).
+double estimate_spread(const Law_fraction& fraction);
 
 // Fewer pairs than this give no estimate.
 inline constexpr std::size_t min_fraction_pairs = 20;

@@ -160,6 +160,7 @@ struct L_sums {
   double abs_l = 0.0;
   double l2 = 0.0;
   std::size_t pairs = 0;
+  std::size_t weak = 0;
   std::array<std::size_t, cumulative_points> counts{};
 
   void add(double a, double b) {
@@ -176,6 +177,7 @@ struct L_sums {
 
   void store(Class_statistics& c) const {
     c.pairs = pairs;
+    c.weak_pairs = weak;
     if (pairs == 0) return;
     const double n = static_cast<double>(pairs);
     c.mean_abs_l = abs_l / n;
@@ -188,6 +190,9 @@ struct L_sums {
   }
 };
 
+// The second moment is corrected for the measurement errors: a measured intensity I + e with
+// <e> = 0 has <(I + e)^2> = <I^2> + sigma^2, so sum(E^4) takes sigma^2/(epsilon <I/epsilon>)^2
+// off each term.
 struct Moment_sums {
   double e2 = 0.0, e4 = 0.0, abs_e2_minus_1 = 0.0;
   std::size_t n = 0;
@@ -200,59 +205,6 @@ struct Moment_sums {
     c.mean_abs_e2_minus_1 = abs_e2_minus_1 / count;
   }
 };
-
-// Where the observed value lies from the untwinned (0) to the perfect-twin value (1).
-double twin_position(double observed, double untwinned, double perfect) {
-  return (untwinned - observed) / (untwinned - perfect);
-}
-
-void decide(Intensity_tests& t) {
-  const bool use_centric = t.centric.pairs > t.acentric.pairs;
-  const Class_statistics& c = use_centric ? t.centric : t.acentric;
-  const Expected_values& u = use_centric ? centric_untwinned : acentric_untwinned;
-  const Expected_values& p = use_centric ? centric_perfect_twin : acentric_perfect_twin;
-  const char* kind = use_centric ? "centric" : "acentric";
-  t.verdict_centric = use_centric;
-  if (c.pairs < min_verdict_pairs || !c.mean_abs_l) {
-    t.verdict = Twin_verdict::undecided;
-    t.verdict_text = "cannot tell: " + std::to_string(c.pairs) + " " + kind +
-                     " L-test pairs, fewer than " + std::to_string(min_verdict_pairs);
-    return;
-  }
-  std::string figures = "<|L|> " + fixed_text(*c.mean_abs_l, 3) + " over " +
-                        std::to_string(c.pairs) + " " + kind + " pairs (untwinned " +
-                        fixed_text(u.mean_abs_l, 3) + ", perfect twin " + fixed_text(p.mean_abs_l, 3) + ")";
-  const double l_position = twin_position(*c.mean_abs_l, u.mean_abs_l, p.mean_abs_l);
-  std::optional<double> m_position;
-  if (c.second_moment) {
-    m_position = twin_position(*c.second_moment, u.second_moment, p.second_moment);
-    figures += "; <I^2>/<I>^2 " + fixed_text(*c.second_moment, 3) + " (untwinned " +
-               fixed_text(u.second_moment, 2) + ", perfect twin " + fixed_text(p.second_moment, 2) + ")";
-  }
-  if (l_position >= 0.4 && (!m_position || *m_position >= 0.2)) {
-    t.verdict = Twin_verdict::twinned;
-    t.verdict_text = "twinning likely: " + figures;
-    // Two centric intensities summed by a twin are distributed as one acentric intensity.
-    if (use_centric) {
-      t.verdict_text += "; centric reflections of a twin look like acentric ones, as do those of "
-                        "a structure that is not centrosymmetric after all";
-    }
-  } else if (l_position < 0.25 && (!m_position || *m_position < 0.5)) {
-    t.verdict = Twin_verdict::untwinned;
-    t.verdict_text = "consistent with an untwinned crystal: " + figures;
-  } else {
-    t.verdict = Twin_verdict::undecided;
-    std::string why;
-    if (l_position >= 0.4) {
-      why = "the L-test points to twinning, the second moment does not";
-    } else if (l_position < 0.25) {
-      why = "the second moment is low, the L-test is not";
-    } else {
-      why = "<|L|> lies between the untwinned and perfect-twin values";
-    }
-    t.verdict_text = "cannot tell: " + why + ": " + figures;
-  }
-}
 
 }  // namespace
 
@@ -287,9 +239,10 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
       --kept;
     }
     // A data set weak throughout is used whole: the tests say what they can.
-    if (kept == 1 && shells.size() > 1 && with_sigma[0] > 0 &&
+    if (kept == 1 && with_sigma[0] > 0 &&
         sum_i_over_sigma[0] / static_cast<double>(with_sigma[0]) < weak_shell_i_over_sigma) {
       kept = shells.size();
+      t.weak_throughout = true;
     }
     t.shells = shells.size();
     t.shells_dropped = shells.size() - kept;
@@ -318,6 +271,24 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
     t.moments_missing = "no cell: the moments need intensities normalised by resolution";
   }
 
+  {
+    double sum = 0.0, used_sum = 0.0;
+    std::size_t count = 0, used_count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(r[i].sigma > 0.0)) continue;
+      sum += r[i].intensity / r[i].sigma;
+      ++count;
+      if (!used[i]) continue;
+      used_sum += r[i].intensity / r[i].sigma;
+      ++used_count;
+    }
+    // Without sigmas nothing says the data are weak.
+    t.mean_i_over_sigma = count > 0 ? sum / static_cast<double>(count) : 1e9;
+    t.used_mean_i_over_sigma = used_count > 0 ? used_sum / static_cast<double>(used_count) : 1e9;
+    if (!data.has_resolution && count > 0 && t.mean_i_over_sigma < weak_shell_i_over_sigma)
+      t.weak_throughout = true;
+  }
+
   // Moments.
   if (data.has_resolution) {
     Moment_sums acentric, centric;
@@ -326,9 +297,10 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
       const double mean = normaliser[i];
       if (!(mean > 0.0)) continue;
       const double e2 = r[i].intensity / r[i].epsilon / mean;
+      const double e2_sigma = r[i].sigma / r[i].epsilon / mean;
       Moment_sums& m = r[i].centric ? centric : acentric;
       m.e2 += e2;
-      m.e4 += e2 * e2;
+      m.e4 += e2 * e2 - e2_sigma * e2_sigma;
       m.abs_e2_minus_1 += std::fabs(e2 - 1.0);
       ++m.n;
     }
@@ -352,6 +324,22 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
     return std::max(r[i].intensity, 0.0) / r[i].epsilon / scale;
   };
   const auto usable = [](double a, double b) { return a >= 0.0 && b >= 0.0 && a + b > 0.0; };
+  // The pair's summed intensity over its sigma at or above the cut; a pair without sigmas
+  // passes.
+  const auto strong = [&](std::size_t i, std::size_t j) {
+    const double sigma = std::sqrt(r[i].sigma * r[i].sigma + r[j].sigma * r[j].sigma);
+    return !(sigma > 0.0) || r[i].intensity + r[j].intensity >= pair_min_i_over_sigma * sigma;
+  };
+  const auto add_pair = [&](std::size_t i, std::size_t j) {
+    const double a = value(i), b = value(j);
+    if (!usable(a, b)) return;
+    L_sums& sums = r[i].centric ? centric : acentric;
+    if (strong(i, j)) {
+      sums.add(a, b);
+    } else {
+      ++sums.weak;
+    }
+  };
   const std::array<std::array<int32_t, 3>, 3> steps{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}};
   for (std::size_t i = 0; i < n; ++i) {
     if (!used[i]) continue;
@@ -383,20 +371,19 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
         }
         continue;
       }
-      const double a = value(i), b = value(j);
-      if (usable(a, b)) (r[i].centric ? centric : acentric).add(a, b);
+      add_pair(i, j);
     }
   }
   std::sort(canonical_pairs.begin(), canonical_pairs.end());
   canonical_pairs.erase(std::unique(canonical_pairs.begin(), canonical_pairs.end()),
                         canonical_pairs.end());
   for (const uint64_t pair : canonical_pairs) {
-    const std::size_t i = pair >> 32, j = pair & 0xffffffffu;
-    const double a = value(i), b = value(j);
-    if (usable(a, b)) (r[i].centric ? centric : acentric).add(a, b);
+    add_pair(pair >> 32, pair & 0xffffffffu);
   }
   acentric.store(t.acentric);
   centric.store(t.centric);
-  decide(t);
+  t.call = call_twinning(t);
+  t.verdict = t.call.verdict;
+  t.verdict_centric = t.call.centric;
   return t;
 }

@@ -13,6 +13,7 @@
 
 #include "crystal/unit_cell.h"
 #include "crystal/reflection_symmetry.h"
+#include "twin/twin_call.h"
 
 // One measured line: indices, intensity and its standard uncertainty.
 struct Observation {
@@ -84,12 +85,11 @@ double expected_cumulative_l(double abs_l, bool centric, bool perfect_twin);
 struct Class_statistics {
   std::size_t reflections = 0;  // used for the moments (within the resolution used)
   std::size_t pairs = 0;        // L-test pairs
+  std::size_t weak_pairs = 0;   // pairs left out: their summed I/sigma below pair_min_i_over_sigma
   std::optional<double> mean_abs_l, mean_l2;
   std::optional<double> second_moment, mean_abs_e2_minus_1;
   std::array<double, cumulative_points> cumulative_l{};  // valid when pairs > 0
 };
-
-enum class Twin_verdict { untwinned, twinned, undecided };
 
 struct Intensity_tests {
   Class_statistics acentric, centric;
@@ -98,10 +98,16 @@ struct Intensity_tests {
   double d_max = 0.0;
   std::size_t shells = 0;          // shells for the weak-data cut (0 without a cell)
   std::size_t shells_dropped = 0;  // high-resolution shells left out as weak
+  // Every shell has a mean I/sigma below weak_shell_i_over_sigma: the data are used whole.
+  bool weak_throughout = false;
+  // Mean I/sigma of the merged reflections with a sigma above zero: all of them, and those the
+  // tests used (within d_min).
+  double mean_i_over_sigma = 0.0;
+  double used_mean_i_over_sigma = 0.0;
   std::string moments_missing;     // why no moments (no cell), empty when they were formed
-  Twin_verdict verdict = Twin_verdict::undecided;
-  std::string verdict_text;  // the verdict line with the figures it rests on
-  bool verdict_centric = false;  // the class the verdict rests on
+  Twin_call call;                  // the verdict and, where it cannot tell, why
+  Twin_verdict verdict = Twin_verdict::undecided;  // call.verdict
+  bool verdict_centric = false;                    // call.centric: the class it rests on
 };
 
 // Each intensity is normalised by the mean I/epsilon of this many reflections nearest to it in
@@ -111,6 +117,12 @@ inline constexpr std::size_t normalisation_window = 100;
 inline constexpr double weak_shell_i_over_sigma = 3.0;
 // Fewer reflections than this in a class give no moments.
 inline constexpr std::size_t min_moment_reflections = 20;
+// An L-test pair counts when the sum of its two intensities has I/sigma at or above this: the
+// ratio L of a pair is independent of its sum for untwinned crystals and perfect twins alike
+// (both intensities follow the same gamma distribution), so the cut biases <|L|> in neither,
+// while it leaves out the pairs whose ratio is mostly noise (Padilla & Yeates 2003 show how
+// measurement errors raise <|L|> towards the untwinned value).
+inline constexpr double pair_min_i_over_sigma = 3.0;
 // Fewer L-test pairs than this in a class decide nothing.
 inline constexpr std::size_t min_verdict_pairs = 50;
 

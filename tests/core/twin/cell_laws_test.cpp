@@ -99,7 +99,8 @@ TEST(CellLaws, SyntheticTwinsGiveTheirLawsAndFractions) {
     bool merohedral;
     Twin_verdict verdict;
   };
-  // Fractions within 0.03 of the true one for the two-domain twins (H-test and Britton).
+  // Fractions within 0.03 of the true one for the two-domain twins (H-test, Britton and the
+  // cumulative distribution of H).
   const Case cases[] = {
       {"tetragonal", 1, true, Twin_verdict::twinned},
       {"monoclinic", 1, false, Twin_verdict::twinned},
@@ -116,7 +117,7 @@ TEST(CellLaws, SyntheticTwinsGiveTheirLawsAndFractions) {
     const Reciprocal_metric metric = reciprocal_metric(recipe.cell).metric;
     const Merged_data data = merge_observations(make_twinned_data(recipe), symmetry, &metric);
     const Intensity_tests tests = run_intensity_tests(data);
-    EXPECT_EQ(tests.verdict, c.verdict) << tests.verdict_text;
+    EXPECT_EQ(tests.verdict, c.verdict) << static_cast<int>(tests.call.cause);
     const Cell_laws found = find_cell_laws(recipe.cell, 'P', symmetry, default_max_obliquity);
     ASSERT_EQ(found.laws.size(), c.laws);
     std::vector<Law_fraction> fractions;
@@ -136,6 +137,8 @@ TEST(CellLaws, SyntheticTwinsGiveTheirLawsAndFractions) {
         if (!f.centric) {
           ASSERT_TRUE(f.britton_alpha);
           EXPECT_NEAR(*f.britton_alpha, domain.fraction, 0.03);
+          ASSERT_TRUE(f.cumulative_alpha);
+          EXPECT_NEAR(*f.cumulative_alpha, domain.fraction, 0.03);
         }
       } else {
         // Three domains: each law's two-domain estimate is biased by the other law, but the

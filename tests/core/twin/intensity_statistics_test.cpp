@@ -56,7 +56,7 @@ TEST(IntensityStatistics, FiguresMeetTheirExpectations) {
                   expected_cumulative_l(x, c.centric, c.fraction == 0.5), 0.03)
           << "|L| = " << x;
     }
-    EXPECT_EQ(t.verdict, c.verdict) << t.verdict_text;
+    EXPECT_EQ(t.verdict, c.verdict) << static_cast<int>(t.call.cause);
     EXPECT_EQ(t.verdict_centric, c.centric);
   }
 }
