@@ -59,7 +59,7 @@ void set_dispersion(Model_structure& model) {
     const gemmi::SmallStructure::AtomType* type = st.get_atom_type(site.type_symbol);
     if (type == nullptr) {
       for (const auto& candidate : st.atom_types)
-        if (candidate.element == site.element) type = &candidate;
+        if (candidate.element.elem == site.element.elem) type = &candidate;
     }
     if (type == nullptr || !std::isfinite(type->dispersion_real) ||
         !std::isfinite(type->dispersion_imag)) {
@@ -192,7 +192,8 @@ Model_read_result model_data_from_observations(const Model_structure& model,
       ++result.rows_left_out;
       continue;
     }
-    data.reflections.push_back({hkl, o.intensity, o.sigma, 0.0});
+    data.reflections.push_back(
+        {hkl, static_cast<double>(o.intensity), static_cast<double>(o.sigma), 0.0});
     indices.push_back(hkl);
   }
   if (data.reflections.empty()) {
