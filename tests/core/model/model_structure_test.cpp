@@ -20,32 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool have_cctbx() {
-  return std::system("/usr/bin/python3 -c 'import cctbx, iotbx.cif' >/dev/null 2>&1") == 0;
-}
-
-const fs::path cctbx_script =
-    fs::path(DRAVELKORN_SOURCE_DIR) / "tests" / "core" / "model" / "cctbx_f_squared.py";
-
-// F^2 by cctbx for the indices, in their order.
-std::vector<double> cctbx_f_squared(const fs::path& cif, const std::vector<Miller_indices>& hkl,
-                                    const Temp_dir& dir) {
-  std::string indices;
-  for (const Miller_indices& m : hkl)
-    indices += std::to_string(m.h) + " " + std::to_string(m.k) + " " + std::to_string(m.l) + "\n";
-  const fs::path in = dir.write("indices.txt", indices);
-  const fs::path out = dir.path() / "cctbx.txt";
-  const std::string command = "/usr/bin/python3 '" + cctbx_script.string() + "' '" +
-                              cif.string() + "' '" + in.string() + "' '" + out.string() + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  std::vector<double> result;
-  std::istringstream lines(read_file(out));
-  int h = 0, k = 0, l = 0;
-  double f2 = 0.0;
-  while (lines >> h >> k >> l >> f2) result.push_back(f2);
-  return result;
-}
-
 // The published model of the non-merohedral twin with the indices of its HKLF 4 data:
 // F^2 as cctbx computes it from the same CIF, reflection by reflection.
 TEST(ModelStructure, BruceModelAgreesWithCctbx) {
@@ -70,10 +44,9 @@ TEST(ModelStructure, BruceModelAgreesWithCctbx) {
   EXPECT_DOUBLE_EQ(first.sigma, 1159.78f);
 
   if (!have_cctbx()) GTEST_SKIP() << "python3-cctbx not installed";
-  Temp_dir dir;
   std::vector<Miller_indices> indices;
   for (const Model_reflection& r : data.data.reflections) indices.push_back(r.hkl);
-  const std::vector<double> reference = cctbx_f_squared(cif, indices, dir);
+  const std::vector<double> reference = cctbx_f_squared(cif, indices);
   ASSERT_EQ(reference.size(), indices.size());
   double largest = 0.0;
   for (double f2 : reference) largest = std::max(largest, f2);
