@@ -63,6 +63,7 @@ uint64_t mixed(uint64_t x) {
 }
 
 bool fits_16_bits(int32_t value) { return value >= -32768 && value <= 32767; }
+bool fits_8_bits(int32_t value) { return value >= -128 && value <= 127; }
 
 class Keys {
  public:
@@ -81,7 +82,12 @@ class Keys {
     for (const Reflection_list* m = main.next_overlap; m != nullptr; m = m->next_overlap) {
       add(*m);
     }
-    std::sort(members_.begin(), members_.end());
+    // Mostly one or two lines: an insertion sort.
+    for (std::size_t i = 1; i < members_.size(); ++i) {
+      for (std::size_t j = i; j > 0 && members_[j] < members_[j - 1]; --j) {
+        std::swap(members_[j], members_[j - 1]);
+      }
+    }
     return members_;
   }
 
@@ -96,6 +102,20 @@ class Keys {
                uint64_t{static_cast<uint16_t>(m.indices.l)};
       }
     }
+    // The usual group, two lines of components below 16 with indices of -128 to 127: exact in
+    // 56 bits.
+    if (all.size() == 2) {
+      const auto packed = [](const Member& m) {
+        return uint64_t{m.label} << 24 | uint64_t{static_cast<uint8_t>(m.indices.h)} << 16 |
+               uint64_t{static_cast<uint8_t>(m.indices.k)} << 8 |
+               uint64_t{static_cast<uint8_t>(m.indices.l)};
+      };
+      const auto small = [](const Member& m) {
+        return m.label < 16 && fits_8_bits(m.indices.h) && fits_8_bits(m.indices.k) &&
+               fits_8_bits(m.indices.l);
+      };
+      if (small(all[0]) && small(all[1])) return group_bit | packed(all[0]) << 28 | packed(all[1]);
+    }
     uint64_t hash = all.size();
     for (const Member& m : all) {
       hash = mixed(hash + m.label);
@@ -109,9 +129,12 @@ class Keys {
   // Whether two observations are equivalent (needed only for hashed keys); with `friedel`,
   // whether b is equivalent to a's Friedel mate.
   bool equivalent(const Reflection_list& a, const Reflection_list& b, bool friedel = false) {
-    other_ = members(a, friedel);
-    return members(b, false) == other_;
+    hold(a, friedel);
+    return equivalent_to_held(b);
   }
+  // The same in two steps, for many b against one a.
+  void hold(const Reflection_list& a, bool friedel = false) { other_ = members(a, friedel); }
+  bool equivalent_to_held(const Reflection_list& b) { return members(b, false) == other_; }
 
  private:
   Canonical_reduction reduction_;
@@ -120,6 +143,19 @@ class Keys {
 };
 
 Reflection_list& node_of(const Entry& entry) { return *node_in_slot(entry.slot); }
+
+// The sorted entries meet their nodes in no order: a walk over them asks early for the node a
+// few entries on, so that it does not wait for each in turn (a prefetch never faults).
+constexpr std::size_t prefetch_distance = 16;
+void prefetch_node(const std::vector<Entry>& entries, std::size_t i) {
+  if (i >= entries.size()) return;
+  // The list lies in the pool in the order of its walk: a group's members follow its main
+  // node.
+  const char* node = reinterpret_cast<const char*>(node_in_slot(entries[i].slot));
+  __builtin_prefetch(node);
+  __builtin_prefetch(node + sizeof(Reflection_list) - 1);
+  __builtin_prefetch(node + 2 * sizeof(Reflection_list) - 1);
+}
 
 // Unlinks a main node and frees it with its members.
 void remove_observation(Reflection_list*& head, Reflection_list& node, int32_t& count) {
@@ -230,6 +266,7 @@ class Merger {
   };
   void read_observations();
   void sort_into_sets();
+  uint32_t split_off(const Set& set);
   void load(const Set& set, std::vector<Observation>& observations) const;
   void prepare_sample();
   void reject_in_sample();
@@ -264,11 +301,8 @@ class Merger {
 };
 
 Merge_block& Merger::block_of(const Entry& entry) {
-  if ((entry.key & hashed_bit) == 0) {
-    const uint32_t label = static_cast<uint32_t>(entry.key >> 48);
-    return singles_[label];
-  }
   if ((entry.key & group_bit) != 0) return result_.groups;
+  if ((entry.key & hashed_bit) == 0) return singles_[static_cast<uint32_t>(entry.key >> 48)];
   return singles_[component_label(node_of(entry).component)];
 }
 
@@ -310,27 +344,31 @@ void Merger::sort_into_sets() {
   while (start < entries_.size()) {
     std::size_t end = start + 1;
     while (end < entries_.size() && entries_[end].key == entries_[start].key) ++end;
-    // A hashed key: the observations equivalent to the first come first, in file order; the
-    // others (a collision) form sets of their own.
-    std::size_t from = start;
-    while (from < end) {
-      std::size_t to = end;
-      if ((entries_[from].key & hashed_bit) != 0) {
-        const Reflection_list& first = node_of(entries_[from]);
-        to = static_cast<std::size_t>(
-            std::stable_partition(entries_.begin() + static_cast<std::ptrdiff_t>(from) + 1,
-                                  entries_.begin() + static_cast<std::ptrdiff_t>(end),
-                                  [&](const Entry& e) {
-                                    return keys_.equivalent(first, node_of(e));
-                                  }) -
-            entries_.begin());
-      }
-      entries_[from].first = 1;
-      sets_.push_back({static_cast<uint32_t>(from), static_cast<uint32_t>(to)});
-      from = to;
-    }
+    entries_[start].first = 1;
+    sets_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end)});
     start = end;
   }
+}
+
+// A hashed key is checked against the set's first observation when the set is merged, where
+// its nodes are read anyway: the observations equivalent to the first come first, in file
+// order, and the others (a collision) form a set of their own, which is split off. Gives the
+// end of the part that starts the set.
+uint32_t Merger::split_off(const Set& set) {
+  if ((entries_[set.start].key & hashed_bit) == 0 || set.end - set.start < 2) return set.end;
+  keys_.hold(node_of(entries_[set.start]));
+  const auto held = [&](const Entry& e) { return keys_.equivalent_to_held(node_of(e)); };
+  // Mostly all of them are: only a collision needs the partition.
+  std::size_t to = set.start + 1;
+  while (to < set.end && held(entries_[to])) ++to;
+  if (to < set.end) {
+    to = static_cast<std::size_t>(
+        std::stable_partition(entries_.begin() + static_cast<std::ptrdiff_t>(to),
+                              entries_.begin() + static_cast<std::ptrdiff_t>(set.end), held) -
+        entries_.begin());
+    entries_[to].first = 1;
+  }
+  return static_cast<uint32_t>(to);
 }
 
 void Merger::load(const Set& set, std::vector<Observation>& observations) const {
@@ -416,10 +454,10 @@ void Merger::reject_outliers(Observation* observations, std::size_t n, const Set
 }
 
 // The sample: every set of two or more observations, or every m-th one for large data, about
-// 40000 observations in all; bins of about equal numbers of observations by the weighted mean
+// 30000 observations in all; bins of about equal numbers of observations by the weighted mean
 // intensity of the set (with the sigmas as read, so that the bins stay while the model moves).
 void Merger::prepare_sample() {
-  constexpr std::size_t sample_observations = 40000;
+  constexpr std::size_t sample_observations = 30000;
   std::size_t candidates = 0;
   for (const Set& set : sets_) {
     if (set.end - set.start >= 2) candidates += set.end - set.start;
@@ -430,6 +468,7 @@ void Merger::prepare_sample() {
   for (const Set& set : sets_) {
     if (set.end - set.start < 2) continue;
     if (seen++ % stride != 0) continue;
+    if (split_off(set) != set.end) continue;  // a collision: left out of the sample
     load(set, observations_);
     const Weighted_mean mean = weighted_mean(observations_.data(), observations_.size(), {});
     if (!mean.defined) continue;
@@ -546,7 +585,7 @@ void Merger::fit_error_model() {
     float ignored = 1.0f;
     double f1 = best_k_and_misfit(static_cast<float>(x1), ignored);
     double f2 = best_k_and_misfit(static_cast<float>(x2), ignored);
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 10; ++i) {
       if (f1 < f2) {
         b = x2;
         x2 = x1;
@@ -575,7 +614,12 @@ void Merger::fit_error_model() {
     for (std::size_t i = 0; i < sample_.size(); ++i) now[i] = sample_[i].rejected;
     if (round > 0 && now == previous) break;
     previous = std::move(now);
-    model_ = fit();
+    const Error_model next = fit();
+    // A model that moves by less than the fit can tell stays.
+    const bool stays = std::fabs(next.k - model_.k) < 1e-3f * model_.k &&
+                       std::fabs(next.g - model_.g) < 1e-4f;
+    model_ = next;
+    if (stays) break;
   }
   result_.model_fitted = true;
 }
@@ -589,8 +633,7 @@ void Merger::merge_set(const Set& set) {
   // carries the smallest component of the group where one does.
   std::size_t keeper = n;
   bool keeper_closes_with_reference = false;
-  const bool groups = (entries_[set.start].key & hashed_bit) != 0 &&
-                      (entries_[set.start].key & group_bit) != 0;
+  const bool groups = (entries_[set.start].key & group_bit) != 0;
   for (std::size_t i = 0; i < n; ++i) {
     Reflection_list& node = node_of(entries_[set.start + i]);
     node.min_h = removed;
@@ -687,10 +730,18 @@ Hklf5_merge_result Merger::run() {
     }
   }
   std::vector<Observation>().swap(sample_);
-  for (const Set& set : sets_) {
-    load(set, observations_);
-    reject_outliers(observations_.data(), observations_.size(), &set);
-    merge_set(set);
+  std::size_t prefetched = 0;
+  for (const Set& whole : sets_) {
+    for (prefetched = std::max<std::size_t>(prefetched, whole.start + prefetch_distance);
+         prefetched < whole.end + prefetch_distance; ++prefetched) {
+      prefetch_node(entries_, prefetched);
+    }
+    for (Set set = whole; set.start < whole.end; set = {set.end, whole.end}) {
+      set.end = split_off(set);
+      load(set, observations_);
+      reject_outliers(observations_.data(), observations_.size(), &set);
+      merge_set(set);
+    }
   }
   write_back();
   std::sort(result_.rejected.begin(), result_.rejected.end(),
