@@ -292,7 +292,8 @@ void add_twin_individuals(Cif_request& cif, const Twin_analysis& twins) {
 int run_quality(const Quality_options& options) {
   const Symmetry_choice symmetry = choose_symmetry(
       options.point_group.empty() ? std::nullopt : std::optional{options.point_group},
-      options.space_group, true);
+      space_group_with_ins(options.space_group, options.ins_file), true);
+  warn_of_other_ins_space_group(symmetry, options.space_group, options.ins_file);
   const Space_group* group = symmetry.space_group ? &*symmetry.space_group : nullptr;
   const int32_t point_group = symmetry.point_group;
   if (options.shells < 1) fail_usage("--shells: the number of shells must be at least 1");

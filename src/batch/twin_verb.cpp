@@ -567,7 +567,8 @@ Twinning_choice twinning_choice(const Twin_options& options) {
   Twinning_choice choice;
   const Symmetry_choice symmetry = choose_symmetry(
       options.point_group_given ? std::optional{options.point_group} : std::nullopt,
-      options.space_group, false);
+      space_group_with_ins(options.space_group, options.ins_file), false);
+  warn_of_other_ins_space_group(symmetry, options.space_group, options.ins_file);
   choice.point_group = symmetry.point_group;
   if (symmetry.space_group) {
     const Space_group& group = *symmetry.space_group;

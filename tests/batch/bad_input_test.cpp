@@ -515,3 +515,35 @@ TEST(BadInput, SavesThatWouldNotReadBackAreRefused) {
   EXPECT_EQ(scaled.status, 0) << scaled.err;
   EXPECT_NE(scaled.err.find("scaled by"), std::string::npos);
 }
+
+// A file size limit (ulimit -f) below the output's size: the save fails with the reason
+// (status 2), the old file stays and nothing else is left; before, SIGXFSZ ended the program
+// without a word.
+TEST(BadInput, AFileSizeLimitFailsTheSaveWithAMessage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX resource limits";
+#else
+  Temp_dir dir;
+  std::string example = read_file(examples / "twin_2fold.hkl");
+  example.erase(example.rfind("   0   0   0"));  // the closing line: repeated, the lines go on
+  std::string big;
+  while (big.size() < (1u << 20)) big += example;
+  dir.write("big.hkl", big);
+  dir.write("out.hkl", "the old file\n");
+  for (const char* output : {"out.hkl", "- > piped.hkl"}) {
+    SCOPED_TRACE(output);
+    const Shell_run run =
+        run_shell(dir.path(), std::string("--version > /dev/null; ulimit -f 100; '") +
+                                  DRAVELKORN_BINARY + "' edit big.hkl -o " + output);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(read_file(dir.path() / "out.hkl") == "the old file\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"big.hkl", "out.hkl", "piped.hkl"}));
+#endif
+}
