@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/batch.h"
-#include "batch/overlap_twin_report.h"
+#include "batch/overlap_twin_options.h"
 #include "components/overlap_twin.h"
 #include "model/model_fcf.h"
 #include "report/model_search_report.h"
