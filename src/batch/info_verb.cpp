@@ -15,6 +15,7 @@ struct Info_options {
   bool json = false;
   bool strict = false;
   int32_t hklf = 0;
+  Overload_options overloads;
 };
 
 std::string label_list(const std::vector<uint32_t>& labels) {
@@ -97,7 +98,10 @@ std::string label_runs(const std::vector<uint32_t>& labels) {
 }
 
 int run_info(const Info_options& options) {
-  const Data_set data = load_reflections(options.file_name, options.strict);
+  Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
+  // Counted, not taken out: info describes the file as it is.
+  const Overload_report overloads = data.set_aside_overloads(options.overloads.marker, false);
+  data.sort();
   const File_form form = form_of(data, options.hklf);
   const Dataset_summary summary = summarize_dataset(data.head());
   const std::vector<uint32_t> labels = labels_in_use(data.head());
@@ -134,6 +138,7 @@ int run_info(const Info_options& options) {
     document["index_range"] = {{"h", {summary.h.low, summary.h.high}},
                                {"k", {summary.k.low, summary.k.high}},
                                {"l", {summary.l.low, summary.l.high}}};
+    document["overloads"] = overload_json(overloads, true);
     document["reading"] = reading_json(data.read_end());
     print_json(document);
     return exit_success;
@@ -163,6 +168,7 @@ int run_info(const Info_options& options) {
   text += "h range: " + range_text(summary.h);
   text += "k range: " + range_text(summary.k);
   text += "l range: " + range_text(summary.l);
+  if (overloads.reflections > 0) text += "Overloads: " + overload_text(overloads) + '\n';
   text += "Reading: " + reading_account(data.read_end()) + '\n';
   write_standard_output(text);
   return exit_success;
@@ -174,5 +180,7 @@ Verb_action define_info_verb(CLI::App& app) {
   auto options = std::make_shared<Info_options>();
   add_reflection_file_argument(app, options->file_name);
   add_report_flags(app, options->json, options->strict, options->hklf);
+  app.add_option("--overload", options->overloads.marker,
+                 "intensity at or above which a line is an overload (default 999999)");
   return [options] { return run_info(*options); };
 }

@@ -37,6 +37,7 @@ struct Quality_options {
   bool strict = false;
   int32_t hklf = 0;
   bool per_batch = false;
+  Overload_options overloads;
 };
 
 // A figure with the given decimals, "-" when it is undefined.
@@ -321,7 +322,8 @@ int run_quality(const Quality_options& options) {
   double wavelength = options.wavelength > 0.0 ? options.wavelength : chosen.wavelength;
   const std::string wavelength_source = options.wavelength > 0.0 ? "--wavelength" : chosen.source;
 
-  Data_set data = load_reflections(options.file_name, options.strict);
+  Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
+  const Overload_report overloads = set_aside_overloads(data, options.overloads, options.file_name);
   const File_form form = form_of(data, options.hklf);
   if (options.per_batch && !form.batches()) {
     fail_usage("--per-batch: the file is read as HKLF 5, its labels are twin components (their "
@@ -332,6 +334,7 @@ int run_quality(const Quality_options& options) {
   Twin_analysis twins;
   const bool twin_items = !options.cif_file.empty() && !form.batches();
   if (twin_items) twins = analyse_twins(data.head(), point_group, {});
+  data.sort();  // the order the menu starts with, which the sums below follow
   // Equivalence as the point group command makes it: the single reflections reduced to their
   // canonical triples, then the list sorted so that equivalents are neighbours.
   data.choose_point_group(point_group);
@@ -407,6 +410,7 @@ int run_quality(const Quality_options& options) {
       document["d_min_cut_off"] = nullptr;
     }
     document["beyond_cut_off"] = report.beyond_cut_off;
+    document["overloads"] = overload_json(overloads, options.overloads.keep);
     nlohmann::ordered_json shells = nlohmann::ordered_json::array();
     for (const Resolution_shell& shell : report.shells) {
       nlohmann::ordered_json object = {
@@ -494,6 +498,11 @@ int run_quality(const Quality_options& options) {
             std::to_string(report.beyond_cut_off) +
             " single reflections and overlap groups beyond it left out\n";
   }
+  if (overloads.reflections > 0) {
+    text += "Overloads: " + overload_text(overloads) +
+            (options.overloads.keep ? "; kept in every figure (--keep-overloads)\n"
+                                    : "; left out of every figure\n");
+  }
   text += "Completeness: unique reflections observed over those possible between the shell's"
           " limits, under " + symbol;
   text += report.anomalous ? " with Friedel mates apart (the point group has no inversion):"
@@ -567,6 +576,7 @@ Verb_action define_quality_verb(CLI::App& app) {
   app.add_option("--cif", options->cif_file,
                  "write the figures as CIF data items (Rint, measured fractions, shells)");
   add_report_flags(app, options->json, options->strict, options->hklf);
+  add_overload_options(app, options->overloads);
   app.add_flag("--per-batch", options->per_batch,
                "HKLF 4: a table per batch besides the one merged across batches");
   return [options] {
