@@ -33,9 +33,24 @@ std::string element_text(const Cell_law& law) {
 }
 
 std::string set_name(const Data_set_tests& set) {
+  if (set.overlap_groups) {
+    return "overlap groups at the indices of component " + std::to_string(set.component);
+  }
   return set.component == 0 ? "all lines"
                             : "single reflections of component " + std::to_string(set.component);
 }
+
+// pairs, H-test, Britton and N(|H|) of a law, and the flag where they disagree.
+std::string fraction_columns(const Law_fraction& f) {
+  std::string text = right_aligned(std::to_string(f.pairs), 6) +
+                     right_aligned(optional_text(f.h_alpha, 3), 8) +
+                     right_aligned(optional_text(f.britton_alpha, 3), 9) +
+                     right_aligned(optional_text(f.cumulative_alpha, 3), 8);
+  if (estimate_spread(f) > fraction_disagreement) text += "  estimates disagree";
+  return text;
+}
+
+void put_fraction(nlohmann::ordered_json& entry, const Law_fraction& f);
 
 void append_statistics(std::string& text, const Data_set_tests& set) {
   const Intensity_tests& t = set.tests;
@@ -138,6 +153,7 @@ nlohmann::ordered_json set_json(const Data_set_tests& set) {
   nlohmann::ordered_json object;
   if (set.component != 0) object["component"] = set.component;
   object["data"] = set_name(set);
+  if (set.overlap_groups) object["overlap_groups"] = true;
   object["lines"] = set.lines;
   object["merged_lines"] = set.merged_lines;
   object["absent_lines"] = set.absent_lines;
@@ -175,6 +191,16 @@ nlohmann::ordered_json set_json(const Data_set_tests& set) {
   return object;
 }
 
+void put_fraction(nlohmann::ordered_json& entry, const Law_fraction& f) {
+  entry["form"] = f.centric ? "centric" : "acentric";
+  put_optional(entry, "mean_h", f.mean_h, f.h_missing);
+  put_optional(entry, "h_test_alpha", f.h_alpha, f.h_missing);
+  put_optional(entry, "britton_alpha", f.britton_alpha, f.britton_missing);
+  put_optional(entry, "cumulative_h_alpha", f.cumulative_alpha, f.cumulative_missing);
+  entry["estimates_disagree"] = estimate_spread(f) > fraction_disagreement;
+  entry["pairs"] = f.pairs;
+}
+
 }  // namespace
 
 std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_report_context& c) {
@@ -186,7 +212,7 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
   }
   std::string untested;
   for (const Data_set_tests& set : tests.sets) {
-    if (!set.tested && set.component != 0) {
+    if (!set.tested && set.component != 0 && !set.overlap_groups) {
       untested += (untested.empty() ? "" : ", ") + std::string("component ") +
                   std::to_string(set.component) + ": " + std::to_string(set.unique);
       continue;
@@ -195,6 +221,11 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
     if (set.component == 0) {
       text += "Intensity statistics of all " + std::to_string(set.lines) +
               " lines (HKLF 4: labels are batches, not twin components), ";
+    } else if (set.overlap_groups) {
+      text += "Intensity statistics of the " + std::to_string(set.lines) +
+              " overlap groups with a line of component " + std::to_string(set.component) +
+              ", each at that line's indices with the group's intensity (the twinned "
+              "intensities, as in HKLF 4), ";
     } else {
       text += "Intensity statistics of the " + std::to_string(set.lines) +
               " single reflections of component " + std::to_string(set.component) + ", ";
@@ -214,6 +245,19 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
   if (!untested.empty()) {
     text += "Too few single reflections for intensity statistics (" +
             std::to_string(min_component_reflections) + " unique needed): " + untested + '\n';
+  }
+  if (!tests.file_law_fractions.empty()) {
+    text += "\nTwin fractions of the file's laws, from the pairs of overlap groups at h and Th "
+            "(indices of component " +
+            std::to_string(tests.sets.back().component) +
+            "), whose intensities are J(h) and J(Th):\n";
+    text += "  Component  Law                     pairs  H-test  Britton  N(|H|)\n";
+    for (const File_law_fraction& f : tests.file_law_fractions) {
+      std::string law;
+      for (std::size_t i = 0; i < 9; ++i) law += (i > 0 ? " " : "") + std::to_string(f.law[i]);
+      text += "  " + left_aligned(std::to_string(f.component), 11) + left_aligned(law, 22) +
+              fraction_columns(f.fraction) + '\n';
+    }
   }
   text += '\n';
   if (!tests.laws) {
@@ -247,10 +291,7 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
     if (set != nullptr && set->tested && i < set->fractions.size()) {
       const Law_fraction& f = set->fractions[i];
       centric_form = centric_form || f.centric;
-      text += right_aligned(std::to_string(f.pairs), 6) + right_aligned(optional_text(f.h_alpha, 3), 8) +
-              right_aligned(optional_text(f.britton_alpha, 3), 9) +
-              right_aligned(optional_text(f.cumulative_alpha, 3), 8);
-      if (estimate_spread(f) > fraction_disagreement) text += "  estimates disagree";
+      text += fraction_columns(f);
       disagree = disagree || estimate_spread(f) > fraction_disagreement;
     } else {
       text += right_aligned("-", 6) + right_aligned("-", 8) + right_aligned("-", 9) +
@@ -297,6 +338,17 @@ void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_te
     intensity["components"] = components;
   }
   document["intensity_tests"] = intensity;
+  if (tests.hklf5) {
+    nlohmann::ordered_json file_laws = nlohmann::ordered_json::array();
+    for (const File_law_fraction& f : tests.file_law_fractions) {
+      nlohmann::ordered_json entry;
+      entry["component"] = f.component;
+      entry["law"] = f.law;
+      put_fraction(entry, f.fraction);
+      file_laws.push_back(entry);
+    }
+    document["file_law_fractions"] = file_laws;
+  }
 
   if (!tests.laws || !tests.laws->ok()) {
     put_undefined(document, {"cell_laws"},
@@ -317,14 +369,7 @@ void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_te
     entry["type"] = law.merohedral ? "merohedral" : "pseudo-merohedral";
     entry["obliquity_degrees"] = law.obliquity_degrees;
     if (set != nullptr && set->tested && i < set->fractions.size()) {
-      const Law_fraction& f = set->fractions[i];
-      entry["form"] = f.centric ? "centric" : "acentric";
-      put_optional(entry, "mean_h", f.mean_h, f.h_missing);
-      put_optional(entry, "h_test_alpha", f.h_alpha, f.h_missing);
-      put_optional(entry, "britton_alpha", f.britton_alpha, f.britton_missing);
-      put_optional(entry, "cumulative_h_alpha", f.cumulative_alpha, f.cumulative_missing);
-      entry["estimates_disagree"] = estimate_spread(f) > fraction_disagreement;
-      entry["pairs"] = f.pairs;
+      put_fraction(entry, set->fractions[i]);
     } else {
       const std::string reason = "no data set could be tested";
       put_optional(entry, "mean_h", std::nullopt, reason);

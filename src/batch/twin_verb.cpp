@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -604,21 +605,32 @@ int run_twin(const Twin_options& options) {
   data.declare_point_group(choice.point_group);
   data.set_crystal(choice.crystal);
   const File_form form = form_of(data, options.hklf);
-  const Twinning_tests tests = run_twinning_tests(data, options.max_obliquity, form.form);
+  // HKLF 5: the laws of the overlap groups first, so that the integer ones get their fractions
+  // from the groups.
+  std::optional<Twin_analysis> analysis;
+  std::vector<std::pair<uint32_t, Index_matrix>> file_laws;
+  if (form.form == Hklf_form::hklf5) {
+    analysis = analyse_twins(data, laws);
+    for (const Component_law& law : analysis->laws) {
+      if (law.fit.fitted && law.fit.integral && !law.point_group_operation)
+        file_laws.emplace_back(law.component, law.fit.integer_law);
+    }
+  }
+  const Twinning_tests tests =
+      run_twinning_tests(data, options.max_obliquity, form.form, std::move(file_laws));
   if (!options.plot_file.empty() && !tests.sets.empty() && tests.sets[tests.law_set].tested) {
     const Data_set_tests& set = tests.sets[tests.law_set];
     std::string title = "L-test, " + options.file_name;
     if (set.component != 0) title += ", component " + std::to_string(set.component);
     write_output(options.plot_file, l_test_plot_svg(set.tests, title));
   }
-  if (tests.hklf5) {
-    const Twin_analysis analysis = analyse_twins(data, laws);
+  if (tests.hklf5 && analysis) {
     if (options.json) {
-      nlohmann::ordered_json document = render_json(analysis, options.file_name, form);
+      nlohmann::ordered_json document = render_json(*analysis, options.file_name, form);
       add_twinning_tests_json(document, tests, choice.context);
       print_json(document);
     } else {
-      write_standard_output(render_text(analysis, options.file_name) + '\n' +
+      write_standard_output(render_text(*analysis, options.file_name) + '\n' +
                             twinning_tests_text(tests, choice.context));
     }
     return exit_success;
