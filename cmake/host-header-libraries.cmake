@@ -3,7 +3,7 @@
 # Windows build. Only their own folders are linked into an include folder of the build tree.
 set(host_headers ${PROJECT_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${host_headers})
-foreach(folder gemmi fmt CLI nlohmann)
+foreach(folder gemmi tao fmt CLI nlohmann)
   if(NOT EXISTS /usr/include/${folder})
     message(FATAL_ERROR "/usr/include/${folder} is missing: run scripts/install-deps.sh")
   endif()

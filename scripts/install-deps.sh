@@ -10,6 +10,7 @@ set -eu
 packages="cmake g++ make"
 packages="$packages libcli11-dev nlohmann-json3-dev"  # the batch commands' options and JSON
 packages="$packages gemmi-dev"  # space groups, centring, absences, lattice twofolds (header-only parts)
+packages="$packages tao-pegtl-dev"  # the parser under gemmi's CIF reader (FCF and model CIF files)
 packages="$packages libfmt-dev"  # numbers in free form (header-only)
 for option in "$@"; do
   case "$option" in
@@ -19,6 +20,7 @@ for option in "$@"; do
       packages="$packages clang libclang-rt-dev groff-base dpkg-dev file"
       packages="$packages time"  # /usr/bin/time, for the peak memory in bench/run.sh
       packages="$packages python3-gemmi"  # a CIF 1.1 parser for the test of quality --cif
+      packages="$packages python3-cctbx"  # independent structure factors for the model tests
       # The quality plot test: an XML parser for the SVG and a headless browser that draws it.
       packages="$packages libxml2-utils chromium"
       ;;

@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "test_support.h"
 #include "text/number_forms.h"
 
@@ -168,6 +172,71 @@ TEST(Fcf2hklVerb, WritesWhatCommandFWrites) {
     EXPECT_EQ(failed.err.rfind(std::string("dravelkorn: fcf2hkl: ") + name + ": ", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / (std::string(name) + ".hkl")));
   }
+}
+
+
+// LIST 4 and 6 files have no marker line: fcf2hkl reads them by their item names and writes
+// Fo^2 and sigma (not Fc^2, which LIST 4 puts first) as it writes a LIST 8 file. Command F
+// still finds no marker in them.
+TEST(Fcf2hklVerb, ConvertsList4And6ByItemNames) {
+  struct Case {
+    const char* file;
+    std::size_t fo2_column;  // of the row's values, counted from 0
+    const char* first_line;
+    const char* message;     // standard error
+  };
+  const Case cases[] = {
+      {"fcf_list4_gsas2_1b_twin_crlf.fcf", 4, "   2   0   0 5206.08  124.54", ""},
+      {"fcf_list6_structurefinder_P-1.fcf", 3, "   1   0   0 1213.18   23.57", ""},
+      // The strongest Fo^2 is 108452.05: scaled as command F scales a LIST 8 file.
+      {"fcf_list4_gsas2_S2dipyridyl.fcf", 4, "   2   0   0 6823.53   84.56",
+       "dravelkorn: fcf2hkl: out.hkl: intensities and sigmas scaled by 0.92207 to fit their "
+       "columns\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto path = realdata_file(c.file);
+    if (path.empty()) GTEST_SKIP() << "no shared real data";
+    Temp_dir dir;
+    const Run_result run = run_binary({"fcf2hkl", path.string(), "-o", "out.hkl"}, "", dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, c.message);
+    const std::vector<std::string> lines = split_lines(read_file(dir.path() / "out.hkl"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), c.first_line);
+    // Every row of the file's loop, in its order: the indices and Fo^2 as the file has them.
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : split_lines(read_file(path))) {
+      std::istringstream words(line);
+      std::vector<std::string> values;
+      for (std::string word; words >> word;) values.push_back(word);
+      if (values.size() >= 6 && values[0].find_first_not_of("-0123456789") == std::string::npos)
+        rows.push_back(values);
+    }
+    ASSERT_EQ(lines.size(), rows.size());
+    const double scale = c.message[0] == 0 ? 1.0 : 99999.99 / 108452.05;
+    for (std::size_t i = 0; i < rows.size(); i += 97) {
+      SCOPED_TRACE(lines[i]);
+      EXPECT_EQ(std::stoi(lines[i].substr(0, 4)), std::stoi(rows[i][0]));
+      EXPECT_EQ(std::stoi(lines[i].substr(8, 4)), std::stoi(rows[i][2]));
+      EXPECT_NEAR(std::stod(lines[i].substr(12, 8)), scale * std::stod(rows[i][c.fo2_column]),
+                  0.0051 + 1e-6 * std::stod(rows[i][c.fo2_column]));
+    }
+    // To standard output: the same lines.
+    const Run_result out = run_binary({"fcf2hkl", path.string(), "-o", "-"}, "", dir.path());
+    EXPECT_EQ(out.out, read_file(dir.path() / "out.hkl"));
+  }
+  // A CIF with a reflection loop but no F^2: the reason, status 2, nothing written.
+  Temp_dir dir;
+  dir.write("list3.fcf",
+            "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_meas\n"
+            "_refln_F_sigma\n1 2 3 4.0 0.5\n");
+  const Run_result refused = run_binary({"fcf2hkl", "list3.fcf"}, "", dir.path());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("list3.fcf: the reflections have no _refln_F_squared_meas"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "list3.fcf.hkl"));
 }
 
 }  // namespace

@@ -125,6 +125,37 @@ Fcf_text read_fcf_text(std::string_view text) {
 
 namespace {
 
+// The coefficient of both conversions: the strongest intensity (from 0) scaled to fit its
+// 8 columns, then every value written made to fit.
+struct Coefficient_finder {
+  float largest_intensity = 0.0f;
+  Written_values values;
+  int32_t rows_found = 0;
+
+  void add(const Fcf_row& row) {
+    ++rows_found;
+    if (row.intensity > largest_intensity) largest_intensity = row.intensity;
+    values.add(row.intensity);
+    values.add(row.sigma);
+  }
+  float coefficient() const {
+    return fitting_coefficient(scaling_coefficient(largest_intensity), values);
+  }
+};
+
+// One output line, counted as the report needs it.
+void write_row(const Fcf_row& row, float coefficient, File_replacement& file,
+               Fcf_outcome& outcome) {
+  if (!fits_index_columns(row.h) || !fits_index_columns(row.k) || !fits_index_columns(row.l)) {
+    ++outcome.lines_out_of_columns;
+  }
+  if (row.h == 0 && row.k == 0 && row.l == 0) ++outcome.lines_with_zero_indices;
+  append_hklf5_line(file.buffer(), row.h, row.k, row.l, scaled_value(row.intensity, coefficient),
+                    scaled_value(row.sigma, coefficient), std::nullopt);
+  ++outcome.rows;
+  file.flush_if_full();
+}
+
 // Both passes; the output is prepared by open_output once the first pass has succeeded.
 Fcf_outcome convert_with(const std::string& fcf_name, const std::string& hkl_name,
                          const std::function<File_replacement&()>& open_output) {
@@ -136,35 +167,22 @@ Fcf_outcome convert_with(const std::string& fcf_name, const std::string& hkl_nam
   };
 
   // First pass: the strongest intensity (from 0) and the extremes of everything written.
-  float largest_intensity = 0.0f;
-  Written_values values;
-  int32_t rows_found = 0;
+  Coefficient_finder finder;
   std::string error = scan_fcf_file(fcf_name, outcome.marker_found, [&](const Fcf_row& row) {
-    ++rows_found;
-    if (row.intensity > largest_intensity) largest_intensity = row.intensity;
-    values.add(row.intensity);
-    values.add(row.sigma);
+    finder.add(row);
   });
   if (!error.empty()) return failed(fcf_name, error);
   // Without a row there is nothing to write: no empty file.
-  if (!outcome.marker_found || rows_found == 0) return outcome;
-  const float coefficient = fitting_coefficient(scaling_coefficient(largest_intensity), values);
+  if (!outcome.marker_found || finder.rows_found == 0) return outcome;
+  const float coefficient = finder.coefficient();
   outcome.coefficient = coefficient;
   File_replacement& file = open_output();
 
   // Second pass: the same rows, scaled, into the HKL file.
   if (!file.ok()) return failed(hkl_name, file.error());
-  std::string& out = file.buffer();
   bool marker_again = false;
   error = scan_fcf_file(fcf_name, marker_again, [&](const Fcf_row& row) {
-    if (!fits_index_columns(row.h) || !fits_index_columns(row.k) || !fits_index_columns(row.l)) {
-      ++outcome.lines_out_of_columns;
-    }
-    if (row.h == 0 && row.k == 0 && row.l == 0) ++outcome.lines_with_zero_indices;
-    append_hklf5_line(out, row.h, row.k, row.l, scaled_value(row.intensity, coefficient),
-                      scaled_value(row.sigma, coefficient), std::nullopt);
-    ++outcome.rows;
-    file.flush_if_full();
+    write_row(row, coefficient, file, outcome);
   });
   if (!error.empty()) return failed(fcf_name, error);
   if (!file.commit()) return failed(hkl_name, file.error());
@@ -185,4 +203,22 @@ Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl
 Fcf_outcome convert_fcf(const std::string& fcf_name, File_replacement& hkl_file,
                         const std::string& hkl_name) {
   return convert_with(fcf_name, hkl_name, [&]() -> File_replacement& { return hkl_file; });
+}
+
+Fcf_outcome convert_fcf_rows(const std::vector<Fcf_row>& rows, File_replacement& hkl_file,
+                             const std::string& hkl_name) {
+  Fcf_outcome outcome;
+  if (rows.empty()) return outcome;
+  Coefficient_finder finder;
+  for (const Fcf_row& row : rows) finder.add(row);
+  outcome.coefficient = finder.coefficient();
+  const auto failed = [&](const std::string& reason) {
+    outcome.error_file = hkl_name;
+    outcome.error = reason;
+    return outcome;
+  };
+  if (!hkl_file.ok()) return failed(hkl_file.error());
+  for (const Fcf_row& row : rows) write_row(row, outcome.coefficient, hkl_file, outcome);
+  if (!hkl_file.commit()) return failed(hkl_file.error());
+  return outcome;
 }

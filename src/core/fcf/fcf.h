@@ -74,3 +74,9 @@ class File_replacement;
 // The same into a file prepared by the caller (or standard output), named hkl_name in errors.
 Fcf_outcome convert_fcf(const std::string& fcf_name, File_replacement& hkl_file,
                         const std::string& hkl_name);
+
+// The conversion of rows read otherwise (an FCF file of LIST 4 or 6, read by its item names):
+// the same coefficient, lines and counts as the conversion of a LIST 8 file. Nothing is
+// written without a row.
+Fcf_outcome convert_fcf_rows(const std::vector<Fcf_row>& rows, File_replacement& hkl_file,
+                             const std::string& hkl_name);

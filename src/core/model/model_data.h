@@ -24,3 +24,15 @@ struct Model_data {
   int32_t point_group = 1;                 // the Laue-class equivalence used for Fc^2(h')
   std::string source;                      // what the reflections came from, for the report
 };
+
+// Model data read from files, or the reason there are none.
+struct Model_read_result {
+  Model_data data;
+  int32_t list_code = 0;      // an FCF file's _shelx_refln_list_code (0 where it gives none)
+  int32_t rows_left_out = 0;  // rows without a number for Fo^2, sigma or Fc^2, or sigma <= 0
+  // A loop of _refln_index_h was found: the file is an FCF of some LIST, where a failed
+  // reading means a LIST without the items needed rather than no FCF file at all.
+  bool reflection_loop = false;
+  std::string error;  // empty on success
+  bool ok() const { return error.empty(); }
+};

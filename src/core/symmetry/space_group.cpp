@@ -5,6 +5,7 @@
 #include <gemmi/symmetry.hpp>
 
 #include <algorithm>
+#include <exception>
 #include <set>
 
 #include "symmetry/point_group_table.h"
@@ -93,12 +94,20 @@ Space_group_result find_space_group(std::string_view name) {
     result.error = "unknown space group '" + std::string(name) + "'";
     return result;
   }
-  const gemmi::GroupOps ops = found->operations();
   Space_group& group = result.group;
   group.symbol_ = found->xhm();
   group.point_group_symbol_ = found->point_group_hm();
-  group.centring_ = found->centring_type();
-  group.centrosymmetric_ = ops.is_centrosymmetric();
+  group.set_operations(found->operations());
+  return result;
+}
+
+void Space_group::set_operations(const gemmi::GroupOps& ops) {
+  // The centring vectors' letter; X for a set of vectors that no letter names.
+  const char centring = ops.find_centering();
+  centring_ = centring != 0 ? centring : 'X';
+  centrosymmetric_ = ops.is_centrosymmetric();
+  operations_.clear();
+  centring_translations_.clear();
   std::set<Index_matrix> rotations;
   for (const gemmi::Op& op : ops.sym_ops) {
     Space_group_operation converted{};
@@ -107,12 +116,47 @@ Space_group_result find_space_group(std::string_view name) {
       converted.translation[i] = op.tran[i];
     }
     rotations.insert(converted.rotation);
-    group.operations_.push_back(converted);
+    operations_.push_back(converted);
   }
-  for (const gemmi::Op::Tran& t : ops.cen_ops) group.centring_translations_.push_back(t);
-  group.point_group_ = matching_point_group(rotations);
-  std::set<Index_matrix> with_inversion = rotations;
-  for (const Index_matrix& r : rotations) with_inversion.insert(-r);
-  group.laue_class_ = matching_point_group(with_inversion);
+  for (const gemmi::Op::Tran& t : ops.cen_ops) centring_translations_.push_back(t);
+  point_group_ = matching_point_group(rotations);
+  // The Laue class: the rotations and their negations (the inversion added).
+  std::set<Index_matrix> laue = rotations;
+  for (const Index_matrix& r : rotations) laue.insert(-r);
+  laue_class_ = matching_point_group(laue);
+}
+
+Space_group_result space_group_of_operations(const std::vector<std::string>& operations) {
+  Space_group_result result;
+  std::vector<gemmi::Op> ops;
+  try {
+    for (const std::string& triplet : operations) ops.push_back(gemmi::parse_triplet(triplet).wrap());
+  } catch (const std::exception& e) {
+    result.error = std::string("symmetry operation that cannot be read: ") + e.what();
+    return result;
+  }
+  if (ops.empty()) {
+    result.error = "no symmetry operations";
+    return result;
+  }
+  gemmi::GroupOps group_ops = gemmi::split_centering_vectors(ops);
+  // The operations must form a group: every product among them.
+  for (const gemmi::Op& a : group_ops.sym_ops) {
+    for (const gemmi::Op& b : group_ops.sym_ops) {
+      const gemmi::Op product = a * b;
+      if (group_ops.find_by_rotation(product.rot) == nullptr) {
+        result.error = "the symmetry operations do not form a group";
+        return result;
+      }
+    }
+  }
+  Space_group& group = result.group;
+  if (const gemmi::SpaceGroup* found = gemmi::find_spacegroup_by_ops(group_ops)) {
+    group.symbol_ = found->xhm();
+    group.point_group_symbol_ = found->point_group_hm();
+    group.set_operations(found->operations());
+  } else {
+    group.set_operations(group_ops);
+  }
   return result;
 }

@@ -11,6 +11,10 @@
 
 #include "symmetry/miller_indices.h"
 
+namespace gemmi {
+struct GroupOps;
+}
+
 // One operation of a space group as it acts on Miller indices: h' = h R (h a row vector),
 // with the translation t in units of 1/24 of a cell edge, which gives a reflection the phase
 // shift 2 pi h.t.
@@ -23,7 +27,7 @@ class Space_group {
  public:
   // The Hermann-Mauguin symbol of the full setting ("P 1 21/c 1").
   const std::string& symbol() const { return symbol_; }
-  // The lattice centring letter (P, A, B, C, I, F, R).
+  // The lattice centring letter (P, A, B, C, I, F, R; X for centring vectors no letter names).
   char centring() const { return centring_; }
   bool centrosymmetric() const { return centrosymmetric_; }
   // The crystal's point group: the index (1 to 37) of the program's point-group setting whose
@@ -57,6 +61,10 @@ class Space_group {
 
  private:
   friend struct Space_group_result find_space_group(std::string_view name);
+  friend struct Space_group_result space_group_of_operations(
+      const std::vector<std::string>& operations);
+  // The operations, the centring and everything that follows from them.
+  void set_operations(const gemmi::GroupOps& operations);
   std::string symbol_;
   std::string point_group_symbol_;
   char centring_ = 'P';
@@ -78,3 +86,10 @@ struct Space_group_result {
 // "C2/c", "I41/a", "P32", "R-3" (hexagonal axes), screw axes also with parentheses as in
 // "P2(1)2(1)2(1)", or the space-group number (reference setting).
 Space_group_result find_space_group(std::string_view name);
+
+// The space group whose operations are the given coordinate triplets ("x, y, z",
+// "-x+1/2, y+1/2, -z+1/2"), as CIF files list them, centring translations included or
+// listed as operations of their own. Named by the tables where they hold the group in that
+// setting; otherwise the group is built from the operations alone and its symbol and point
+// group symbol are empty.
+Space_group_result space_group_of_operations(const std::vector<std::string>& operations);

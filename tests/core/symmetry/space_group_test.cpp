@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
@@ -106,3 +107,57 @@ TEST(SpaceGroup, AbsencesCentricZonesAndEpsilon) {
 }
 
 }  // namespace
+
+// Groups given by the coordinate triplets a CIF lists: named by the tables when they hold the
+// setting, whatever the order, the translations' form or the centring's listing; built from
+// the operations alone otherwise. The Laue class adds the inversion.
+TEST(SpaceGroup, FromOperations) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> operations;
+    const char* symbol;
+    const char* laue_class;  // "" where the setting is none of the 37
+    char centring;
+  };
+  const Case cases[] = {
+      {"P21/c, negative translations", {"x, y, z", "-x, y+1/2, -z+1/2", "-x, -y, -z",
+                                        "x, -y-1/2, z-1/2"},
+       "P 1 21/c 1", "2/m", 'P'},
+      {"P212121", {"x,y,z", "-x+1/2,-y,z+1/2", "-x,y+1/2,-z+1/2", "x+1/2,-y+1/2,-z"},
+       "P 21 21 21", "mmm", 'P'},
+      {"P61", {"x, y, z", "-y, x-y, z+1/3", "-x+y, -x, z+2/3", "-x, -y, z+1/2",
+               "y, -x+y, z+5/6", "x-y, x, z+1/6"},
+       "P 61", "6/m", 'P'},
+      {"C2/c, centred operations listed",
+       {"x, y, z", "-x, y, -z+1/2", "x+1/2, y+1/2, z", "-x+1/2, y+1/2, -z+1/2", "-x, -y, -z",
+        "x, -y, z-1/2", "-x+1/2, -y+1/2, -z", "x+1/2, -y+1/2, z-1/2"},
+       "C 1 2/c 1", "2/m", 'C'},
+      {"P21/n", {"x, y, z", "-x+1/2, y+1/2, -z+1/2", "-x, -y, -z", "x-1/2, -y-1/2, z-1/2"},
+       "P 1 21/n 1", "2/m", 'P'},
+      {"P1", {"x, y, z"}, "P 1", "-1", 'P'},
+      {"P21 with c unique", {"x, y, z", "-x, -y, z+1/2"}, "P 1 1 21", "", 'P'},
+      {"P4 with its origin shifted: no tabulated setting",
+       {"x, y, z", "-x+1/2, -y+1/2, z", "-y+1/2, x, z", "y, -x+1/2, z"}, "", "4/m", 'P'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Space_group_result result = space_group_of_operations(c.operations);
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.group.symbol(), c.symbol);
+    const int32_t laue = result.group.laue_class();
+    EXPECT_EQ(laue == 0 ? std::string() : point_group_symbol(laue), c.laue_class);
+    EXPECT_EQ(result.group.centring(), c.centring);
+  }
+  // The group built from operations alone keeps their reflection conditions: none here but
+  // the identity's; the centring of C2/c found by its listed translations.
+  const Space_group_result c2c = space_group_of_operations(cases[3].operations);
+  EXPECT_TRUE(c2c.group.is_absent({1, 0, 0}));
+  EXPECT_TRUE(c2c.group.is_absent({0, 0, 1}));  // the c glide
+  EXPECT_FALSE(c2c.group.is_absent({1, 1, 0}));
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{}, std::vector<std::string>{"x, y"},
+        std::vector<std::string>{"x, y, z", "z, x, y"}}) {
+    EXPECT_FALSE(space_group_of_operations(bad).ok());
+  }
+}
