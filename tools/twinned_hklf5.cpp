@@ -154,7 +154,17 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
   const auto observed = [&](double intensity, float& sigma) {
     const double s = std::sqrt(twin.noise * twin.noise * intensity * intensity + intensity + 1.0);
     sigma = static_cast<float>(s);
-    return static_cast<float>(intensity + s * random.normal());
+    if (twin.error_k == 1.0 && twin.error_g == 0.0 && twin.shifted == 0.0) {
+      return static_cast<float>(intensity + s * random.normal());
+    }
+    const double scatter =
+        twin.error_k * std::sqrt(s * s + twin.error_g * twin.error_g * intensity * intensity);
+    double value = intensity + scatter * random.normal();
+    if (twin.shifted > 0.0 && random.uniform() < twin.shifted) {
+      value += (random.next() % 2 == 0 ? 10.0 : -10.0) * scatter;
+      data.shifted_lines.push_back(data.lines + 1);
+    }
+    return static_cast<float>(value);
   };
   std::string& text = data.text;
   bool full = false;

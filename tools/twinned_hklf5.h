@@ -31,6 +31,13 @@ struct Synthetic_twin {
   // Relative noise of the intensities (a normal deviate times this times the intensity, plus
   // counting noise); the sigmas are written to match.
   double noise = 0.02;
+  // Sigmas written too small: the intensities scatter by error_k sqrt(sigma^2 + (error_g I)^2),
+  // sigma the value written (1 and 0: as written).
+  double error_k = 1.0;
+  double error_g = 0.0;
+  // The share of observations (a single or a whole group) shifted by 10 of those standard
+  // deviations, up or down at random.
+  double shifted = 0.0;
   int64_t max_lines = 0;  // 0: every spot; else the file stops before this many lines
   uint64_t seed = 1;
 };
@@ -41,6 +48,7 @@ struct Synthetic_data {
   int64_t groups = 0;
   int64_t misindexed_groups = 0;
   std::vector<int64_t> singles;  // per component, 1 first
+  std::vector<int64_t> shifted_lines;  // the first line (1 = the file's first) of each shifted
 };
 
 Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin);

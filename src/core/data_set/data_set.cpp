@@ -143,6 +143,11 @@ Merge_report Data_set::merge() {
   return merge_equivalents(head_, reflection_count_);
 }
 
+Hklf5_merge_result Data_set::merge_hklf5(const Hklf5_merge_options& options) {
+  list_changes();
+  return ::merge_hklf5(head_, reflection_count_, options);
+}
+
 const Dataset_summary& Data_set::summary() const {
   if (!summary_) summary_ = summarize_dataset(head_);
   return *summary_;

@@ -17,6 +17,7 @@
 #include "hklf5/hklf5_writer.h"
 #include "hklf5/read_end.h"
 #include "list/reflection_list.h"
+#include "merge/hklf5_merge.h"
 #include "stats/dataset_summary.h"
 #include "stats/merge.h"
 #include "symmetry/space_group.h"
@@ -120,6 +121,9 @@ class Data_set {
 
   // Merges equivalents and identical overlap groups; the order stays, no sort.
   Merge_report merge();
+  // Merges symmetry-equivalent observations, overlap groups included, with an error model and
+  // outlier rejection (merge/hklf5_merge.h). The list must be in file order, as read.
+  Hklf5_merge_result merge_hklf5(const Hklf5_merge_options& options);
 
   // Saves the list as an HKLF 5 file, scaled after the largest intensity of the file read.
   Save_outcome save(const std::string& file_name) const;

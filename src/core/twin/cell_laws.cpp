@@ -132,6 +132,28 @@ constexpr std::size_t max_group_order = 24;
 
 }  // namespace
 
+std::vector<Lattice_twofold> lattice_twofolds(const Unit_cell& cell, char centring,
+                                              double max_obliquity) {
+  const gemmi::UnitCell unit_cell(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
+  gemmi::GruberVector gruber(unit_cell, centring, true);
+  gruber.niggli_reduce();
+  const gemmi::Op& basis = *gruber.change_of_basis;
+  const gemmi::Op inverse = basis.inverse();
+  std::vector<Lattice_twofold> out;
+  for (const gemmi::OpObliquity& twofold :
+       gemmi::find_lattice_2fold_ops(gruber.get_cell(), max_obliquity)) {
+    const Rotation r = basis.combine(twofold.first).combine(inverse).rot;
+    Lattice_twofold t;
+    // The index matrix is the transpose of the rotation of coordinates.
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j)
+        t.law[3 * i + j] = static_cast<double>(r[j][i]) / den;
+    t.obliquity_degrees = twofold.second;
+    out.push_back(t);
+  }
+  return out;
+}
+
 Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_symmetry& symmetry,
                          double max_obliquity) {
   Cell_laws result;

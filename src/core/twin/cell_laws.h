@@ -41,6 +41,16 @@ struct Cell_laws {
   bool ok() const { return error.empty(); }
 };
 
+// The lattice's twofolds within max_obliquity degrees, in the cell as given (centring letter P,
+// A, B, C, I, F or R): each as its index matrix (h' = M h, row by row; fractions for some
+// twofolds of a centred lattice) with its obliquity, by obliquity.
+struct Lattice_twofold {
+  Real_matrix law{};
+  double obliquity_degrees = 0.0;
+};
+std::vector<Lattice_twofold> lattice_twofolds(const Unit_cell& cell, char centring,
+                                              double max_obliquity_degrees);
+
 // The laws of a cell (centring letter P, A, B, C, I, F or R) for a crystal of the given
 // symmetry, up to max_obliquity degrees. An operation of the point group is never a law.
 Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_symmetry& symmetry,

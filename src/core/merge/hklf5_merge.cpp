@@ -1,0 +1,689 @@
+// One walk in file order gives every observation (a single reflection or an overlap group) a
+// key: its (component, reduced indices) pairs, packed exactly for a single of small indices and
+// hashed otherwise. Sorting the keys puts each set of equivalents together (in file order
+// within the set); a hashed key is checked against the set's first observation, so that two
+// sets never merge by a collision. The error model is fitted on a sample of the sets, the
+// outliers are found in every set, and the results go back to the list in one last walk.
+#include "merge/hklf5_merge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <type_traits>
+
+#include "stats/merge.h"
+#include "symmetry/canonical.h"
+#include "symmetry/space_group.h"
+
+float Error_model::corrected(float intensity, float sigma) const {
+  if (k == 1.0f && g == 0.0f) return sigma;
+  const float scaled = g * intensity;
+  return k * std::sqrt(sigma * sigma + scaled * scaled);
+}
+
+namespace {
+
+// One observation: its key, its values as read, its main node and its first line.
+struct Entry {
+  uint64_t key;
+  float intensity;
+  float sigma;
+  uint32_t slot;
+  uint32_t line : 30;
+  uint32_t first : 1;     // the first of its set once the entries are sorted
+  uint32_t rejected : 1;  // left out as an outlier
+};
+static_assert(sizeof(Entry) == 24);
+
+constexpr uint64_t hashed_bit = uint64_t{1} << 63;
+constexpr uint64_t group_bit = uint64_t{1} << 62;
+constexpr uint32_t largest_line = (uint32_t{1} << 30) - 1;
+
+// What the last walk does with a main node, kept in its min_h (the canonical triple is not
+// used here, and the list is written from h, k and l).
+enum Node_status : int32_t { keep = 0, survivor = 1, removed = 2 };
+
+struct Member {
+  uint32_t label;
+  Miller_indices indices;
+  friend auto operator<=>(const Member&, const Member&) = default;
+};
+
+uint64_t mixed(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+bool fits_16_bits(int32_t value) { return value >= -32768 && value <= 32767; }
+
+class Keys {
+ public:
+  explicit Keys(int32_t point_group) : reduction_(point_group) {}
+
+  // The observation's (component, reduced indices) pairs in order; with `friedel`, those of
+  // its Friedel mate (every line's indices negated).
+  const std::vector<Member>& members(const Reflection_list& main, bool friedel) {
+    members_.clear();
+    const auto add = [&](const Reflection_list& node) {
+      const Miller_indices own{node.h, node.k, node.l};
+      members_.push_back({component_label(node.component),
+                          reduction_.smallest(friedel ? -own : own)});
+    };
+    add(main);
+    for (const Reflection_list* m = main.next_overlap; m != nullptr; m = m->next_overlap) {
+      add(*m);
+    }
+    std::sort(members_.begin(), members_.end());
+    return members_;
+  }
+
+  uint64_t key(const Reflection_list& main, bool friedel = false) {
+    const std::vector<Member>& all = members(main, friedel);
+    if (all.size() == 1) {
+      const Member& m = all[0];
+      if (m.label < (uint32_t{1} << 14) && fits_16_bits(m.indices.h) &&
+          fits_16_bits(m.indices.k) && fits_16_bits(m.indices.l)) {
+        return uint64_t{m.label} << 48 | uint64_t{static_cast<uint16_t>(m.indices.h)} << 32 |
+               uint64_t{static_cast<uint16_t>(m.indices.k)} << 16 |
+               uint64_t{static_cast<uint16_t>(m.indices.l)};
+      }
+    }
+    uint64_t hash = all.size();
+    for (const Member& m : all) {
+      hash = mixed(hash + m.label);
+      hash = mixed(hash ^ (uint64_t{static_cast<uint32_t>(m.indices.h)} << 32 |
+                           static_cast<uint32_t>(m.indices.k)));
+      hash = mixed(hash ^ static_cast<uint32_t>(m.indices.l));
+    }
+    return hashed_bit | (all.size() > 1 ? group_bit : 0) | (hash >> 2);
+  }
+
+  // Whether two observations are equivalent (needed only for hashed keys); with `friedel`,
+  // whether b is equivalent to a's Friedel mate.
+  bool equivalent(const Reflection_list& a, const Reflection_list& b, bool friedel = false) {
+    other_ = members(a, friedel);
+    return members(b, false) == other_;
+  }
+
+ private:
+  Canonical_reduction reduction_;
+  std::vector<Member> members_;
+  std::vector<Member> other_;
+};
+
+Reflection_list& node_of(const Entry& entry) { return *node_in_slot(entry.slot); }
+
+// Unlinks a main node and frees it with its members.
+void remove_observation(Reflection_list*& head, Reflection_list& node, int32_t& count) {
+  if (node.prev != nullptr) {
+    node.prev->next = node.next;
+  } else {
+    head = node.next;
+  }
+  if (node.next != nullptr) node.next->prev = node.prev;
+  Reflection_list* member = node.next_overlap;
+  while (member != nullptr) {
+    Reflection_list* next_member = member->next_overlap;
+    free_node(member);
+    --count;
+    member = next_member;
+  }
+  free_node(&node);
+  --count;
+}
+
+bool absent(const Space_group& group, const Reflection_list& main) {
+  if (!group.is_absent({main.h, main.k, main.l})) return false;
+  for (const Reflection_list* m = main.next_overlap; m != nullptr; m = m->next_overlap) {
+    if (!group.is_absent({m->h, m->k, m->l})) return false;
+  }
+  return true;
+}
+
+bool usable_sigma(float sigma) { return sigma > 0.0f && std::isfinite(sigma); }
+
+// The normalised deviation of each observation of a set that is still in from the weighted
+// mean of the others that are (Evans 2006, eq. 4 with the mean of the others):
+// (I_i - <I>_others) / sqrt(sigma'_i^2 + sigma'^2(<I>_others)). The values of observations
+// that are out, or have no usable sigma, are NaN.
+class Set_deviations {
+ public:
+  // Gives the number of observations that have a deviation.
+  std::size_t compute(const Entry* set, std::size_t n, const Error_model& model) {
+    deviations_.assign(n, std::numeric_limits<double>::quiet_NaN());
+    weights_.resize(n);
+    double weight_sum = 0.0;
+    double weighted_sum = 0.0;
+    std::size_t in = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      weights_[i] = 0.0;
+      if (set[i].rejected || !usable_sigma(set[i].sigma)) continue;
+      const double intensity = set[i].intensity;
+      const double sigma = set[i].sigma;
+      const double scaled = double{model.g} * intensity;
+      const double s = double{model.k} * std::sqrt(sigma * sigma + scaled * scaled);
+      weights_[i] = 1.0 / (s * s);
+      weight_sum += weights_[i];
+      weighted_sum += weights_[i] * intensity;
+      ++in;
+    }
+    if (in < 2) return 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (weights_[i] == 0.0) continue;
+      const double others = weight_sum - weights_[i];
+      const double intensity = set[i].intensity;
+      const double mean = (weighted_sum - weights_[i] * intensity) / others;
+      deviations_[i] = (intensity - mean) / std::sqrt(1.0 / weights_[i] + 1.0 / others);
+    }
+    return in;
+  }
+  double operator[](std::size_t i) const { return deviations_[i]; }
+
+ private:
+  std::vector<double> deviations_;
+  std::vector<double> weights_;
+};
+
+// The weighted mean of the observations of a set that are in, and its variance 1/W.
+struct Weighted_mean {
+  double mean = 0.0;
+  double variance = 0.0;
+  bool defined = false;
+};
+
+Weighted_mean weighted_mean(const Entry* set, std::size_t n, const Error_model& model) {
+  double weight_sum = 0.0;
+  double weighted_sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (set[i].rejected || !usable_sigma(set[i].sigma)) continue;
+    const double s = model.corrected(set[i].intensity, set[i].sigma);
+    weight_sum += 1.0 / (s * s);
+    weighted_sum += double{set[i].intensity} / (s * s);
+  }
+  Weighted_mean result;
+  if (weight_sum > 0.0 && std::isfinite(weight_sum)) {
+    result = {weighted_sum / weight_sum, 1.0 / weight_sum, true};
+  }
+  return result;
+}
+
+class Merger {
+ public:
+  Merger(Reflection_list*& head, int32_t& count, const Hklf5_merge_options& options)
+      : head_(head), count_(count), options_(options), keys_(options.point_group) {}
+
+  Hklf5_merge_result run();
+
+ private:
+  void read_observations();
+  void sort_into_sets();
+  // A set: the entries [start, end).
+  struct Set {
+    uint32_t start;
+    uint32_t end;
+  };
+  void prepare_sample();
+  void fit_error_model();
+  std::vector<double> bin_variances(const Error_model& model);
+  void reject_outliers(const Set& set, bool look_for_third);
+  const Entry* friedel_third(const Set& set, std::size_t& n);
+  void merge_set(const Set& set);
+  void write_back();
+  Merge_block& block_of(const Entry& entry);
+
+  Reflection_list*& head_;
+  int32_t& count_;
+  const Hklf5_merge_options& options_;
+  Keys keys_;
+  std::vector<Entry> entries_;
+  std::vector<Set> sets_;
+  Error_model model_;
+  Set_deviations deviations_;
+  Hklf5_merge_result result_;
+  std::map<uint32_t, Merge_block> singles_;
+  // The fit: sampled sets (indices into sets_), the bin of each, the bins' upper limits.
+  std::vector<uint32_t> sample_;
+  std::vector<uint8_t> sample_bin_;
+  std::vector<float> bin_upper_;
+  std::vector<float> values_;
+  std::vector<float> sigmas_;
+};
+
+Merge_block& Merger::block_of(const Entry& entry) {
+  if ((entry.key & hashed_bit) == 0) {
+    const uint32_t label = static_cast<uint32_t>(entry.key >> 48);
+    return singles_[label];
+  }
+  if ((entry.key & group_bit) != 0) return result_.groups;
+  return singles_[component_label(node_of(entry).component)];
+}
+
+void Merger::read_observations() {
+  entries_.reserve(static_cast<std::size_t>(count_));
+  uint64_t line = 0;
+  Reflection_list* next = nullptr;
+  for (Reflection_list* node = head_; node != nullptr; node = next) {
+    prefetch_further_on(node);
+    next = node->next;
+    const uint64_t first_line = line + 1;
+    line += 1;
+    for (const Reflection_list* m = node->next_overlap; m != nullptr; m = m->next_overlap) {
+      ++line;
+    }
+    node->min_h = keep;
+    Entry entry{};
+    entry.key = keys_.key(*node);
+    entry.intensity = node->intensity;
+    entry.sigma = node->sigma;
+    entry.slot = slot_of(node);
+    entry.line = static_cast<uint32_t>(std::min<uint64_t>(first_line, largest_line));
+    Merge_block& block = block_of(entry);
+    ++block.in;
+    if (options_.space_group != nullptr && absent(*options_.space_group, *node)) {
+      ++block.absent;
+      remove_observation(head_, *node, count_);
+      continue;
+    }
+    entries_.push_back(entry);
+  }
+}
+
+void Merger::sort_into_sets() {
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    return a.key != b.key ? a.key < b.key : a.line < b.line;
+  });
+  std::size_t start = 0;
+  while (start < entries_.size()) {
+    std::size_t end = start + 1;
+    while (end < entries_.size() && entries_[end].key == entries_[start].key) ++end;
+    // A hashed key: the observations equivalent to the first come first, in file order; the
+    // others (a collision) form sets of their own.
+    std::size_t from = start;
+    while (from < end) {
+      std::size_t to = end;
+      if ((entries_[from].key & hashed_bit) != 0) {
+        const Reflection_list& first = node_of(entries_[from]);
+        to = static_cast<std::size_t>(
+            std::stable_partition(entries_.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                                  entries_.begin() + static_cast<std::ptrdiff_t>(end),
+                                  [&](const Entry& e) {
+                                    return keys_.equivalent(first, node_of(e));
+                                  }) -
+            entries_.begin());
+      }
+      entries_[from].first = 1;
+      sets_.push_back({static_cast<uint32_t>(from), static_cast<uint32_t>(to)});
+      from = to;
+    }
+    start = end;
+  }
+}
+
+// The Friedel mate's set, when it is another set: a third opinion on a pair.
+const Entry* Merger::friedel_third(const Set& set, std::size_t& n) {
+  const Reflection_list& first = node_of(entries_[set.start]);
+  const uint64_t key = keys_.key(first, true);
+  auto range = std::equal_range(entries_.begin(), entries_.end(), key,
+                                [](const auto& a, const auto& b) {
+                                  if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Entry>) {
+                                    return a.key < b;
+                                  } else {
+                                    return a < b.key;
+                                  }
+                                });
+  for (auto it = range.first; it != range.second; ++it) {
+    if (!it->first) continue;
+    const std::size_t start = static_cast<std::size_t>(it - entries_.begin());
+    if ((key & hashed_bit) != 0 && !keys_.equivalent(first, node_of(*it), true)) continue;
+    if (start == set.start) return nullptr;  // the set is its own mate
+    std::size_t end = start + 1;
+    while (end < entries_.size() && !entries_[end].first) ++end;
+    n = end - start;
+    return &entries_[start];
+  }
+  return nullptr;
+}
+
+// One at a time from the worst: the observation whose deviation from the others is largest
+// goes while it exceeds the limit and three or more are in (Blessing (1997), J. Appl. Cryst.
+// 30, 421-426, rejects in the same way). Of a pair, both deviate alike; the one farther from
+// the weighted mean of the Friedel mate's set goes, where that set exists and the farther one
+// exceeds the limit from it; otherwise both stay.
+void Merger::reject_outliers(const Set& set, bool look_for_third) {
+  const float limit = options_.reject;
+  if (limit <= 0.0f) return;
+  Entry* entries = &entries_[set.start];
+  const std::size_t n = set.end - set.start;
+  while (true) {
+    const std::size_t in = deviations_.compute(entries, n, model_);
+    if (in < 2) return;
+    std::size_t worst = n;
+    double largest = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double d = std::fabs(deviations_[i]);
+      if (!std::isnan(d) && d > largest) {
+        largest = d;
+        worst = i;
+      }
+    }
+    if (worst == n || largest <= double{limit}) return;
+    if (in >= 3) {
+      entries[worst].rejected = 1;
+      result_.rejected.push_back({entries[worst].line, static_cast<float>(deviations_[worst])});
+      continue;
+    }
+    if (!look_for_third) return;
+    std::size_t third_n = 0;
+    const Entry* third = friedel_third(set, third_n);
+    if (third == nullptr) return;
+    const Weighted_mean reference = weighted_mean(third, third_n, model_);
+    if (!reference.defined) return;
+    std::size_t farthest = n;
+    double farthest_deviation = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (std::isnan(deviations_[i])) continue;
+      const double s = model_.corrected(entries[i].intensity, entries[i].sigma);
+      const double d = (double{entries[i].intensity} - reference.mean) /
+                       std::sqrt(s * s + reference.variance);
+      if (farthest == n || std::fabs(d) > std::fabs(farthest_deviation)) {
+        farthest = i;
+        farthest_deviation = d;
+      }
+    }
+    if (farthest != n && std::fabs(farthest_deviation) > double{limit}) {
+      entries[farthest].rejected = 1;
+      result_.rejected.push_back(
+          {entries[farthest].line, static_cast<float>(farthest_deviation)});
+    }
+    return;
+  }
+}
+
+// The mean of the squared deviations per bin under a model; NaN for an empty bin.
+std::vector<double> Merger::bin_variances(const Error_model& model) {
+  std::vector<double> sums(bin_upper_.size(), 0.0);
+  std::vector<double> counts(bin_upper_.size(), 0.0);
+  for (std::size_t s = 0; s < sample_.size(); ++s) {
+    const Set& set = sets_[sample_[s]];
+    const std::size_t n = set.end - set.start;
+    if (deviations_.compute(&entries_[set.start], n, model) < 2) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double d = deviations_[i];
+      if (std::isnan(d)) continue;
+      sums[sample_bin_[s]] += d * d;
+      counts[sample_bin_[s]] += 1.0;
+    }
+  }
+  for (std::size_t b = 0; b < sums.size(); ++b) {
+    sums[b] = counts[b] > 0.0 ? sums[b] / counts[b] : std::numeric_limits<double>::quiet_NaN();
+  }
+  return sums;
+}
+
+// The deviations of a set scale as 1/k for any g, so for a given g the best k follows from the
+// bin variances v_b (at k = 1) in closed form: 1/k^2 = sum v_b / sum v_b^2 minimises
+// sum_b (1 - v_b / k^2)^2. g is found by a scan and a golden-section search on that sum.
+void Merger::prepare_sample() {
+  // The sample: every set of two or more observations with usable sigmas, or every m-th one
+  // for large data, about 60000 observations in all.
+  constexpr std::size_t sample_observations = 60000;
+  std::size_t candidates = 0;
+  for (const Set& set : sets_) {
+    if (set.end - set.start >= 2) candidates += set.end - set.start;
+  }
+  const std::size_t stride = std::max<std::size_t>(1, candidates / sample_observations);
+  std::vector<float> means;
+  std::size_t seen = 0;
+  for (uint32_t s = 0; s < sets_.size(); ++s) {
+    const Set& set = sets_[s];
+    if (set.end - set.start < 2) continue;
+    if (seen++ % stride != 0) continue;
+    const Weighted_mean mean = weighted_mean(&entries_[set.start], set.end - set.start, Error_model{});
+    if (!mean.defined) continue;
+    sample_.push_back(s);
+    means.push_back(static_cast<float>(mean.mean));
+  }
+  std::size_t observations = 0;
+  for (uint32_t s : sample_) observations += sets_[s].end - sets_[s].start;
+  const std::size_t bins = std::min<std::size_t>(10, observations / 100);
+  if (bins == 0) return;
+  // Bin limits: quantiles of the set means, each set counted with its observations.
+  std::vector<std::pair<float, uint32_t>> ordered;
+  ordered.reserve(sample_.size());
+  for (std::size_t s = 0; s < sample_.size(); ++s) {
+    ordered.push_back({means[s], sets_[sample_[s]].end - sets_[sample_[s]].start});
+  }
+  std::sort(ordered.begin(), ordered.end());
+  bin_upper_.clear();
+  std::size_t running = 0;
+  for (const auto& [mean, n] : ordered) {
+    running += n;
+    const std::size_t bin = std::min(bins - 1, (running - 1) * bins / observations);
+    if (bin_upper_.size() <= bin) bin_upper_.resize(bin + 1, mean);
+    bin_upper_[bin] = mean;
+  }
+  bin_upper_.back() = std::numeric_limits<float>::infinity();
+  sample_bin_.resize(sample_.size());
+  for (std::size_t s = 0; s < sample_.size(); ++s) {
+    sample_bin_[s] = static_cast<uint8_t>(
+        std::lower_bound(bin_upper_.begin(), bin_upper_.end(), means[s]) - bin_upper_.begin());
+  }
+}
+
+void Merger::fit_error_model() {
+  if (bin_upper_.empty()) return;
+
+  const auto best_k_and_misfit = [&](float g, float& k) {
+    const std::vector<double> v = bin_variances(Error_model{1.0f, g});
+    double sum = 0.0;
+    double squares = 0.0;
+    for (double value : v) {
+      if (std::isnan(value)) continue;
+      sum += value;
+      squares += value * value;
+    }
+    if (squares == 0.0) {
+      k = 1.0f;
+      return std::numeric_limits<double>::infinity();
+    }
+    const double u = sum / squares;
+    k = static_cast<float>(1.0 / std::sqrt(u));
+    double misfit = 0.0;
+    for (double value : v) {
+      if (!std::isnan(value)) misfit += (1.0 - u * value) * (1.0 - u * value);
+    }
+    return misfit;
+  };
+  const auto fit = [&] {
+    constexpr int steps = 20;
+    constexpr float largest_g = 0.25f;
+    float best_g = 0.0f;
+    float k = 1.0f;
+    double best = best_k_and_misfit(0.0f, k);
+    for (int i = 1; i <= steps; ++i) {
+      const float g = largest_g * static_cast<float>(i) / steps;
+      float ignored = 1.0f;
+      const double misfit = best_k_and_misfit(g, ignored);
+      if (misfit < best) {
+        best = misfit;
+        best_g = g;
+      }
+    }
+    // Golden section within one step of the best point of the scan.
+    const double step = double{largest_g} / steps;
+    double a = std::max(0.0, double{best_g} - step);
+    double b = double{best_g} + step;
+    const double ratio = 0.6180339887498949;
+    for (int i = 0; i < 30; ++i) {
+      const double x1 = b - ratio * (b - a);
+      const double x2 = a + ratio * (b - a);
+      float ignored = 1.0f;
+      if (best_k_and_misfit(static_cast<float>(x1), ignored) <
+          best_k_and_misfit(static_cast<float>(x2), ignored)) {
+        b = x2;
+      } else {
+        a = x1;
+      }
+    }
+    const float g = static_cast<float>(0.5 * (a + b));
+    best_k_and_misfit(g, k);
+    return Error_model{k, g};
+  };
+
+  // Outliers would inflate the variances: the fit and the rejection within the sample take
+  // turns until the model stays.
+  for (int round = 0; round < 10; ++round) {
+    for (uint32_t s : sample_) {
+      const Set& set = sets_[s];
+      for (uint32_t i = set.start; i < set.end; ++i) entries_[i].rejected = 0;
+      reject_outliers(set, false);
+    }
+    result_.rejected.clear();
+    const Error_model next = fit();
+    const bool stays = std::fabs(next.k - model_.k) < 1e-4f * model_.k &&
+                       std::fabs(next.g - model_.g) < 1e-4f + 1e-3f * model_.g;
+    model_ = next;
+    if (stays) break;
+  }
+  for (uint32_t s : sample_) {
+    for (uint32_t i = sets_[s].start; i < sets_[s].end; ++i) entries_[i].rejected = 0;
+  }
+  result_.model_fitted = true;
+}
+
+void Merger::merge_set(const Set& set) {
+  Entry* entries = &entries_[set.start];
+  const std::size_t n = set.end - set.start;
+  Merge_block& block = block_of(entries[0]);
+  values_.clear();
+  sigmas_.clear();
+  // The survivor: the first observation that is in; of a group, the first whose closing line
+  // carries the smallest component of the group where one does.
+  std::size_t keeper = n;
+  bool keeper_closes_with_reference = false;
+  const bool groups = (entries[0].key & group_bit) != 0 && (entries[0].key & hashed_bit) != 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Reflection_list& node = node_of(entries[i]);
+    if (entries[i].rejected) {
+      ++block.rejected;
+      node.min_h = removed;
+      continue;
+    }
+    values_.push_back(entries[i].intensity);
+    sigmas_.push_back(model_.corrected(entries[i].intensity, entries[i].sigma));
+    node.min_h = removed;
+    if (keeper_closes_with_reference) continue;
+    bool reference = true;
+    if (groups) {
+      for (const Reflection_list* m = node.next_overlap; m != nullptr; m = m->next_overlap) {
+        if (component_label(m->component) < component_label(node.component)) reference = false;
+      }
+    }
+    if (keeper == n || reference) {
+      keeper = i;
+      keeper_closes_with_reference = reference;
+    }
+  }
+  if (keeper == n) return;  // every observation an outlier: cannot happen, two always stay
+  Reflection_list& kept = node_of(entries[keeper]);
+  Merged_value merged{values_[0], sigmas_[0]};
+  if (values_.size() >= 2) {
+    const std::optional<Merged_value> combined = combine_equivalents(values_, sigmas_);
+    if (!combined) {
+      // As the menu's merge: a set that cannot be combined stays as it was read.
+      ++result_.unmerged_sets;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!entries[i].rejected) node_of(entries[i]).min_h = keep;
+      }
+      block.out += static_cast<int64_t>(values_.size());
+      return;
+    }
+    merged = *combined;
+    for (float value : values_) {
+      block.rint_deviations += std::fabs(double{value} - double{merged.intensity});
+      block.rint_intensities += double{value};
+    }
+  }
+  kept.intensity = merged.intensity;
+  kept.sigma = merged.sigma;
+  kept.min_h = survivor;
+  ++block.out;
+  block.rsigma_sigmas += double{merged.sigma};
+  block.rsigma_intensities += double{merged.intensity};
+}
+
+void Merger::write_back() {
+  Reflection_list* next = nullptr;
+  for (Reflection_list* node = head_; node != nullptr; node = next) {
+    prefetch_further_on(node);
+    next = node->next;
+    if (node->min_h == removed) {
+      remove_observation(head_, *node, count_);
+      continue;
+    }
+    // Every line of the group describes the merged spot; the canonical triple is the
+    // indices again, as for a list read.
+    for (Reflection_list* m = node->next_overlap; m != nullptr; m = m->next_overlap) {
+      if (node->min_h == survivor) {
+        m->intensity = node->intensity;
+        m->sigma = node->sigma;
+      }
+    }
+    node->min_h = node->h;
+  }
+}
+
+Hklf5_merge_result Merger::run() {
+  read_observations();
+  sort_into_sets();
+  result_.source = options_.source;
+  if (options_.source == Error_model_source::given) model_ = options_.given;
+  prepare_sample();
+  if (options_.source == Error_model_source::fitted) fit_error_model();
+  result_.model = model_;
+  for (const Set& set : sets_) reject_outliers(set, true);
+  // The variances per bin before and after, over every set of the sample.
+  if (!bin_upper_.empty()) {
+    const std::vector<double> before = bin_variances(Error_model{});
+    const std::vector<double> after = bin_variances(model_);
+    std::vector<int64_t> counts(bin_upper_.size(), 0);
+    for (std::size_t s = 0; s < sample_.size(); ++s) {
+      const Set& set = sets_[sample_[s]];
+      for (uint32_t i = set.start; i < set.end; ++i) {
+        if (!entries_[i].rejected && usable_sigma(entries_[i].sigma)) ++counts[sample_bin_[s]];
+      }
+    }
+    for (std::size_t b = 0; b < bin_upper_.size(); ++b) {
+      Error_model_bin bin;
+      bin.lower = b == 0 ? -std::numeric_limits<float>::infinity() : bin_upper_[b - 1];
+      bin.upper = bin_upper_[b];
+      bin.count = counts[b];
+      bin.variance_before = before[b];
+      bin.variance_after = after[b];
+      result_.bins.push_back(bin);
+    }
+  }
+  for (const Set& set : sets_) merge_set(set);
+  write_back();
+  std::sort(result_.rejected.begin(), result_.rejected.end(),
+            [](const Rejected_observation& a, const Rejected_observation& b) {
+              return a.line < b.line;
+            });
+  for (auto& [label, block] : singles_) {
+    block.label = static_cast<int32_t>(label);
+    result_.singles.push_back(block);
+  }
+  return std::move(result_);
+}
+
+}  // namespace
+
+Hklf5_merge_result merge_hklf5(Reflection_list*& head, int32_t& reflection_count,
+                               const Hklf5_merge_options& options) {
+  Merger merger(head, reflection_count, options);
+  return merger.run();
+}
