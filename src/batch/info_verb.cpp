@@ -135,6 +135,7 @@ int run_info(const Info_options& options) {
                                {"k", {summary.k.low, summary.k.high}},
                                {"l", {summary.l.low, summary.l.high}}};
     document["reading"] = reading_json(data.read_end());
+    warn_component_gaps(data.head(), form, &document);
     print_json(document);
     return exit_success;
   }
@@ -165,6 +166,7 @@ int run_info(const Info_options& options) {
   text += "l range: " + range_text(summary.l);
   text += "Reading: " + reading_account(data.read_end()) + '\n';
   write_standard_output(text);
+  warn_component_gaps(data.head(), form);
   return exit_success;
 }
 

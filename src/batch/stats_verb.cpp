@@ -153,11 +153,14 @@ int run_stats(const Stats_options& options) {
     merged = {all.non_overlapping_count, all.current_group.rmerge, all.point_group_1.rmerge};
   }
   if (options.json) {
-    print_json(statistics_json(options.file_name, statistics, point_group, form, merged));
+    Json document = statistics_json(options.file_name, statistics, point_group, form, merged);
+    warn_component_gaps(data.head(), form, &document);
+    print_json(document);
     return exit_success;
   }
   if (!form.batches()) {
     write_standard_output(detailed_statistics_text(statistics, point_group));
+    warn_component_gaps(data.head(), form);
     return exit_success;
   }
   write_standard_output(detailed_statistics_text(statistics, point_group, Label_kind::batches) +

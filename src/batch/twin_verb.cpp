@@ -14,6 +14,7 @@
 #include "batch/crystal_choice.h"
 #include "batch/overlap_twin_report.h"
 #include "batch/twin_tests_report.h"
+#include "report/twin_answers.h"
 #include "crystal/cell_file.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
@@ -36,6 +37,7 @@ struct Twin_options {
   std::string ins_file;
   double max_obliquity = default_max_obliquity;
   std::string plot_file;
+  std::string ins_block_file;
   std::vector<std::string> laws;
   bool json = false;
   bool strict = false;
@@ -598,6 +600,12 @@ int run_twin(const Twin_options& options) {
       refuse_output_over_input(options.plot_file, options.ins_file, "--plot");
     }
   }
+  if (!options.ins_block_file.empty()) {
+    refuse_output_over_input(options.ins_block_file, options.file_name, "--ins-block");
+    if (!options.ins_file.empty()) {
+      refuse_output_over_input(options.ins_block_file, options.ins_file, "--ins-block");
+    }
+  }
   std::vector<Law_to_check> laws;
   for (const std::string& text : options.laws) laws.push_back(parse_law(text));
   // The list in file order, so that groups are reported by their line numbers.
@@ -624,14 +632,40 @@ int run_twin(const Twin_options& options) {
     if (set.component != 0) title += ", component " + std::to_string(set.component);
     write_output(options.plot_file, l_test_plot_svg(set.tests, title));
   }
+  const bool centrosymmetric =
+      choice.crystal.space_group
+          ? choice.crystal.space_group->centrosymmetric()
+          : Reflection_symmetry::of_point_group(choice.point_group).centrosymmetric();
+  const Ins_block block = tests.hklf5 && analysis ? hklf5_ins_block(*analysis, tests)
+                                                  : hklf4_ins_block(tests, centrosymmetric);
+  if (!options.ins_block_file.empty()) {
+    if (block.lines.empty()) {
+      warn("--ins-block: nothing written, no lines for the .ins file (" + block.why_none + ")");
+    } else {
+      write_output(options.ins_block_file, ins_block_file(block));
+    }
+  }
+  const auto put_block = [&](nlohmann::ordered_json& document) {
+    document["shelx"] = block.lines;
+    if (block.lines.empty()) document["undefined"]["shelx"] = block.why_none;
+    if (block.alternative.empty()) {
+      document["shelx_alternative"] = nullptr;
+    } else {
+      document["shelx_alternative"] = block.alternative;
+    }
+  };
   if (tests.hklf5 && analysis) {
     if (options.json) {
       nlohmann::ordered_json document = render_json(*analysis, options.file_name, form);
       add_twinning_tests_json(document, tests, choice.context);
+      put_block(document);
+      warn_component_gaps(data.head(), form, &document);
       print_json(document);
     } else {
       write_standard_output(render_text(*analysis, options.file_name) + '\n' +
-                            twinning_tests_text(tests, choice.context));
+                            twinning_tests_text(tests, choice.context) + '\n' +
+                            ins_block_text(block));
+      warn_component_gaps(data.head(), form);
     }
     return exit_success;
   }
@@ -647,13 +681,15 @@ int run_twin(const Twin_options& options) {
                                {"symbol", point_group_symbol(choice.point_group)}};
     put_form(document, form);
     add_twinning_tests_json(document, tests, choice.context);
+    put_block(document);
     print_json(document);
   } else {
     write_standard_output("Twin analysis of " + options.file_name + ", point group " +
                           point_group_symbol(choice.point_group) +
                           "\nHKLF 4 data: no overlap groups, so the file holds no twin law; "
                           "the tests below look for twinning\n" +
-                          twinning_tests_text(tests, choice.context));
+                          twinning_tests_text(tests, choice.context) + '\n' +
+                          ins_block_text(block));
   }
   return exit_success;
 }
@@ -672,6 +708,8 @@ Verb_action define_twin_verb(CLI::App& app) {
                  "largest obliquity (degrees) of a lattice twofold for the laws from the cell "
                  "(default 3)");
   app.add_option("--plot", options->plot_file, "write the L-test's cumulative |L| as SVG");
+  app.add_option("--ins-block", options->ins_block_file,
+                 "write the lines for a SHELXL .ins file (TWIN/BASF or HKLF 5/BASF) to FILE");
   app.add_option("--law", options->laws,
                  "N:\"m1 ... m9\": check a law for component N against its groups")
       ->expected(1)
