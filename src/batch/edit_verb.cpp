@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "batch/batch.h"
+#include "report/written_file.h"
 #include "batch/overlap_twin_report.h"
 #include "components/component_edit.h"
 #include "components/overlap_twin.h"
@@ -196,6 +197,13 @@ void check_new_label(const Reflection_list* head, int32_t label) {
   }
 }
 
+// An edit of a component that no line carries (a typo, a component already gone) changes
+// nothing: worth a word, since the command itself succeeds.
+void warn_no_line(const Operation& operation, const char* outcome) {
+  warn(operation.text + ": no line of component " + std::to_string(operation.number) + "; " +
+       outcome);
+}
+
 // Each operation is the data set's edit that the menu command makes, with its rules (the sort
 // after D, I and A; the refusals).
 void apply(Edit_state& state, const Operation& operation) {
@@ -214,13 +222,17 @@ void apply(Edit_state& state, const Operation& operation) {
       }
       break;
     }
-    case Operation::Kind::rename:
-      check_refusal(operation.text,
-                    data.rename_component(operation.number, operation.new_number).refusal,
-                    fail_usage);
+    case Operation::Kind::rename: {
+      const Component_edit_result renamed =
+          data.rename_component(operation.number, operation.new_number);
+      check_refusal(operation.text, renamed.refusal, fail_usage);
+      if (renamed.changed == 0) warn_no_line(operation, "nothing was renamed");
       break;
+    }
     case Operation::Kind::transform:
-      data.transform_component(operation.number, operation.matrix);
+      if (data.transform_component(operation.number, operation.matrix) == 0) {
+        warn_no_line(operation, "nothing was transformed");
+      }
       break;
     case Operation::Kind::add_twin: {
       check_new_label(data.head(), state.label);
@@ -228,11 +240,14 @@ void apply(Edit_state& state, const Operation& operation) {
         const Component_edit_result added =
             data.add_twin_component(operation.number, operation.matrix, state.label);
         check_refusal(operation.text, added.refusal, fail_file);
+        if (added.added == 0) warn_no_line(operation, "nothing was added");
         if (state.json) state.twins.push_back(integer_twin_json(operation, added));
       } else {
         Overlap_twin_request request{operation.number, operation.law, state.overlap.criterion,
                                      state.overlap.metric, state.label, state.json};
         const Overlap_twin_outcome outcome = data.add_overlap_twin(request);
+        check_refusal(operation.text, outcome.refusal, fail_file);
+        if (outcome.examined == 0) warn_no_line(operation, "nothing was added");
         if (outcome.would_empty_list) {
           fail_file(operation.text + ": every reflection would be left out; nothing was saved");
         }
@@ -267,10 +282,12 @@ void save(const Edit_state& state, const std::string& output) {
   if (output == "-") {
     File_replacement out = File_replacement::standard_output();
     std::cout.flush();
-    outcome = data.save(out);
+    outcome = data.save(out, Lossy_save::refuse);
   } else {
-    outcome = data.save(output);
+    outcome = data.save(output, Lossy_save::refuse);
   }
+  if (outcome.refused) fail_file((output == "-" ? "standard output" : output) + ": " +
+                                 save_refusal(outcome));
   if (!outcome.error.empty()) {
     fail_file((output == "-" ? "standard output: could not be written" : output) + ": " +
               outcome.error);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "batch/batch.h"
+#include "report/written_file.h"
 #include "fcf/fcf.h"
 #include "files/file_names.h"
 #include "files/file_replacement.h"
@@ -21,8 +22,8 @@ struct Fcf2hkl_options {
 // The conversion into standard_output (standard output, for -o -) or the named file.
 int convert(const std::string& name, const std::string& output, File_replacement* standard_output) {
   Fcf_outcome outcome = standard_output != nullptr
-                            ? convert_fcf(name, *standard_output, "standard output")
-                            : convert_fcf_file(name, output);
+                            ? convert_fcf(name, *standard_output, "standard output", true)
+                            : convert_fcf_file(name, output, true);
   const auto fail_outcome = [&] {
     const bool to_output = standard_output != nullptr && outcome.error_file != name;
     fail_file((to_output ? "standard output: could not be written" : outcome.error_file) + ": " +
@@ -40,8 +41,13 @@ int convert(const std::string& name, const std::string& output, File_replacement
     if (standard_output == nullptr) file.emplace(output);
     outcome = convert_fcf_rows(hkl_rows(model.data),
                                standard_output != nullptr ? *standard_output : *file,
-                               standard_output != nullptr ? "standard output" : output);
+                               standard_output != nullptr ? "standard output" : output, true);
     if (!outcome.error.empty()) fail_outcome();
+  }
+  if (outcome.refused) {
+    fail_file((standard_output != nullptr ? std::string("standard output") : output) + ": " +
+              written_line_warnings(outcome.lines_out_of_columns, 0, 0).front() +
+              "; nothing was saved");
   }
   // A marker line without a readable row after it: nothing was written, as F writes nothing,
   // and an older output file must not pass for the result.

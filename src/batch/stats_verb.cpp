@@ -95,8 +95,9 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
     document["batches"] = components;
     Json across;
     across["count"] = merged.count;
-    if (other_group) put_real(across, "rmerge", merged.rmerge);
-    put_real(across, "rmerge_point_group_1", merged.rmerge_point_group_1);
+    if (other_group) put_rmerge(across, "rmerge", merged.rmerge, merged.intensity_sum);
+    put_rmerge(across, "rmerge_point_group_1", merged.rmerge_point_group_1,
+               merged.intensity_sum_point_group_1);
     document["merged_across_batches"] = across;
   } else {
     document["components"] = components;
@@ -150,7 +151,8 @@ int run_stats(const Stats_options& options) {
     data.drop_batches();
     const Detailed_statistics one = compute_detailed_statistics(data);
     const Component_statistics& all = one.components.front();
-    merged = {all.non_overlapping_count, all.current_group.rmerge, all.point_group_1.rmerge};
+    merged = {all.non_overlapping_count, all.current_group.rmerge, all.point_group_1.rmerge,
+              all.current_group.intensity_sum, all.point_group_1.intensity_sum};
   }
   if (options.json) {
     Json document = statistics_json(options.file_name, statistics, point_group, form, merged);

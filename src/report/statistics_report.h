@@ -21,6 +21,10 @@ struct Merged_across_batches {
   int32_t count = 0;
   float rmerge = 0.0f;  // in the chosen point group
   float rmerge_point_group_1 = 0.0f;
+  // The sums of the intensities under each Rmerge: 0 where no set of equivalents was merged
+  // (Rmerge 0/0).
+  float intensity_sum = 0.0f;
+  float intensity_sum_point_group_1 = 0.0f;
 };
 
 // The section that follows the totals of the report on batches, headed ALL BATCHES MERGED.

@@ -15,3 +15,10 @@ std::vector<std::string> written_line_warnings(int32_t lines_out_of_columns,
 
 // "intensities and sigmas scaled by 0.50000 to fit their columns"; empty for a coefficient of 1.
 std::string scaling_warning(float coefficient);
+
+struct Save_outcome;
+// Why a batch save wrote nothing (the outcome was refused): the lines out of their columns,
+// or the values the coefficient writes as 0.00 and the line that forces it, as one sentence
+// without its final point, e.g. "229 lines hold indices that do not fit their columns;
+// nothing was saved".
+std::string save_refusal(const Save_outcome& outcome);

@@ -361,22 +361,189 @@ TEST(BadInput, FileNamesThatAreNotUtf8) {
 #endif
 }
 
-// Deleting a component that no line carries succeeds, with a warning; a deletion that removes
-// lines says nothing.
-TEST(BadInput, DeletingAMissingComponentWarns) {
+// Deleting, renaming, transforming or twinning a component that no line carries succeeds, with
+// a warning; an edit that changes lines says nothing.
+TEST(BadInput, EditsOfAMissingComponentWarn) {
   Temp_dir dir;
   dir.copy_examples({"twin_2fold.hkl"});
   const std::string data = "examples/twin_2fold.hkl";
-  const Run_result missing =
-      run_binary({"edit", data, "--delete", "9:all", "-o", "out.hkl"}, "", dir.path());
-  EXPECT_EQ(missing.status, 0);
-  EXPECT_EQ(missing.err,
-            "dravelkorn: edit: --delete 9:all: no line of component 9 in that scope; nothing "
-            "was deleted\n");
-  const Run_result present =
-      run_binary({"edit", data, "--delete", "3:all", "-o", "out.hkl"}, "", dir.path());
-  EXPECT_EQ(present.status, 0);
-  EXPECT_EQ(present.err, "");
+  const struct {
+    std::vector<std::string> edit;
+    const char* warning;
+  } cases[] = {
+      {{"--delete", "9:all"},
+       "--delete 9:all: no line of component 9 in that scope; nothing was deleted\n"},
+      {{"--rename", "9:8"}, "--rename 9:8: no line of component 9; nothing was renamed\n"},
+      {{"--transform", "5:0 1 0 1 0 0 0 0 -1"},
+       "--transform 5:0 1 0 1 0 0 0 0 -1: no line of component 5; nothing was transformed\n"},
+      {{"--add-twin", "5:0 1 0 1 0 0 0 0 -1"},
+       "--add-twin 5:0 1 0 1 0 0 0 0 -1: no line of component 5; nothing was added\n"},
+      {{"--add-twin", "5:0 1 0 1 0 0 0.1 0 -1", "--overlap", "0.5", "--measure", "index"},
+       "--add-twin 5:0 1 0 1 0 0 0.1 0 -1: no line of component 5; nothing was added\n"},
+      {{"--delete", "3:all"}, ""},
+      {{"--rename", "3:8"}, ""},
+      {{"--transform", "3:0 1 0 1 0 0 0 0 -1"}, ""},
+      {{"--add-twin", "3:0 1 0 1 0 0 0 0 -1"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edit.front() + " " + c.edit[1]);
+    std::vector<std::string> args = {"edit", data, "-o", "out.hkl"};
+    args.insert(args.end(), c.edit.begin(), c.edit.end());
+    const Run_result run = run_binary(args, "", dir.path());
+    EXPECT_EQ(run.status, 0);
+    const std::string err = run.err;
+    if (*c.warning == 0) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(err.find(std::string("dravelkorn: edit: ") + c.warning), std::string::npos)
+          << err;
+    }
+  }
+}
+
+// Text after the 0 0 0 line: reflection lines are data left unread, worth a word; other text
+// (an .ins header, a scaling program's notes) is not, while info still names it.
+TEST(BadInput, TextAfterTheLastLineIsDataOnlyWhenItReadsAsReflections) {
+  Temp_dir dir;
+  const std::string lines = "   1   2   3  100.00   10.00   1\n   2   2   3  100.00   10.00   1\n";
+  const std::string end = "   0   0   0    0.00    0.00   0\n";
+  dir.write("notes.hkl", lines + end + "TITL from the scaling run\nCELL 0.71073 7 8 9 90 90 90\n"
+                                       "  batch scales follow\n\n");
+  dir.write("data.hkl", lines + end + lines + "REM notes\n");
+  dir.write("cronly.hkl", "   1   2   3  100.00   10.00   1\r   2   2   3  100.00   10.00   1\r" +
+                              std::string("   3   2   3  100.00   10.00   1\r"));
+  const struct {
+    const char* file;
+    const char* err;
+    int reflections;
+  } cases[] = {
+      {"notes.hkl", "", 2},
+      {"data.hkl",
+       "dravelkorn: info: data.hkl: reading ended at line 3 (h = k = l = 0); 2 lines with data "
+       "after it were not read.\n",
+       2},
+      {"cronly.hkl", "", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Run_result run = run_binary({"info", "--strict", c.file, "--json"}, "", dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.err);
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document.at("reflections"), c.reflections);
+  }
+  const Run_result info = run_binary({"info", "notes.hkl"}, "", dir.path());
+  EXPECT_NE(info.out.find("ended at line 3 (h = k = l = 0), 4 lines after it (3 with data)"),
+            std::string::npos)
+      << info.out;
+  // A CR-only file is saved whole.
+  const Run_result saved = run_binary({"edit", "cronly.hkl", "-o", "x.hkl"}, "", dir.path());
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(split_lines(read_file(dir.path() / "x.hkl")).size(), 3u);
 }
 
 }  // namespace
+
+namespace {
+
+// A file of one line per component 1 to 999, so that the next new component would be 1000.
+std::string lines_of_components_1_to_999() {
+  std::string text;
+  char line[64];
+  for (int c = 1; c <= 999; ++c) {
+    std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f%4d\n", 1 + c % 5, c % 7, 1 + c % 3,
+                  100.0, 10.0, c);
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace
+
+// Saves whose file would not read back as the list: indices or component numbers beyond their
+// columns, values that the scale writes as 0.00. Each is refused (status 2) with the reason, and
+// the output file stays as it was; no temporary file is left.
+TEST(BadInput, SavesThatWouldNotReadBackAreRefused) {
+  Temp_dir dir;
+  dir.copy_examples({"twin_2fold.hkl"});
+  const std::string data = "examples/twin_2fold.hkl";
+  dir.write("many.hkl", lines_of_components_1_to_999());
+  std::string strong = read_file(dir.path() / data);
+  strong.replace(strong.find("   1   3   3 2791.35"), 20, "   1   3   3 1.0e+30");
+  dir.write("strong.hkl", strong);
+  const std::string header =
+      "data_x\n_shelx_refln_list_code 8\nloop_\n _refln_index_h\n _shelx_refinement_sigma\n";
+  dir.write("far.fcf", header + "   1   2   3   100.0   10.0   10.0   10.0   10.0   10.0\n" +
+                           "   10000   2   3   100.0   10.0   10.0   10.0   10.0   10.0\n");
+  const std::string law = "1:0 1 0 1 0 0 0.1 0 -1";
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"edit", "many.hkl", "--add-twin", law, "--overlap", "0.5", "--measure", "index", "-o",
+        "out.hkl"},
+       "--add-twin 1:0 1 0 1 0 0 0.1 0 -1: twin component numbers above 999 do not fit"},
+      {{"edit", data, "--add-twin", "1:1000 0 0 0 1000 0 0 0 1000", "-o", "out.hkl"},
+       "out.hkl: 229 lines hold indices that do not fit their columns; nothing was saved\n"},
+      {{"edit", data, "--add-twin", "1:1000 0 0 0 1000 0 0 0 1000", "-o", "-"},
+       "standard output: 229 lines hold indices that do not fit their columns; nothing was "
+       "saved\n"},
+      {{"edit", "strong.hkl", "-o", "out.hkl"},
+       "out.hkl: the line 1 3 3 (component 1) with the value 1e+30 forces the scale 1e-25, "
+       "which writes 1109 non-zero intensities or sigmas as 0.00; nothing was saved\n"},
+      {{"fcf2hkl", "far.fcf", "-o", "out.hkl"},
+       "out.hkl: 1 lines hold indices that do not fit their columns; nothing was saved\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    dir.write("out.hkl", "an older file\n");
+    const Run_result run = run_binary(c.args, "", dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(read_file(dir.path() / "out.hkl"), "an older file\n");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      ++entries;
+    }
+    EXPECT_EQ(entries, 5);  // examples, many.hkl, strong.hkl, far.fcf, out.hkl
+  }
+  // A scale that writes no non-zero value as zero still saves, with its warning.
+  strong.replace(strong.find("1.0e+30"), 7, "1.5e+05");
+  dir.write("strong.hkl", strong);
+  const Run_result scaled = run_binary({"edit", "strong.hkl", "-o", "out.hkl"}, "", dir.path());
+  EXPECT_EQ(scaled.status, 0) << scaled.err;
+  EXPECT_NE(scaled.err.find("scaled by"), std::string::npos);
+}
+
+// A file size limit (ulimit -f) below the output's size: the save fails with the reason
+// (status 2), the old file stays and nothing else is left; before, SIGXFSZ ended the program
+// without a word.
+TEST(BadInput, AFileSizeLimitFailsTheSaveWithAMessage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX resource limits";
+#else
+  Temp_dir dir;
+  std::string example = read_file(examples / "twin_2fold.hkl");
+  example.erase(example.rfind("   0   0   0"));  // the closing line: repeated, the lines go on
+  std::string big;
+  while (big.size() < (1u << 20)) big += example;
+  dir.write("big.hkl", big);
+  dir.write("out.hkl", "the old file\n");
+  for (const char* output : {"out.hkl", "- > piped.hkl"}) {
+    SCOPED_TRACE(output);
+    const Shell_run run =
+        run_shell(dir.path(), std::string("--version > /dev/null; ulimit -f 100; '") +
+                                  DRAVELKORN_BINARY + "' edit big.hkl -o " + output);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(read_file(dir.path() / "out.hkl") == "the old file\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"big.hkl", "out.hkl", "piped.hkl"}));
+#endif
+}

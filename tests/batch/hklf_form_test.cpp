@@ -158,6 +158,17 @@ TEST(HklfForm, BatchesMergedAcrossAndApart) {
   const Json s = Json::parse(stats.out);
   EXPECT_NEAR(s.at("merged_across_batches").at("rmerge").get<double>(), 28.0 / 620.0, 1e-7);
   EXPECT_EQ(s.at("merged_across_batches").at("count"), 9);
+  // Two lines without an equivalent: no Rmerge across the batches, null with the reason.
+  dir.write("apart.hkl",
+            "   1   2   3  100.00   10.00   1\n   2   5   7  100.00   10.00   2\n");
+  const Run_result apart = run({"stats", "apart.hkl", "-p", "2/m", "--json"}, dir);
+  ASSERT_EQ(apart.status, 0) << apart.err;
+  const Json across = Json::parse(apart.out).at("merged_across_batches");
+  EXPECT_EQ(across.at("count"), 2);
+  for (const char* key : {"rmerge", "rmerge_point_group_1"}) {
+    EXPECT_TRUE(across.at(key).is_null()) << key;
+    EXPECT_NE(across.at("undefined").at(key).get<std::string>().find("0/0"), std::string::npos);
+  }
   // Per batch, T's figures: batch 2 repeats {110, 90} only; stats and quality agree.
   ASSERT_EQ(s.at("batches").size(), 2u);  // T shows no block for label 0
   const Json& two = s.at("batches").at(1);

@@ -144,22 +144,37 @@ TEST(Fcf2hklVerb, WritesWhatCommandFWrites) {
   Temp_dir dir;
   const std::string fcf =
       "data_twin\n_shelx_refln_list_code 8\nloop_\n _refln_index_h\n _shelx_refinement_sigma\n"
-      " 1 2 3 100.5 2.5 0 0 0 0\n -1 0 2 250000 30 0 0 0 0\n 10000 0 1 5 1 0 0 0 0\n";
+      " 1 2 3 100.5 2.5 0 0 0 0\n -1 0 2 250000 30 0 0 0 0\n 1000 0 1 5 1 0 0 0 0\n";
   dir.write("a.fcf", fcf);
   dir.write("b.fcf", fcf);
+  // An index beyond its columns: F writes the line of asterisks with its warning, the verb
+  // writes nothing.
+  const std::string overflow = fcf + " 10000 0 1 5 1 0 0 0 0\n";
+  dir.write("o.fcf", overflow);
   dir.write("data.hkl", read_file(example));
   ASSERT_EQ(run_binary({"data.hkl"}, "F\nb.fcf\n\nE\ny\n", dir.path()).status, 0);
   const std::string menu = read_file(dir.path() / "b.fcf.hkl");
   ASSERT_NE(menu, "");
+
+  const Run_result menu_overflow = run_binary({"data.hkl"}, "F\no.fcf\n\nE\ny\n", dir.path());
+  ASSERT_EQ(menu_overflow.status, 0);
+  EXPECT_NE(menu_overflow.out.find("1 lines hold indices that do not fit their columns"),
+            std::string::npos);
+  EXPECT_NE(read_file(dir.path() / "o.fcf.hkl").find("****"), std::string::npos);
+  std::filesystem::remove(dir.path() / "o.fcf.hkl");
+  const Run_result refused = run_binary({"fcf2hkl", "o.fcf"}, "", dir.path());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "dravelkorn: fcf2hkl: o.fcf.hkl: 1 lines hold indices that do not fit their "
+            "columns; nothing was saved\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "o.fcf.hkl"));
 
   const Run_result run = run_binary({"fcf2hkl", "a.fcf"}, "", dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(read_file(dir.path() / "a.fcf.hkl"), menu);
   EXPECT_EQ(run.err,
             "dravelkorn: fcf2hkl: a.fcf.hkl: intensities and sigmas scaled by 0.40000 to fit "
-            "their columns\n"
-            "dravelkorn: fcf2hkl: a.fcf.hkl: 1 lines hold indices that do not fit their "
-            "columns\n");
+            "their columns\n");
   EXPECT_EQ(run_binary({"fcf2hkl", "a.fcf", "-o", "-"}, "", dir.path()).out, menu);
   EXPECT_EQ(run_binary({"fcf2hkl", "a.fcf", "--output", "c.hkl"}, "", dir.path()).status, 0);
   EXPECT_EQ(read_file(dir.path() / "c.hkl"), menu);

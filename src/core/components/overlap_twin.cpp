@@ -196,6 +196,10 @@ Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin
       request.label > 0 ? request.label : smallest_free_label(labels_in_use(head));
   const int32_t number = request.component;
   if (number < 0) return outcome;
+  // A member line writes its component as -label in four columns: 1000 and above could be
+  // saved only as asterisks.
+  outcome.refusal = new_label_refusal(outcome.label);
+  if (outcome.refusal != Component_refusal::none) return outcome;
   const Overlap_geometry geometry(request.law, request.metric, request.criterion.measure);
   const double full = request.criterion.full;
   const double partial = request.criterion.partial;

@@ -100,6 +100,9 @@ struct Measure_quantile {
 
 struct Overlap_twin_outcome {
   int32_t label = 0;              // the new component
+  // Refused, the list unchanged: a label that does not fit the component column (as the
+  // integer law refuses it).
+  Component_refusal refusal = Component_refusal::none;
   bool would_empty_list = false;  // refused: nothing would be left; the list is unchanged
   int64_t examined = 0;           // lines of the component
   int64_t groups_made = 0;        // single reflections that became two-line groups
@@ -128,6 +131,7 @@ inline constexpr std::array<double, 9> measure_quantile_fractions{0.0,  0.01, 0.
 //    so that the group holds one more component; otherwise the group stays as it is, since
 //    dropping it would lose the other components' lines of that spot.
 // The new component takes request.label, or the smallest label not in use. Nothing is sorted.
-// When every line of the list would be removed, nothing changes and would_empty_list is set.
+// When every line of the list would be removed, nothing changes and would_empty_list is set;
+// a label beyond the component column changes nothing either (refusal).
 Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin_request& request,
                                       int32_t& reflection_count);

@@ -90,14 +90,15 @@ Component_edit_result Data_set::rename_component(int32_t old_number, int32_t new
   list_changes();
   Component_edit_result result;
   result.refusal = rename_refusal(old_number, new_number);
-  if (result.done()) ::rename_component(head_, old_number, new_number);
+  if (result.done()) result.changed = ::rename_component(head_, old_number, new_number);
   return result;
 }
 
-void Data_set::transform_component(int32_t number, const Index_matrix& matrix) {
+int32_t Data_set::transform_component(int32_t number, const Index_matrix& matrix) {
   list_changes();
-  ::transform_component(head_, number, matrix);
+  const int32_t changed = ::transform_component(head_, number, matrix);
   sort();
+  return changed;
 }
 
 int32_t Data_set::new_component_label() const {
@@ -121,7 +122,7 @@ Component_edit_result Data_set::add_twin_component(int32_t number, const Index_m
 Overlap_twin_outcome Data_set::add_overlap_twin(const Overlap_twin_request& request) {
   list_changes();
   Overlap_twin_outcome outcome = ::add_overlap_twin(head_, request, reflection_count_);
-  if (!outcome.would_empty_list) sort();
+  if (!outcome.would_empty_list && outcome.refusal == Component_refusal::none) sort();
   return outcome;
 }
 
@@ -153,10 +154,10 @@ const Dataset_summary& Data_set::summary() const {
   return *summary_;
 }
 
-Save_outcome Data_set::save(const std::string& file_name) const {
-  return save_hklf5_file(file_name, head_, max_intensity_);
+Save_outcome Data_set::save(const std::string& file_name, Lossy_save lossy) const {
+  return save_hklf5_file(file_name, head_, max_intensity_, lossy);
 }
 
-Save_outcome Data_set::save(File_replacement& file) const {
-  return save_hklf5(file, head_, max_intensity_);
+Save_outcome Data_set::save(File_replacement& file, Lossy_save lossy) const {
+  return save_hklf5(file, head_, max_intensity_, lossy);
 }

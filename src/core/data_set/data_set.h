@@ -29,6 +29,7 @@ struct Component_edit_result {
   Component_refusal refusal = Component_refusal::none;
   int32_t label = 0;  // add: the new component's label (also when nothing matched)
   int32_t added = 0;  // add: the new lines
+  int32_t changed = 0;  // rename: the lines whose number changed
   bool done() const { return refusal == Component_refusal::none; }
 };
 
@@ -100,8 +101,9 @@ class Data_set {
   bool delete_component(int32_t number, Delete_scope scope);
   // Gives component old_number the number new_number (members keep their minus sign); no sort.
   Component_edit_result rename_component(int32_t old_number, int32_t new_number);
-  // Multiplies the indices of a component (0: of all) by the matrix, then sorts.
-  void transform_component(int32_t number, const Index_matrix& matrix);
+  // Multiplies the indices of a component (0: of all) by the matrix, then sorts. Gives the
+  // number of lines transformed.
+  int32_t transform_component(int32_t number, const Index_matrix& matrix);
   // The label add_twin_component gives the new component.
   int32_t new_component_label() const;
   // For every line of the component adds an overlapping line of a new component with the
@@ -126,8 +128,9 @@ class Data_set {
   Hklf5_merge_result merge_hklf5(const Hklf5_merge_options& options);
 
   // Saves the list as an HKLF 5 file, scaled after the largest intensity of the file read.
-  Save_outcome save(const std::string& file_name) const;
-  Save_outcome save(File_replacement& file) const;
+  // With Lossy_save::refuse nothing is written where a line would not read back as it is.
+  Save_outcome save(const std::string& file_name, Lossy_save lossy = Lossy_save::write) const;
+  Save_outcome save(File_replacement& file, Lossy_save lossy = Lossy_save::write) const;
 
  private:
   void announce(Step step) const;

@@ -131,12 +131,24 @@ struct Coefficient_finder {
   float largest_intensity = 0.0f;
   Written_values values;
   int32_t rows_found = 0;
+  int32_t rows_out_of_columns = 0;
 
   void add(const Fcf_row& row) {
     ++rows_found;
     if (row.intensity > largest_intensity) largest_intensity = row.intensity;
     values.add(row.intensity);
     values.add(row.sigma);
+    if (!fits_index_columns(row.h) || !fits_index_columns(row.k) || !fits_index_columns(row.l)) {
+      ++rows_out_of_columns;
+    }
+  }
+  // Refused: the rows that do not fit are counted, nothing is written.
+  bool refuses(bool refuse_overflow, Fcf_outcome& outcome) const {
+    if (!refuse_overflow || rows_out_of_columns == 0) return false;
+    outcome.lines_out_of_columns = rows_out_of_columns;
+    outcome.rows = rows_found;
+    outcome.refused = true;
+    return true;
   }
   float coefficient() const {
     return fitting_coefficient(scaling_coefficient(largest_intensity), values);
@@ -158,6 +170,7 @@ void write_row(const Fcf_row& row, float coefficient, File_replacement& file,
 
 // Both passes; the output is prepared by open_output once the first pass has succeeded.
 Fcf_outcome convert_with(const std::string& fcf_name, const std::string& hkl_name,
+                         bool refuse_overflow,
                          const std::function<File_replacement&()>& open_output) {
   Fcf_outcome outcome;
   const auto failed = [&](const std::string& file, const std::string& reason) {
@@ -176,6 +189,7 @@ Fcf_outcome convert_with(const std::string& fcf_name, const std::string& hkl_nam
   if (!outcome.marker_found || finder.rows_found == 0) return outcome;
   const float coefficient = finder.coefficient();
   outcome.coefficient = coefficient;
+  if (finder.refuses(refuse_overflow, outcome)) return outcome;
   File_replacement& file = open_output();
 
   // Second pass: the same rows, scaled, into the HKL file.
@@ -191,27 +205,30 @@ Fcf_outcome convert_with(const std::string& fcf_name, const std::string& hkl_nam
 
 }  // namespace
 
-Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl_name) {
+Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl_name,
+                             bool refuse_overflow) {
   // Prepared only once the first pass has found the rows: a file that cannot be read leaves
   // nothing behind.
   std::optional<File_replacement> file;
-  return convert_with(fcf_name, hkl_name, [&]() -> File_replacement& {
+  return convert_with(fcf_name, hkl_name, refuse_overflow, [&]() -> File_replacement& {
     return file.emplace(hkl_name);
   });
 }
 
 Fcf_outcome convert_fcf(const std::string& fcf_name, File_replacement& hkl_file,
-                        const std::string& hkl_name) {
-  return convert_with(fcf_name, hkl_name, [&]() -> File_replacement& { return hkl_file; });
+                        const std::string& hkl_name, bool refuse_overflow) {
+  return convert_with(fcf_name, hkl_name, refuse_overflow,
+                      [&]() -> File_replacement& { return hkl_file; });
 }
 
 Fcf_outcome convert_fcf_rows(const std::vector<Fcf_row>& rows, File_replacement& hkl_file,
-                             const std::string& hkl_name) {
+                             const std::string& hkl_name, bool refuse_overflow) {
   Fcf_outcome outcome;
   if (rows.empty()) return outcome;
   Coefficient_finder finder;
   for (const Fcf_row& row : rows) finder.add(row);
   outcome.coefficient = finder.coefficient();
+  if (finder.refuses(refuse_overflow, outcome)) return outcome;
   const auto failed = [&](const std::string& reason) {
     outcome.error_file = hkl_name;
     outcome.error = reason;

@@ -61,6 +61,8 @@ struct Fcf_outcome {
   int32_t rows = 0;                  // lines written; 0 and no file when no row could be read
   int32_t lines_out_of_columns = 0;  // lines whose indices overflow 4 columns
   int32_t lines_with_zero_indices = 0;  // lines with h = k = l = 0, where readers stop
+  // Asked to refuse, rows out of the index columns were found: nothing was written.
+  bool refused = false;
   std::string error_file;            // the file that failed, when one did
   std::string error;                 // empty on success; the reason otherwise
 };
@@ -68,15 +70,18 @@ struct Fcf_outcome {
 // Two passes over the FCF file: the first finds the coefficient, the second writes the HKL
 // file. Without a marker line, or without a row after it, nothing is written. On failure the
 // HKL file is left as it was.
-Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl_name);
+// With refuse_overflow, rows whose indices do not fit their columns write nothing either
+// (refused).
+Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl_name,
+                             bool refuse_overflow = false);
 
 class File_replacement;
 // The same into a file prepared by the caller (or standard output), named hkl_name in errors.
 Fcf_outcome convert_fcf(const std::string& fcf_name, File_replacement& hkl_file,
-                        const std::string& hkl_name);
+                        const std::string& hkl_name, bool refuse_overflow = false);
 
 // The conversion of rows read otherwise (an FCF file of LIST 4 or 6, read by its item names):
 // the same coefficient, lines and counts as the conversion of a LIST 8 file. Nothing is
 // written without a row.
 Fcf_outcome convert_fcf_rows(const std::vector<Fcf_row>& rows, File_replacement& hkl_file,
-                             const std::string& hkl_name);
+                             const std::string& hkl_name, bool refuse_overflow = false);

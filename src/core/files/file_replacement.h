@@ -52,6 +52,17 @@ class File_replacement {
 
   std::string target_;
   std::string temporary_;
+#ifndef _WIN32
+  // The target's folder, opened at the start: the temporary file is made and renamed in it by
+  // this handle, so that a folder renamed or moved meanwhile takes the file along (no file is
+  // left behind in it). -1 where it could not be opened: paths are used then.
+  int directory_ = -1;
+  std::string temporary_name_;  // the temporary file's name in directory_; empty: unnamed
+  std::string target_name_;     // the target's name in directory_
+  bool unnamed_ = false;        // made with O_TMPFILE: it has no name until it is linked
+  // Gives the unnamed file the temporary name (false on failure, with the error).
+  bool link_unnamed();
+#endif
   std::string buffer_;
   std::string error_;
   int descriptor_ = -1;

@@ -11,7 +11,38 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <vector>
+#include <random>
+#include <string>
+
+namespace {
+
+// A hidden name beside the target that says what it is, should a hard kill leave it; long
+// target names are shortened in it, so that names stay within the usual 255 bytes.
+std::string temporary_name_for(const std::string& target_name) {
+  static std::mt19937_64 random(std::random_device{}() ^ static_cast<uint64_t>(::getpid()));
+  constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  // Appended piecewise: GCC 12 warns wrongly about "." + a temporary string.
+  std::string name = ".";
+  name.append(target_name, 0, 180);
+  name += ".dravelkorn-unfinished-save.";
+  for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+  return name;
+}
+
+// A new file of such a name in the folder; false with errno on failure.
+bool open_named_temporary(int directory, std::string& name, int& descriptor) {
+  const std::string target_name = name;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = temporary_name_for(target_name);
+    descriptor =
+        ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor >= 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+}  // namespace
 
 File_replacement::File_replacement(const std::string& target_name) : target_(target_name) {
   buffer_.reserve(block_size + 256);
@@ -56,24 +87,31 @@ File_replacement::File_replacement(const std::string& target_name) : target_(tar
   }
   const std::filesystem::path path(target_);
   const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
-  // A hidden name beside the target that says what it is, should a hard kill leave it;
-  // mkstemp fills in the six X.
-  // Names stay within the usual 255 bytes: a long target name is shortened in it.
-  std::string temporary_name = path.filename().string().substr(0, 180);
-  temporary_name.insert(0, 1, '.');
-  temporary_name += ".dravelkorn-unfinished-save.XXXXXX";
-  install_interrupt_cleanup();
-  temporary_ = (directory / temporary_name).string();
-  std::vector<char> name(temporary_.begin(), temporary_.end());
-  name.push_back('\0');
-  descriptor_ = ::mkstemp(name.data());
-  if (descriptor_ < 0) {
-    temporary_.clear();
+  target_name_ = path.filename().string();
+  directory_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_ < 0) {
     fail(errno);
     return;
   }
-  temporary_ = name.data();
-  register_interrupt_cleanup(temporary_);
+  install_interrupt_cleanup();
+#ifdef O_TMPFILE
+  // Linux: a file without a name until it is complete, so that not even a hard kill (SIGKILL,
+  // a power cut) leaves a partial file behind. Not every file system offers it.
+  descriptor_ = ::openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  unnamed_ = descriptor_ >= 0;
+#endif
+  if (descriptor_ < 0) {
+    temporary_name_ = target_name_;
+    if (!open_named_temporary(directory_, temporary_name_, descriptor_)) {
+      temporary_name_.clear();
+      fail(errno);
+      return;
+    }
+  }
+  if (!unnamed_) {
+    temporary_ = (directory / temporary_name_).string();
+    register_interrupt_cleanup_at(directory_, temporary_name_);
+  }
   // The new file takes the old one's permissions (and owner, where allowed), or those a
   // newly created file would have had. A failure here costs no data and is not looked at.
   const int mode_set = ::fchmod(descriptor_, mode);
@@ -85,6 +123,9 @@ File_replacement::File_replacement(const std::string& target_name) : target_(tar
 File_replacement::File_replacement(Standard_output)
     : target_("standard output"), descriptor_(STDOUT_FILENO), standard_output_(true) {
   buffer_.reserve(block_size + 256);
+  // A file size limit (ulimit -f) on the file standard output goes to makes the write fail
+  // with a message rather than end the program by SIGXFSZ.
+  install_interrupt_cleanup();
 }
 
 void File_replacement::fail(int error_number) {
@@ -93,13 +134,50 @@ void File_replacement::fail(int error_number) {
 
 void File_replacement::discard() {
   if (standard_output_) return;  // what went out stays out; the descriptor is not ours
+  // An unnamed file goes with its descriptor.
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
   if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
+    // By the folder's handle: also when the folder was renamed meanwhile.
+    if (directory_ >= 0) {
+      ::unlinkat(directory_, temporary_name_.c_str(), 0);
+    } else {
+      ::unlink(temporary_.c_str());
+    }
     clear_interrupt_cleanup();
   }
   temporary_.clear();
+  temporary_name_.clear();
+  if (directory_ >= 0) ::close(directory_);
+  directory_ = -1;
+}
+
+bool File_replacement::link_unnamed() {
+  // The unnamed file is linked under a hidden name, then renamed over the target as a named
+  // one is: the target is replaced in one step.
+  const std::string proc_path = "/proc/self/fd/" + std::to_string(descriptor_);
+  std::string name;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = temporary_name_for(target_name_);
+    if (::linkat(AT_FDCWD, proc_path.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      break;
+    }
+    if (errno == EEXIST) continue;
+#ifdef AT_EMPTY_PATH
+    // Without /proc: by the descriptor itself (needs the right to do so on some systems).
+    if (errno == ENOENT &&
+        ::linkat(descriptor_, "", directory_, name.c_str(), AT_EMPTY_PATH) == 0) {
+      break;
+    }
+#endif
+    fail(errno);
+    return false;
+  }
+  temporary_name_ = name;
+  temporary_ = name;
+  register_interrupt_cleanup_at(directory_, temporary_name_);
+  unnamed_ = false;
+  return true;
 }
 
 void File_replacement::flush() {
@@ -120,11 +198,14 @@ void File_replacement::sync_and_close() {
     fail(errno);
     return;
   }
+  if (unnamed_ && !link_unnamed()) return;
   const int closed = ::close(descriptor_);
   descriptor_ = -1;
   if (closed != 0) fail(errno);
 }
 
 void File_replacement::move_into_place() {
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+  if (::renameat(directory_, temporary_name_.c_str(), directory_, target_name_.c_str()) != 0) {
+    fail(errno);
+  }
 }

@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -23,11 +24,15 @@ char cleanup_path[path_room];
 #endif
 // Set only while cleanup_path holds a whole path; cleared before the path is changed.
 volatile std::sig_atomic_t cleanup_armed = 0;
+#ifndef _WIN32
+// The folder that cleanup_path is relative to, or AT_FDCWD for a path.
+volatile std::sig_atomic_t cleanup_directory = AT_FDCWD;
+#endif
 
 void remove_registered_file() {
   if (cleanup_armed != 0) {
 #ifndef _WIN32
-    ::unlink(cleanup_path);
+    ::unlinkat(cleanup_directory, cleanup_path, 0);
 #else
     ::DeleteFileW(cleanup_path);
 #endif
@@ -46,7 +51,9 @@ BOOL WINAPI on_console_event(DWORD event) {
   return FALSE;
 }
 #else
-constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// The catchable signals whose default action ends the program.
+constexpr int cleanup_signals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1,
+                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 extern "C" void on_interrupt(int signal_number) {
   remove_registered_file();
@@ -78,6 +85,12 @@ void install_interrupt_cleanup() {
     for (const int other : cleanup_signals) sigaddset(&action.sa_mask, other);
     sigaction(signal_number, &action, nullptr);
   }
+  // Past a file size limit a write then fails with EFBIG ("File too large"), which the save
+  // reports, instead of the program ending without a word.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 #endif
 }
 
@@ -90,8 +103,19 @@ void register_interrupt_cleanup(const std::string& path) {
   if (::MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, cleanup_path, path_room) == 0) return;
 #else
   std::memcpy(cleanup_path, path.c_str(), path.size() + 1);
+  cleanup_directory = AT_FDCWD;
 #endif
   cleanup_armed = 1;
 }
+
+#ifndef _WIN32
+void register_interrupt_cleanup_at(int directory, const std::string& name) {
+  cleanup_armed = 0;
+  if (name.size() >= path_room) return;
+  std::memcpy(cleanup_path, name.c_str(), name.size() + 1);
+  cleanup_directory = directory;
+  cleanup_armed = 1;
+}
+#endif
 
 void clear_interrupt_cleanup() { cleanup_armed = 0; }

@@ -15,6 +15,14 @@
 
 namespace {
 
+// A line after the end that would have given a reflection: what the reader takes, other than
+// the 0 0 0 line.
+bool reads_as_reflection_line(std::string_view text) {
+  if (text.find_first_not_of(" \t") == std::string_view::npos) return false;
+  Hklf5_line line;
+  return parse_hklf5_line(text, line) && !(line.h == 0 && line.k == 0 && line.l == 0);
+}
+
 // Builder state kept while one file is read. The lines of an open group wait as values; when
 // the closing line comes, its node is made first and then the members', so that the nodes lie
 // in memory in the order of the standard walk.
@@ -155,10 +163,11 @@ Read_result read_hklf5_text(std::string_view text) {
     return builder.add_line(strip_carriage_return(line));
   });
   if (rest < text.size()) {
-    Line_tally tally;
+    Line_tally tally(reads_as_reflection_line);
     tally.add(text.substr(rest));
     result.end.lines_after = tally.lines();
     result.end.data_lines_after = tally.data_lines();
+    result.end.reflection_lines_after = tally.passing_lines();
   }
   builder.finish();
   return result;
@@ -186,10 +195,11 @@ void read_lines(std::FILE* file, Read_result& result, std::size_t line_limit,
   if (!failed && result.end.kind != Read_end::Kind::end_of_file) {
     // The lines after the one that ended the reading are counted, not read; a read error
     // among them changes nothing of what was read.
-    Line_tally rest;
+    Line_tally rest(reads_as_reflection_line);
     result.end.rest_counted = reader.count_rest(rest, rest_limit);
     result.end.lines_after = rest.lines();
     result.end.data_lines_after = rest.data_lines();
+    result.end.reflection_lines_after = rest.passing_lines();
   }
   builder.finish();
   if (failed) {

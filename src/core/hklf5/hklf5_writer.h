@@ -32,20 +32,40 @@ float scaled_value(float value, float coefficient);
 // Indices and component numbers take 4 columns: -999 to 9999.
 bool fits_index_columns(int32_t value);
 
+// What a save does with lines that the written file would not give back as they are: write
+// them with the warnings (the menu's S), or write nothing (the batch verbs).
+enum class Lossy_save { write, refuse };
+
+// The line whose value forces a coefficient below 1: its indices, component and the value.
+struct Scale_forcing_line {
+  bool found = false;  // false: the largest intensity of the file read, no longer in the list
+  int32_t h = 0, k = 0, l = 0, component = 0;
+  float value = 0.0f;
+};
+
 struct Save_outcome {
   float coefficient = 1.0f;          // the coefficient used
   int32_t lines_out_of_columns = 0;  // lines whose indices overflow their 4 columns
   int32_t lines_with_component_out_of_column = 0;  // lines whose component number overflows
   int32_t lines_with_zero_indices = 0;  // lines with h = k = l = 0, where reading stops
+  // Intensities and sigmas that are not 0.00 unscaled but that the coefficient writes as 0.00.
+  int64_t values_scaled_to_zero = 0;
+  Scale_forcing_line forcing_line;  // where the coefficient is below 1
+  // Lossy_save::refuse and a line out of its columns or a value scaled to zero: nothing was
+  // written and the named file is as it was (error stays empty).
+  bool refused = false;
   std::string error;                 // empty when the file was saved; the reason otherwise
 };
 
 // Writes every node of the list, scaled by min(scaling_coefficient(max_intensity), what
 // fits). On failure the named file is left as it was.
 Save_outcome save_hklf5_file(const std::string& file_name, const Reflection_list* head,
-                             float max_intensity);
+                             float max_intensity, Lossy_save lossy = Lossy_save::write);
 
 class File_replacement;
 // The same into a file prepared by the caller (or standard output), committed at the end.
 Save_outcome save_hklf5(File_replacement& file, const Reflection_list* head,
-                        float max_intensity);
+                        float max_intensity, Lossy_save lossy = Lossy_save::write);
+
+// Whether the value, not 0.00 as written unscaled, is written as 0.00 (or -0.00) once scaled.
+bool scaled_to_zero(float value, float coefficient);

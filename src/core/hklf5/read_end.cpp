@@ -72,9 +72,10 @@ std::string read_end_report(const Read_end& end) {
 }
 
 std::string data_after_end_report(const Read_end& end) {
-  if (end.kind != Read_end::Kind::zero_indices || end.data_lines_after == 0) return {};
+  if (end.kind != Read_end::Kind::zero_indices || end.reflection_lines_after == 0) return {};
   return "reading ended at line " + std::to_string(end.line) + " (h = k = l = 0); " +
-         (end.rest_counted ? std::to_string(end.data_lines_after) + " lines with data after it"
+         (end.rest_counted ? std::to_string(end.reflection_lines_after) +
+                                 " lines with data after it"
                            : std::string(rest_not_counted)) +
          " were not read.";
 }

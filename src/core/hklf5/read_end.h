@@ -30,6 +30,9 @@ struct Read_end {
   // Lines after that line that were not read, and how many of them hold more than blanks.
   int64_t lines_after = 0;
   int64_t data_lines_after = 0;
+  // Of those, the lines that read as reflection lines (data that were left unread, rather
+  // than an .ins header or a scaling program's notes).
+  int64_t reflection_lines_after = 0;
   // False when the lines after were counted only in part: a stream (standard input) is read
   // no further than rest_count_limit bytes past the line that ended the reading, so that an
   // endless one ends; the counts above are then those of the part read.
@@ -54,8 +57,9 @@ bool read_end_loses_data(const Read_end& end);
 // (unreadable line); 553 lines after it were not read." Empty when nothing was lost.
 std::string read_end_report(const Read_end& end);
 
-// When reading ended at the usual 0 0 0 line but data follow it: "reading ended at line 7
-// (h = k = l = 0); 3 lines with data after it were not read." Empty otherwise.
+// When reading ended at the usual 0 0 0 line but reflection lines follow it: "reading ended at
+// line 7 (h = k = l = 0); 3 lines with data after it were not read." Empty otherwise, also
+// when only other text follows.
 std::string data_after_end_report(const Read_end& end);
 
 // How reading ended, in full and without a final point: "to the end of the file", "ended at

@@ -2,6 +2,7 @@
 #include "text/line_reader.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -10,11 +11,31 @@ constexpr std::size_t block_size = 1 << 20;
 constexpr std::size_t block_margin = 1 << 16;
 }
 
-std::size_t Line_reader::line_feed(std::size_t from) const {
+std::size_t Line_reader::line_feed(std::size_t from) {
   if (from >= size_) return size_;
-  const void* found = std::memchr(buffer_.get() + from, '\n', size_ - from);
-  return found == nullptr ? size_ : static_cast<std::size_t>(static_cast<const char*>(found) -
-                                                             buffer_.get());
+  const auto position = [this, from](char c) {
+    const void* found = std::memchr(buffer_.get() + from, c, size_ - from);
+    return found == nullptr ? size_
+                            : static_cast<std::size_t>(static_cast<const char*>(found) -
+                                                       buffer_.get());
+  };
+  if (carriage_from_ > from || next_carriage_return_ < from) {
+    next_carriage_return_ = position('\r');
+    carriage_from_ = from;
+  }
+  const std::size_t feed = next_carriage_return_ == from ? size_ : position('\n');
+  return std::min(feed, next_carriage_return_);
+}
+
+bool Line_reader::take_line(std::size_t end, std::string_view& line) {
+  std::size_t next = end + 1;
+  if (buffer_[end] == '\r') {
+    if (next == size_ && !at_end_) return false;
+    if (next < size_ && buffer_[next] == '\n') ++next;
+  }
+  line = held(start_).substr(0, end - start_);
+  start_ = next;
+  return true;
 }
 
 bool Line_reader::refill() {
@@ -24,6 +45,7 @@ bool Line_reader::refill() {
   if (kept > 0 && start_ > 0) std::memmove(buffer_.get(), buffer_.get() + start_, kept);
   size_ = kept;
   start_ = 0;
+  carriage_from_ = static_cast<std::size_t>(-1);
   if (capacity_ - size_ < block_size) {
     // A block and room for the unfinished line of the one before it, as a rule.
     const std::size_t capacity =
@@ -45,11 +67,11 @@ bool Line_reader::refill() {
 
 bool Line_reader::skip_cut_line() {
   const std::size_t end = line_feed(start_);
-  if (end == size_) {
-    start_ = size_;
+  std::string_view passed;
+  if (end == size_ || !take_line(end, passed)) {
+    start_ = end == size_ ? size_ : end;
     return false;
   }
-  start_ = end + 1;
   in_cut_line_ = false;
   return true;
 }
@@ -67,15 +89,13 @@ bool Line_reader::next(std::string_view& line) {
       in_cut_line_ = true;
       return true;
     }
-    if (end != size_) {
-      line = strip_carriage_return(held(start_).substr(0, end - start_));
-      start_ = end + 1;
-      return true;
-    }
+    if (end != size_ && take_line(end, line)) return true;
     if (!refill()) {
       if (error_ != 0) return false;
-      if (start_ < size_) {  // a last line without a line feed
-        line = strip_carriage_return(held(start_));
+      if (start_ < size_) {  // a last line without a line end, or one ended by a last CR
+        const std::size_t last = line_feed(start_);
+        if (last != size_ && take_line(last, line)) return true;
+        line = held(start_);
         start_ = size_;
         return true;
       }
@@ -84,17 +104,27 @@ bool Line_reader::next(std::string_view& line) {
   }
 }
 
+void Line_tally::end_line() {
+  ++lines_;
+  if (line_has_data_) ++data_lines_;
+  if (current_passes()) ++passing_lines_;
+  in_line_ = false;
+  line_has_data_ = false;
+  current_.clear();
+}
+
 void Line_tally::add(std::string_view text) {
   for (const char c : text) {
-    if (c == '\n') {
-      ++lines_;
-      if (line_has_data_) ++data_lines_;
-      in_line_ = false;
-      line_has_data_ = false;
+    const bool after_carriage_return = after_carriage_return_;
+    after_carriage_return_ = c == '\r';
+    if (c == '\n' && after_carriage_return) continue;  // CR LF: the CR ended the line
+    if (c == '\n' || c == '\r') {
+      end_line();
       continue;
     }
     in_line_ = true;
-    if (c != ' ' && c != '\t' && c != '\r') line_has_data_ = true;
+    if (c != ' ' && c != '\t') line_has_data_ = true;
+    if (test_ != nullptr && current_.size() <= longest_tested_) current_.push_back(c);
   }
 }
 

@@ -19,14 +19,25 @@ std::vector<std::string> names_in(const std::filesystem::path& dir) {
   return names;
 }
 
+// While the data are written the folder shows no new name (Linux: an unnamed file) or one hidden
+// file that says what it is; the commit leaves the target alone.
 TEST(FileReplacement, TheTemporaryFileSaysWhatItIs) {
   Temp_dir dir;
   const auto target = dir.path() / "result1.hkl";
   File_replacement file(target.string());
   ASSERT_TRUE(file.ok()) << file.error();
   const std::vector<std::string> names = names_in(dir.path());
-  ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(names[0].rfind(".result1.hkl.dravelkorn-unfinished-save.", 0), 0u) << names[0];
+#ifdef __linux__
+  EXPECT_EQ(names, std::vector<std::string>{});  // /tmp offers O_TMPFILE on Linux
+#endif
+  ASSERT_LE(names.size(), 1u);
+  if (!names.empty()) {
+    EXPECT_EQ(names[0].rfind(".result1.hkl.dravelkorn-unfinished-save.", 0), 0u) << names[0];
+  }
+  file.buffer() = "new\n";
+  ASSERT_TRUE(file.commit()) << file.error();
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"result1.hkl"});
+  EXPECT_EQ(read_file(target), "new\n");
 }
 
 // Signals and KilledBySignal are POSIX. On Windows the console's Ctrl+C handler does the same
@@ -35,7 +46,8 @@ TEST(FileReplacement, TheTemporaryFileSaysWhatItIs) {
 TEST(FileReplacementDeathTest, AnInterruptionRemovesTheTemporaryFile) {
   // Forked without a new start, so that the child writes in this test's folder.
   GTEST_FLAG_SET(death_test_style, "fast");
-  for (const int signal_number : {SIGINT, SIGTERM}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGXCPU, SIGKILL}) {
     SCOPED_TRACE(signal_number);
     Temp_dir dir;
     const auto target = dir.write("data.hkl", "the old file\n");
@@ -54,6 +66,37 @@ TEST(FileReplacementDeathTest, AnInterruptionRemovesTheTemporaryFile) {
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"data.hkl"});
     EXPECT_EQ(read_file(target), "the old file\n");
   }
+}
+
+// A folder renamed while the file is written: the file is finished in the folder opened at
+// the start, under its new name, and nothing else is left in it.
+TEST(FileReplacement, AFolderRenamedDuringTheSaveTakesTheFile) {
+  namespace fs = std::filesystem;
+  Temp_dir dir;
+  fs::create_directory(dir.path() / "out");
+  File_replacement file((dir.path() / "out" / "data.hkl").string());
+  ASSERT_TRUE(file.ok()) << file.error();
+  file.buffer() = "the new file\n";
+  fs::rename(dir.path() / "out", dir.path() / "moved");
+  ASSERT_TRUE(file.commit()) << file.error();
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"moved"});
+  EXPECT_EQ(names_in(dir.path() / "moved"), std::vector<std::string>{"data.hkl"});
+  EXPECT_EQ(read_file(dir.path() / "moved" / "data.hkl"), "the new file\n");
+}
+
+// A save that fails once the folder is gone removes what it wrote.
+TEST(FileReplacement, AFailedSaveLeavesNothingInTheMovedFolder) {
+  namespace fs = std::filesystem;
+  Temp_dir dir;
+  fs::create_directory(dir.path() / "out");
+  File_replacement file((dir.path() / "out" / "data.hkl").string());
+  ASSERT_TRUE(file.ok()) << file.error();
+  file.buffer() = "the new file\n";
+  fs::create_directory(dir.path() / "out" / "data.hkl");  // a folder where the file must go
+  fs::rename(dir.path() / "out", dir.path() / "moved");
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(names_in(dir.path() / "moved"), std::vector<std::string>{"data.hkl"});
+  EXPECT_TRUE(fs::is_directory(dir.path() / "moved" / "data.hkl"));
 }
 
 // After the rename an interruption removes nothing: the new file stays.

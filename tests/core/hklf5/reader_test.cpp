@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "hklf5/hklf5_format.h"
 #include "hklf5/hklf5_reader.h"
 #include "text/number_reading.h"
@@ -459,15 +461,46 @@ TEST(Reader, FileAndTextGiveTheSameList) {
   }
 }
 
-// Files larger than the reader's 1 MiB block: lines that straddle block boundaries, and a
-// CR LF pair split between two blocks, read like any other line.
+// A carriage return alone ends a line as a line feed does (CR-only files), mixed with the
+// other line ends too; the lines after the 0 0 0 line are counted with the same ends.
+TEST(Reader, LoneCarriageReturnsEndLines) {
+  const std::string a = "   1   0   0  100.00    1.00   1";
+  const std::string b = "   2   0   0   50.00    2.00   1";
+  const std::string zeros = "   0   0   0    0.00    0.00   0";
+  const struct {
+    std::string text;
+    int32_t reflections;
+    int64_t lines_after;
+  } cases[] = {
+      {a + "\r" + b + "\r" + a + "\r", 3, 0},
+      {a + "\r" + b + "\n" + a + "\r\n" + b, 4, 0},
+      {a + "\r" + b + "\r" + zeros + "\r" + a + "\r" + b + "\r\n" + a, 2, 3},
+      // CR CR LF: the second CR ends an empty line, where reading stops.
+      {a + "\r\r\n" + b + "\r\n", 1, 1},
+  };
+  Temp_dir dir;
+  for (const auto& c : cases) {
+    Read_result from_file = read_hklf5_file(dir.write("cr.hkl", c.text).string());
+    Read_result from_text = read_hklf5_text(c.text);
+    for (const Read_result* result : {&from_file, &from_text}) {
+      EXPECT_EQ(result->reflection_count, c.reflections) << c.text;
+      EXPECT_EQ(result->end.lines_after, c.lines_after) << c.text;
+    }
+    EXPECT_EQ(list_lines(from_file.head), list_lines(from_text.head)) << c.text;
+  }
+}
+
+// Files larger than the reader's 1 MiB block: lines that straddle block boundaries, a CR LF
+// pair split between two blocks, and a lone CR as the last byte of a block, read like any
+// other line.
 TEST(Reader, LinesAcrossReadBlocks) {
-  for (const bool crlf : {false, true}) {
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    const bool crlf = std::string(end) != "\n";  // a CR in the line end
     std::string text = "   1   1   1    1.00    1.00   1";
-    // With CR LF the first line gets 17 characters more (ignored past column 32), so that a
-    // CR falls on the last byte of the first block and its LF on the first of the next.
-    if (crlf) text += "  comment to pad.";
-    text += crlf ? "\r\n" : "\n";
+    // With CR LF the first line gets 17 characters more (ignored past column 32), with a CR
+    // alone 1 more, so that the CR falls on the last byte of the first block.
+    if (crlf) text += std::string(end) == "\r" ? " " : "  comment to pad.";
+    text += end;
     int32_t lines = 1;
     while (text.size() < (1u << 20) + 200000) {
       std::string line;
@@ -475,21 +508,21 @@ TEST(Reader, LinesAcrossReadBlocks) {
                         static_cast<float>(lines % 900), 1.0f, lines % 3 == 0 ? -2 : 1);
       if (crlf) {
         line.pop_back();
-        line += "\r\n";
+        line += end;
       }
       text += line;
       ++lines;
     }
     if (crlf) {
-      ASSERT_EQ(text.substr((1u << 20) - 1, 2), "\r\n");
+      ASSERT_EQ(text.substr((1u << 20) - 1, std::strlen(end)), end);
     }
     Temp_dir dir;
     Read_result from_file = read_hklf5_file(dir.write("big.hkl", text).string());
     Read_result from_text = read_hklf5_text(text);
     ASSERT_TRUE(from_file.ok()) << from_file.error;
-    EXPECT_EQ(from_file.reflection_count, from_text.reflection_count) << crlf;
-    EXPECT_GT(from_file.reflection_count, 30000) << crlf;
-    EXPECT_TRUE(list_lines(from_file.head) == list_lines(from_text.head)) << crlf;
+    EXPECT_EQ(from_file.reflection_count, from_text.reflection_count) << end;
+    EXPECT_EQ(from_file.reflection_count, lines) << end;
+    EXPECT_TRUE(list_lines(from_file.head) == list_lines(from_text.head)) << end;
   }
 }
 
