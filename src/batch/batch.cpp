@@ -1,6 +1,7 @@
 // The verb table and what the verbs share: dispatch, the common options, the command-line
 // values (point group, matrix, pairs), loading the data set, writing files and JSON.
 #include "batch/batch.h"
+#include "report/info_report.h"
 
 #include "components/component_gaps.h"
 #include "report/twin_answers.h"
@@ -365,7 +366,7 @@ File_form form_of(const Data_set& data, int32_t asked) {
   return decided;
 }
 
-std::string form_name(const File_form& form) { return form.batches() ? "HKLF 4" : "HKLF 5"; }
+std::string form_name(const File_form& form) { return hklf_form_name(form); }
 
 void refuse_output_over_input(const std::string& output, const std::string& input,
                               std::string_view option) {

@@ -44,6 +44,26 @@ Symmetry_choice choose_symmetry(const std::optional<std::string>& point_group,
   return choice;
 }
 
+std::string space_group_with_ins(const std::string& space_group, const std::string& ins_file) {
+  if (ins_file.empty()) return space_group;
+  const Cell_read_result read = read_cell_file(ins_file);
+  if (!read.ok()) return space_group;  // choose_cell gives the error
+  if (!read.symmetry_note.empty()) warn(ins_file + ": " + read.symmetry_note);
+  return space_group.empty() ? read.space_group : space_group;
+}
+
+void warn_of_other_ins_space_group(const Symmetry_choice& choice, const std::string& space_group,
+                                   const std::string& ins_file) {
+  if (ins_file.empty() || space_group.empty() || !choice.space_group) return;
+  const Cell_read_result read = read_cell_file(ins_file);
+  if (!read.ok() || read.space_group.empty()) return;
+  const Space_group_result from_file = find_space_group(read.space_group);
+  if (from_file.ok() && from_file.group.symbol() != choice.space_group->symbol()) {
+    warn("--space-group " + choice.space_group->symbol() + " is taken; " + ins_file + " (" +
+         read.symmetry_source + ") gives " + from_file.group.symbol());
+  }
+}
+
 std::optional<Cell_choice> choose_cell(const std::vector<double>& cell,
                                        const std::string& ins_file) {
   if (!ins_file.empty()) {

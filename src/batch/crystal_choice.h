@@ -25,6 +25,15 @@ struct Symmetry_choice {
 Symmetry_choice choose_symmetry(const std::optional<std::string>& point_group,
                                 const std::string& space_group, bool point_group_needed);
 
+// The space group the verb is to take: --space-group where given, else the one that the
+// symmetry operations of --ins give (LATT and SYMM, or a CIF's symmetry loop), else none
+// (empty). Operations that match no space group are a warning.
+std::string space_group_with_ins(const std::string& space_group, const std::string& ins_file);
+// Once the symmetry is chosen: a warning where --space-group was given and the --ins file's
+// operations give another group (--space-group wins).
+void warn_of_other_ins_space_group(const Symmetry_choice& choice, const std::string& space_group,
+                                   const std::string& ins_file);
+
 struct Cell_choice {
   Unit_cell cell;
   std::string source;       // "--cell", or "FILE, CELL line N" (or the CIF items)

@@ -6,8 +6,10 @@
 #include <iostream>
 
 #include "batch/batch.h"
+#include "batch/json/overlap_twin_json.h"
+#include "batch/overlap_twin_options.h"
+#include "report/overlap_twin_report.h"
 #include "report/written_file.h"
-#include "batch/overlap_twin_report.h"
 #include "components/component_edit.h"
 #include "components/overlap_twin.h"
 #include "files/file_replacement.h"
@@ -251,7 +253,7 @@ void apply(Edit_state& state, const Operation& operation) {
         if (outcome.would_empty_list) {
           fail_file(operation.text + ": every reflection would be left out; nothing was saved");
         }
-        report_overlap_twin(outcome, request);
+        for (const std::string& line : overlap_twin_summary(outcome, request)) warn(line);
         if (state.json) {
           state.twins.push_back(overlap_twin_json(outcome, request, state.overlap.cell_source));
         }

@@ -41,7 +41,10 @@ Detailed_statistics statistics_of(const std::string& file, int32_t point_group) 
 
 TEST(QualityVerb, JsonOnTheExampleHoldsTheDetailedStatisticsRmerge) {
   Temp_dir dir;
-  const Run_result run = quality({example, "-p", "2/m", "--ins", example_ins, "--json"}, dir);
+  // The cell given as such: the .ins file's LATT and SYMM would give P21/c, whose absences
+  // the detailed statistics do not set aside.
+  const Run_result run = quality(
+      {example, "-p", "2/m", "--cell", "7.21", "5.63", "7.25", "90", "90.8", "90", "--json"}, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json document = nlohmann::json::parse(run.out);
   EXPECT_EQ(document["format"], 1);
@@ -548,6 +551,40 @@ TEST(QualityVerb, AbsentOverlapGroupsAreSetAside) {
       << cifs["5.cif"];
   EXPECT_EQ(cifs["4.cif"].substr(cifs["4.cif"].find("_diffrn_reflns_number")),
             cifs["5.cif"].substr(cifs["5.cif"].find("_diffrn_reflns_number")));
+}
+
+}  // namespace
+
+namespace {
+
+// --ins with the .ins header of SH2185 (its cell, LATT -1 and three SYMM cards) finds
+// P 21 21 21 without --space-group, in quality and twin; --space-group still wins, with a
+// warning where it differs.
+TEST(QualityVerb, InsSymmetryGivesTheSpaceGroup) {
+  const auto file = realdata_file("hklf4_finalcif_SH2185_Cu.hkl");
+  if (file.empty()) GTEST_SKIP() << "real data not found";
+  Temp_dir dir;
+  dir.write("SH2185.ins",
+            "TITL SH2185_Cu in P2(1)2(1)2(1)\nCELL 1.54184 7.7192 11.0672 20.9366 90 90 90\n"
+            "ZERR 1.00 0.000069 0.000100 0.000192 0.0000 0.0000 0.0000\nLATT -1\n"
+            "SYMM -x+1/2,-y, z+1/2\nSYMM -x, y+1/2,-z+1/2\nSYMM  x+1/2,-y+1/2,-z\n"
+            "SFAC C H N O\nUNIT 92.00 92.00 1.00 4.00\nHKLF 4\nEND\n");
+  const Run_result run = quality({file.string(), "--ins", "SH2185.ins"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Point group: 222\nSpace group: P 21 21 21 ("), std::string::npos)
+      << run.out;
+  const Run_result twin = run_binary({"twin", file.string(), "--ins", "SH2185.ins", "--json"}, "",
+                                     dir.path());
+  ASSERT_EQ(twin.status, 0) << twin.err;
+  EXPECT_NE(twin.out.find("P 21 21 21"), std::string::npos) << twin.out.substr(0, 2000);
+  const Run_result other =
+      quality({file.string(), "--ins", "SH2185.ins", "--space-group", "P222"}, dir);
+  ASSERT_EQ(other.status, 0) << other.err;
+  EXPECT_NE(other.out.find("Space group: P 2 2 2 ("), std::string::npos);
+  EXPECT_NE(other.err.find("--space-group P 2 2 2 is taken; SH2185.ins (LATT -1 and 3 SYMM "
+                           "lines) gives P 21 21 21"),
+            std::string::npos)
+      << other.err;
 }
 
 }  // namespace

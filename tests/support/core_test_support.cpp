@@ -8,6 +8,7 @@
 #endif
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -120,4 +121,72 @@ std::vector<std::string> split_lines(const std::string& text) {
 std::filesystem::path realdata_file(const std::string& name) {
   const std::filesystem::path path = std::filesystem::path(DRAVELKORN_REALDATA_DIR) / name;
   return std::filesystem::exists(path) ? path : std::filesystem::path();
+}
+
+namespace {
+
+const std::filesystem::path cctbx_script =
+    std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "tests" / "support" / "cctbx_model.py";
+
+// In single quotes for the shell (appended piece by piece: GCC 12 warns falsely of
+// overlapping copies in "'" + text + "'").
+std::string quoted_path(const std::filesystem::path& path) {
+  std::string quoted(1, '\'');
+  quoted += path.string();
+  quoted += '\'';
+  return quoted;
+}
+
+}  // namespace
+
+bool have_cctbx() {
+#ifdef _WIN32
+  return false;
+#else
+  static const bool found =
+      std::system("/usr/bin/python3 -c 'import cctbx, iotbx.cif' >/dev/null 2>&1") == 0;
+  return found;
+#endif
+}
+
+std::vector<double> cctbx_f_squared(const std::filesystem::path& model_cif,
+                                    const std::vector<Miller_indices>& indices) {
+  Temp_dir dir;
+  std::string text;
+  for (const Miller_indices& m : indices)
+    text += std::to_string(m.h) + " " + std::to_string(m.k) + " " + std::to_string(m.l) + "\n";
+  const std::filesystem::path in = dir.write("indices.txt", text);
+  const std::filesystem::path out = dir.path() / "f_squared.txt";
+  const std::string command = "/usr/bin/python3 " + quoted_path(cctbx_script) + " f-squared " +
+                              quoted_path(model_cif) + " " + quoted_path(in) + " " +
+                              quoted_path(out);
+  if (std::system(command.c_str()) != 0) return {};
+  std::vector<double> result;
+  std::istringstream lines(read_file(out));
+  int h = 0, k = 0, l = 0;
+  double f2 = 0.0;
+  while (lines >> h >> k >> l >> f2) result.push_back(f2);
+  if (result.size() != indices.size()) return {};
+  return result;
+}
+
+std::filesystem::path cctbx_model_fcf(const std::filesystem::path& model_cif,
+                                      const std::filesystem::path& hklf4, const std::string& name) {
+  if (!have_cctbx()) return {};
+  const std::filesystem::path folder = std::filesystem::path(DRAVELKORN_BUILD_DIR) / "generated";
+  const std::filesystem::path out = folder / name;
+  if (std::filesystem::exists(out)) return out;
+  std::filesystem::create_directories(folder);
+  const std::string command = "/usr/bin/python3 " + quoted_path(cctbx_script) + " fcf " +
+                              quoted_path(model_cif) + " " + quoted_path(hklf4) + " " +
+                              quoted_path(out);
+  if (std::system(command.c_str()) != 0 || !std::filesystem::exists(out)) return {};
+  return out;
+}
+
+std::filesystem::path bruce_model_fcf() {
+  const std::filesystem::path cif = realdata_file("model_crystals_bruce_start.cif");
+  const std::filesystem::path hkl = realdata_file("hklf4_crystals_bruce_shelx4.hkl");
+  if (cif.empty() || hkl.empty()) return {};
+  return cctbx_model_fcf(cif, hkl, "bruce_model_list4.fcf");
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "symmetry/miller_indices.h"
+
 #include "data_set/data_set.h"
 #include "list/reflection_list.h"
 
@@ -70,3 +72,19 @@ std::vector<std::string> split_lines(const std::string& text);
 
 // The path of a file of the shared real data, or empty when the folder is not there.
 std::filesystem::path realdata_file(const std::string& name);
+
+// Whether /usr/bin/python3 has cctbx (Debian's python3-cctbx), the independent reference for
+// structure factors.
+bool have_cctbx();
+// F^2 of a model CIF by cctbx for the indices, in their order (tests/support/cctbx_model.py);
+// empty when cctbx fails.
+std::vector<double> cctbx_f_squared(const std::filesystem::path& model_cif,
+                                    const std::vector<Miller_indices>& indices);
+// An FCF file (LIST 4) of an HKLF 4 file with Fc^2 from the model CIF by cctbx, on the scale
+// of Fo^2: written once into the build folder (generated/NAME), never beside the real data.
+// Empty when cctbx is missing or fails.
+std::filesystem::path cctbx_model_fcf(const std::filesystem::path& model_cif,
+                                      const std::filesystem::path& hklf4, const std::string& name);
+// That file of the real non-merohedral twin: the published model (model_crystals_bruce_start.cif)
+// with its HKLF 4 data; empty without the real data or cctbx.
+std::filesystem::path bruce_model_fcf();

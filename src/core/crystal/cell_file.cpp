@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <gemmi/cif.hpp>
+#include <gemmi/symmetry.hpp>
+
 #include "files/input_file.h"
 
 namespace {
@@ -119,9 +122,143 @@ std::optional<Cell_read_result> from_cif_items(std::string_view text) {
   return result;
 }
 
+Cell_read_result read_cell_only(std::string_view text);
+
+// The lines of a text, without their line ends.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+struct Found_symmetry {
+  std::string space_group;
+  std::string source;
+  std::string note;
+};
+
+// The space group of a set of operations (general positions), where it is one of gemmi's
+// settings of the International Tables.
+void match_operations(gemmi::GroupOps ops, Found_symmetry& found) {
+  const gemmi::SpaceGroup* group = gemmi::find_spacegroup_by_ops(ops);
+  if (group == nullptr) {
+    found.note = found.source + ": the operations are those of no space group setting known";
+  } else {
+    found.space_group = group->xhm();
+  }
+}
+
+// SHELX: LATT N (N > 0 centrosymmetric, N < 0 not; |N| = 1 P, 2 I, 3 R obverse, 4 F, 5 A, 6 B,
+// 7 C; LATT 1 where the line is missing) and one SYMM line per operation besides the identity
+// (and, for a centrosymmetric group, besides those that the inversion gives).
+std::optional<Found_symmetry> from_latt_symm(std::string_view text) {
+  int latt = 1;
+  bool latt_given = false;
+  std::vector<std::string> symm;
+  for (const std::string_view line : lines_of(text)) {
+    const std::vector<std::string_view> words = words_of(line);
+    if (words.empty()) continue;
+    if (same_word_any_case(words[0], "LATT") && words.size() >= 2 && !latt_given) {
+      const std::optional<double> n = number_of(words[1]);
+      if (!n || *n != std::floor(*n) || std::fabs(*n) < 1 || std::fabs(*n) > 7) {
+        return Found_symmetry{"", "LATT line", "LATT " + std::string(words[1]) +
+                                                   " is not a lattice type (1 to 7, or -1 to -7)"};
+      }
+      latt = static_cast<int>(*n);
+      latt_given = true;
+    } else if (same_word_any_case(words[0], "SYMM")) {
+      const std::size_t at = line.find_first_of("Ss");
+      symm.emplace_back(line.substr(at + 4));
+    }
+  }
+  if (!latt_given && symm.empty()) return std::nullopt;
+  Found_symmetry found;
+  found.source = (latt_given ? "LATT " + std::to_string(latt) : std::string("no LATT (LATT 1)")) +
+                 " and " + std::to_string(symm.size()) + " SYMM line" +
+                 (symm.size() == 1 ? "" : "s");
+  gemmi::GroupOps ops;
+  ops.sym_ops.push_back(gemmi::Op::identity());
+  try {
+    for (const std::string& triplet : symm) ops.sym_ops.push_back(gemmi::parse_triplet(triplet));
+  } catch (const std::exception& e) {
+    found.note = found.source + ": " + e.what();
+    return found;
+  }
+  if (latt > 0) ops.add_inversion();
+  static const char centrings[] = {'P', 'I', 'R', 'F', 'A', 'B', 'C'};
+  ops.cen_ops = gemmi::centring_vectors(centrings[std::abs(latt) - 1]);
+  try {
+    ops.add_missing_elements();
+  } catch (const std::exception& e) {
+    found.note = found.source + ": " + e.what();
+    return found;
+  }
+  match_operations(ops, found);
+  return found;
+}
+
+// A CIF's loop of symmetry operations (the general positions as x,y,z triplets).
+std::optional<Found_symmetry> from_cif_loop(std::string_view text) {
+  static const char* const tags[] = {"_space_group_symop_operation_xyz",
+                                     "_symmetry_equiv_pos_as_xyz"};
+  bool mentioned = false;
+  for (const char* tag : tags) mentioned = mentioned || text.find(tag) != std::string_view::npos;
+  if (!mentioned) return std::nullopt;
+  Found_symmetry found;
+  found.source = "CIF symmetry loop";
+  try {
+    gemmi::cif::Document document =
+        gemmi::cif::read_memory(text.data(), text.size(), "cell file");
+    for (gemmi::cif::Block& block : document.blocks) {
+      for (const char* tag : tags) {
+        std::vector<std::string> triplets;
+        for (const std::string& value : block.find_values(tag)) {
+          triplets.push_back(gemmi::cif::as_string(value));
+        }
+        if (triplets.empty()) continue;
+        match_operations(gemmi::split_centering_vectors(
+                             [&] {
+                               std::vector<gemmi::Op> ops;
+                               for (const std::string& t : triplets) {
+                                 ops.push_back(gemmi::parse_triplet(t));
+                               }
+                               return ops;
+                             }()),
+                         found);
+        return found;
+      }
+    }
+  } catch (const std::exception& e) {
+    found.note = found.source + ": " + e.what();
+    return found;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Cell_read_result read_cell_text(std::string_view text) {
+  Cell_read_result result = read_cell_only(text);
+  if (!result.ok()) return result;
+  std::optional<Found_symmetry> symmetry = from_latt_symm(text);
+  if (!symmetry) symmetry = from_cif_loop(text);
+  if (symmetry) {
+    result.space_group = symmetry->space_group;
+    result.symmetry_source = symmetry->source;
+    result.symmetry_note = symmetry->note;
+  }
+  return result;
+}
+
+namespace {
+
+Cell_read_result read_cell_only(std::string_view text) {
   std::size_t start = 0;
   int line_number = 0;
   while (start < text.size()) {
@@ -139,6 +276,8 @@ Cell_read_result read_cell_text(std::string_view text) {
   result.error = "no CELL line with six or seven numbers and no CIF _cell_ items";
   return result;
 }
+
+}  // namespace
 
 Cell_read_result read_cell_file(const std::string& file_name) {
   Cell_read_result result;

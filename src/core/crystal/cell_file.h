@@ -16,6 +16,13 @@ struct Cell_read_result {
   // numbers is read as a b c alpha beta gamma, although a SHELX CELL line that lost a value
   // looks the same.
   std::string note;
+  // The space group of the file's symmetry operations: SHELX LATT and SYMM lines, or a CIF's
+  // loop of _space_group_symop_operation_xyz (or _symmetry_equiv_pos_as_xyz), matched to a
+  // setting of the International Tables by gemmi. Empty where the file gives no operations;
+  // symmetry_note then empty too, else it says why no group was found.
+  std::string space_group;      // extended Hermann-Mauguin symbol ("P 21 21 21")
+  std::string symmetry_source;  // "LATT -1 and 3 SYMM lines", "CIF symmetry loop"
+  std::string symmetry_note;
   std::string error;   // empty on success
   bool ok() const { return error.empty(); }
 };
@@ -28,6 +35,7 @@ struct Cell_read_result {
 // first six describe (within 0.5 %), else in the first, whose lambda is the wavelength.
 // Without such a line, the CIF items _cell_length_a ... _cell_angle_gamma (standard
 // uncertainties in parentheses ignored), and _diffrn_radiation_wavelength where present.
+// The symmetry operations are looked for in the same text (see space_group above).
 Cell_read_result read_cell_text(std::string_view text);
 // The same from a file; a device is refused ("not a regular file") as a reflection file is,
 // and so is a file larger than max_cell_file_size.

@@ -174,6 +174,50 @@ TEST(CellFile, SixNumbersSayWhichReadingWasTaken) {
 
 // A cell file is read whole, so a device (whose stream need not end) and a file beyond a sane
 // size are refused before their bytes pile up.
+// The space group from the symmetry operations beside the cell: SHELX LATT and SYMM (LATT 1
+// where the line is missing; a positive LATT adds the inversion, |LATT| the centring), or a
+// CIF's loop of operations; operations of no space group, or a triplet that is none, say so.
+TEST(CellFile, SymmetryOperationsGiveTheSpaceGroup) {
+  const std::string cell = "CELL 0.71073 7.7 11.1 20.9 90 90 90\n";
+  const std::string cif_cell =
+      "data_x\n_cell_length_a 7.7\n_cell_length_b 8.7\n_cell_length_c 10.8\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 103\n_cell_angle_gamma 90\n";
+  const struct {
+    std::string text;
+    const char* space_group;
+    const char* source;
+    const char* note;  // part of the note; empty: none
+  } cases[] = {
+      {cell + "LATT -1\nSYMM -x+1/2,-y, z+1/2\nSYMM -x, y+1/2,-z+1/2\nSYMM  x+1/2,-y+1/2,-z\n",
+       "P 21 21 21", "LATT -1 and 3 SYMM lines", ""},
+      {cell + "SYMM -X, 1/2+Y, 1/2-Z\n", "P 1 21/c 1", "no LATT (LATT 1) and 1 SYMM line", ""},
+      {cell + "latt -7\nsymm x, -y, 1/2+z\n", "C 1 c 1", "LATT -7 and 1 SYMM line", ""},
+      {cell + "LATT 1\n", "P -1", "LATT 1 and 0 SYMM lines", ""},
+      {cell + "TITL x\nSFAC C\n", "", "", ""},
+      {cell + "LATT -1\nSYMM x+1/3,y,z\n", "", "LATT -1 and 1 SYMM line", "LATT -1 and 1 SYMM"},
+      {cell + "LATT -1\nSYMM -x,q,z\n", "", "LATT -1 and 1 SYMM line", "LATT -1 and 1 SYMM line:"},
+      {cell + "LATT 9\n", "", "LATT line", "LATT 9 is not a lattice type"},
+      {cif_cell + "loop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n1 'x, y, z'\n"
+                  "2 '-x, y+1/2, -z'\n",
+       "P 1 21 1", "CIF symmetry loop", ""},
+      {cif_cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\nx+1/2,y+1/2,z\n"
+                  "-x+1/2,-y+1/2,-z\n",
+       "C -1", "CIF symmetry loop", ""},
+  };
+  for (const auto& c : cases) {
+    const Cell_read_result result = read_cell_text(c.text);
+    ASSERT_TRUE(result.ok()) << result.error << "\n" << c.text;
+    EXPECT_EQ(result.space_group, c.space_group) << c.text;
+    EXPECT_EQ(result.symmetry_source, c.source) << c.text;
+    if (*c.note == '\0') {
+      EXPECT_EQ(result.symmetry_note, "") << c.text;
+    } else {
+      EXPECT_NE(result.symmetry_note.find(c.note), std::string::npos)
+          << result.symmetry_note << "\n" << c.text;
+    }
+  }
+}
+
 TEST(CellFile, DevicesAndHugeFilesAreRefused) {
   Temp_dir dir;
   const std::string huge = (dir.path() / "huge.ins").string();

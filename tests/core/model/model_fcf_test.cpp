@@ -7,6 +7,7 @@
 
 #include "core_test_support.h"
 #include "model/model_fcf.h"
+#include "model/model_structure.h"
 #include "symmetry/point_group_table.h"
 
 namespace {
@@ -180,6 +181,38 @@ TEST(ModelFcf, CifTextIsToldFromReflections) {
   EXPECT_EQ(error, "");
   EXPECT_FALSE(is_cif_file("no such file.fcf", error));
   EXPECT_NE(error, "");
+}
+
+// The FCF file the tests make of the bruce data with cctbx's Fc^2 reads back as the same
+// reflections as the HKLF 4 file with the model (Fc^2 on another scale: the ratio is one
+// number).
+TEST(ModelFcf, CctbxFcfOfTheBruceModel) {
+  const auto cif = realdata_file("model_crystals_bruce_start.cif");
+  const auto hkl = realdata_file("hklf4_crystals_bruce_shelx4.hkl");
+  if (cif.empty() || hkl.empty()) GTEST_SKIP() << "no shared real data";
+  if (!have_cctbx()) GTEST_SKIP() << "python3-cctbx not installed";
+  const auto fcf = bruce_model_fcf();
+  ASSERT_FALSE(fcf.empty());
+  EXPECT_EQ(fcf.parent_path().filename(), "generated");
+  const Model_read_result from_fcf = read_model_fcf(fcf.string());
+  ASSERT_TRUE(from_fcf.ok()) << from_fcf.error;
+  const Model_read_result from_model = read_model_data(hkl.string(), cif.string());
+  ASSERT_TRUE(from_model.ok()) << from_model.error;
+  const auto& a = from_fcf.data.reflections;
+  const auto& b = from_model.data.reflections;
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(from_fcf.data.point_group, from_model.data.point_group);
+  EXPECT_NEAR(from_fcf.data.cell.gamma, from_model.data.cell.gamma, 1e-4);
+  const double ratio = a[0].fc2 / b[0].fc2;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(a[i].hkl, b[i].hkl);
+    // The HKL file's values are held in single precision.
+    EXPECT_NEAR(a[i].fo2, b[i].fo2, 1e-3 + 1e-7 * a[i].fo2);
+    EXPECT_NEAR(a[i].sigma, b[i].sigma, 1e-3 + 1e-7 * a[i].sigma);
+    // Fc^2 written with 3 decimals.
+    EXPECT_NEAR(a[i].fc2, ratio * b[i].fc2, 1e-3 + 1e-5 * a[i].fc2);
+  }
 }
 
 }  // namespace

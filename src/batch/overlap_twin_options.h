@@ -1,10 +1,8 @@
 // The command-line side of adding a twin component by a non-integer law (edit --add-twin with
-// --overlap): reading the law, the thresholds and the cell, and reporting what was done on
-// standard error and as JSON.
+// --overlap): reading the law, the thresholds and the cell.
 #pragma once
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,12 +25,3 @@ Overlap_criterion parse_overlap(std::string_view text, Overlap_measure measure);
 // reports them. source names where the cell came from.
 Reciprocal_metric overlap_cell_metric(const std::vector<double>& cell, const std::string& ins_file,
                                       std::string& source);
-
-// The summary lines on standard error (as warnings of the verb, each its own line).
-void report_overlap_twin(const Overlap_twin_outcome& outcome, const Overlap_twin_request& request);
-
-// The outcome as a JSON object (component, law, thresholds, counts, quantiles, the reflections
-// left out).
-nlohmann::ordered_json overlap_twin_json(const Overlap_twin_outcome& outcome,
-                                         const Overlap_twin_request& request,
-                                         const std::string& cell_source);

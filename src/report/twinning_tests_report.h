@@ -1,8 +1,6 @@
-// The twinning tests of `twin` (intensity statistics and the laws from the cell) as text and
-// JSON.
+// The twinning tests of `twin` (intensity statistics and the laws from the cell) as text.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "twin/twinning_tests.h"
@@ -16,6 +14,9 @@ struct Twinning_report_context {
 };
 
 std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_report_context& c);
-// Adds "intensity_tests" and "cell_laws" to the document.
-void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_tests& tests,
-                             const Twinning_report_context& c);
+
+// The words the text and the JSON share: a cell law row by row (integers where it is
+// integral), its element ("2 [1 0 0]"), the set tested.
+std::string cell_law_text(const Cell_law& law);
+std::string cell_law_element_text(const Cell_law& law);
+std::string tested_set_name(const Data_set_tests& set);

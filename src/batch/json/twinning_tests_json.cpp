@@ -1,0 +1,176 @@
+#include "batch/json/twinning_tests_json.h"
+
+#include "batch/batch.h"
+#include "report/twin_answers.h"
+
+namespace {
+
+void put_optional(nlohmann::ordered_json& object, const std::string& key,
+                  const std::optional<double>& value, const std::string& reason) {
+  if (value) {
+    object[key] = *value;
+  } else {
+    put_undefined(object, {key}, reason);
+  }
+}
+
+nlohmann::ordered_json expected_json(const Expected_values& e) {
+  return {{"mean_abs_l", e.mean_abs_l},
+          {"mean_l2", e.mean_l2},
+          {"second_moment", e.second_moment},
+          {"mean_abs_e2_minus_1", e.mean_abs_e2_minus_1}};
+}
+
+nlohmann::ordered_json class_json(const Class_statistics& c, bool centric,
+                                  const Intensity_tests& t) {
+  nlohmann::ordered_json object;
+  object["reflections"] = c.reflections;
+  object["pairs"] = c.pairs;
+  object["weak_pairs"] = c.weak_pairs;
+  const std::string no_pairs = "no L-test pairs in this class";
+  put_optional(object, "mean_abs_l", c.mean_abs_l, no_pairs);
+  put_optional(object, "mean_l2", c.mean_l2, no_pairs);
+  const std::string no_moments =
+      !t.moments_missing.empty()
+          ? t.moments_missing
+          : "fewer than " + std::to_string(min_moment_reflections) + " reflections of this class";
+  put_optional(object, "second_moment", c.second_moment, no_moments);
+  put_optional(object, "mean_abs_e2_minus_1", c.mean_abs_e2_minus_1, no_moments);
+  nlohmann::ordered_json cumulative = nlohmann::ordered_json::array();
+  if (c.pairs > 0) {
+    for (int i = 0; i < cumulative_points; ++i) {
+      const double x = i / 20.0;
+      cumulative.push_back({{"abs_l", x},
+                            {"observed", c.cumulative_l[static_cast<std::size_t>(i)]},
+                            {"untwinned", expected_cumulative_l(x, centric, false)},
+                            {"perfect_twin", expected_cumulative_l(x, centric, true)}});
+    }
+  }
+  object["cumulative_l"] = cumulative;
+  object["expected"] = {
+      {"untwinned", expected_json(centric ? centric_untwinned : acentric_untwinned)},
+      {"perfect_twin", expected_json(centric ? centric_perfect_twin : acentric_perfect_twin)}};
+  return object;
+}
+
+nlohmann::ordered_json set_json(const Data_set_tests& set) {
+  nlohmann::ordered_json object;
+  if (set.component != 0) object["component"] = set.component;
+  object["data"] = tested_set_name(set);
+  if (set.overlap_groups) object["overlap_groups"] = true;
+  object["lines"] = set.lines;
+  object["merged_lines"] = set.merged_lines;
+  object["absent_lines"] = set.absent_lines;
+  object["unique_reflections"] = set.unique;
+  if (!set.tested) {
+    object["tested"] = false;
+    object["undefined"]["tested"] = set.why_not;
+    return object;
+  }
+  const Intensity_tests& t = set.tests;
+  object["tested"] = true;
+  if (t.d_min > 0.0) {
+    object["d_max"] = t.d_max;
+    object["d_min"] = t.d_min;
+  } else {
+    put_undefined(object, {"d_max", "d_min"}, t.moments_missing);
+  }
+  object["shells"] = t.shells;
+  object["shells_left_out"] = t.shells_dropped;
+  object["acentric"] = class_json(t.acentric, false, t);
+  object["centric"] = class_json(t.centric, true, t);
+  object["mean_i_over_sigma"] = t.mean_i_over_sigma;
+  object["used_mean_i_over_sigma"] = t.used_mean_i_over_sigma;
+  object["pair_min_i_over_sigma"] = pair_min_i_over_sigma;
+  object["weak_throughout"] = t.weak_throughout;
+  object["verdict"] = t.verdict == Twin_verdict::undecided ? std::string("undecided")
+                                                           : twin_verdict_word(t.verdict);
+  if (t.call.cause == Undecided_cause::none) {
+    object["verdict_cause"] = nullptr;
+  } else {
+    object["verdict_cause"] = undecided_cause_word(t.call.cause);
+  }
+  object["verdict_class"] = t.verdict_centric ? "centric" : "acentric";
+  object["verdict_text"] = twin_call_text(t);
+  return object;
+}
+
+void put_fraction(nlohmann::ordered_json& entry, const Law_fraction& f) {
+  entry["form"] = f.centric ? "centric" : "acentric";
+  put_optional(entry, "mean_h", f.mean_h, f.h_missing);
+  put_optional(entry, "h_test_alpha", f.h_alpha, f.h_missing);
+  put_optional(entry, "britton_alpha", f.britton_alpha, f.britton_missing);
+  put_optional(entry, "cumulative_h_alpha", f.cumulative_alpha, f.cumulative_missing);
+  entry["estimates_disagree"] = estimate_spread(f) > fraction_disagreement;
+  entry["pairs"] = f.pairs;
+}
+
+}  // namespace
+
+void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_tests& tests,
+                             const Twinning_report_context& c) {
+  nlohmann::ordered_json intensity;
+  intensity["centric_from"] = c.centric_source;
+  intensity["merged_under"] = c.merge_symbol;
+  if (!tests.hklf5) {
+    nlohmann::ordered_json set = set_json(tests.sets.front());
+    for (auto& [key, value] : set.items()) intensity[key] = value;
+  } else {
+    nlohmann::ordered_json components = nlohmann::ordered_json::array();
+    for (const Data_set_tests& set : tests.sets) components.push_back(set_json(set));
+    // The figures of the set the laws' fractions were read on stand at the top level too.
+    if (!tests.sets.empty()) {
+      nlohmann::ordered_json set = set_json(tests.sets[tests.law_set]);
+      for (auto& [key, value] : set.items()) intensity[key] = value;
+    } else {
+      intensity["tested"] = false;
+      intensity["undefined"]["tested"] = "no single reflection outside the overlap groups";
+    }
+    intensity["components"] = components;
+  }
+  document["intensity_tests"] = intensity;
+  if (tests.hklf5) {
+    nlohmann::ordered_json file_laws = nlohmann::ordered_json::array();
+    for (const File_law_fraction& f : tests.file_law_fractions) {
+      nlohmann::ordered_json entry;
+      entry["component"] = f.component;
+      entry["law"] = f.law;
+      put_fraction(entry, f.fraction);
+      file_laws.push_back(entry);
+    }
+    document["file_law_fractions"] = file_laws;
+  }
+
+  if (!tests.laws || !tests.laws->ok()) {
+    put_undefined(document, {"cell_laws"},
+                  !tests.laws ? std::string("no cell (--cell or --ins)") : tests.laws->error);
+    return;
+  }
+  document["max_obliquity_degrees"] = c.max_obliquity;
+  document["lattice_twofolds"] = tests.laws->twofolds;
+  const Data_set_tests* set = tests.sets.empty() ? nullptr : &tests.sets[tests.law_set];
+  nlohmann::ordered_json laws = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < tests.laws->laws.size(); ++i) {
+    const Cell_law& law = tests.laws->laws[i];
+    nlohmann::ordered_json entry;
+    entry["law"] = law.law;
+    entry["integral"] = law.integral;
+    entry["axis"] = law.axis;
+    entry["angle_degrees"] = law.angle_degrees;
+    entry["type"] = law.merohedral ? "merohedral" : "pseudo-merohedral";
+    entry["obliquity_degrees"] = law.obliquity_degrees;
+    if (set != nullptr && set->tested && i < set->fractions.size()) {
+      put_fraction(entry, set->fractions[i]);
+    } else {
+      const std::string reason = "no data set could be tested";
+      put_optional(entry, "mean_h", std::nullopt, reason);
+      put_optional(entry, "h_test_alpha", std::nullopt, reason);
+      put_optional(entry, "britton_alpha", std::nullopt, reason);
+      put_optional(entry, "cumulative_h_alpha", std::nullopt, reason);
+      entry["estimates_disagree"] = false;
+      entry["pairs"] = 0;
+    }
+    laws.push_back(entry);
+  }
+  document["cell_laws"] = laws;
+}
