@@ -5,12 +5,18 @@
 # twinning tests of `twin` on a generated HKLF 4 file of 10^6 lines against the floor on that
 # file, then the per-command figures of the in-process benchmark program.
 #
-#   bench/run.sh [--large] [--repetitions N] [--build DIR] [--no-commands] [--twin]
+#   bench/run.sh [--large] [--repetitions N] [--build DIR] [--no-commands] [--twin] [--merge]
 #
 # --twin times instead, side by side on the same file, the floor and `dravelkorn twin` under
 # -p 1 and -p m-3m on three generated HKLF 5 files of 10^6 lines: a merohedral twin, a
 # non-merohedral twin with 5 % misindexed lines (tools/make_twinned_hklf5.cpp) and groups of
 # random indices (bench_generate).
+#
+# --merge times instead, side by side, the floor and `dravelkorn merge` (error model fitted,
+# outliers rejected) on two files of 10^6 lines: the generated data of the session under
+# -p 4/mmm, and a merohedral twin with sigmas too small and 1 % outliers
+# (make_twinned_hklf5 merohedral-errors) under -p 4; beside them the session's peak memory on
+# the first file, which merge must not exceed per line.
 #
 # Builds a Release tree with the benchmarks (build-bench unless --build names another) with -j2.
 # Generated files live in a temporary folder that is removed at the end. Figures are medians
@@ -27,6 +33,7 @@ repetitions=5
 build=build-bench
 commands=1
 twin=0
+merge=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --large) large=1 ;;
@@ -34,8 +41,9 @@ while [ $# -gt 0 ]; do
     --build) build="$2"; shift ;;
     --no-commands) commands=0 ;;
     --twin) twin=1 ;;
+    --merge) merge=1 ;;
     *) echo "usage: bench/run.sh [--large] [--repetitions N] [--build DIR] [--no-commands]" \
-         "[--twin]" >&2
+         "[--twin] [--merge]" >&2
        exit 2 ;;
   esac
   shift
@@ -51,6 +59,7 @@ tests_off=""
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_BENCH=ON $tests_off > /dev/null
 targets="dravelkorn floor bench_generate dravelkorn_bench make_twinned_data"
 [ "$twin" = 1 ] && targets="dravelkorn floor bench_generate make_twinned_hklf5"
+[ "$merge" = 1 ] && targets="dravelkorn floor bench_generate make_twinned_hklf5"
 cmake --build "$build" -j2 --target $targets > /dev/null
 binary="$PWD/$build/dravelkorn"
 floor="$PWD/$build/bench/floor"
@@ -118,6 +127,49 @@ if [ "$twin" = 1 ]; then
     rm -f "$data"
   done
   echo "Aim: each twin run within 3 times the floor's time on the same file."
+  exit 0
+fi
+
+if [ "$merge" = 1 ]; then
+  lines=1000000
+  printf '%-20s %9s %9s %9s %7s %7s %13s %13s\n' file lines floor_s merge_s ratio paired \
+    merge_B/line session_B/line
+  for kind in generated merohedral-errors; do
+    data="$work/$kind.hkl"
+    if [ "$kind" = generated ]; then
+      "$generate" "$lines" "$data"
+      group=4/mmm
+    else
+      "$make_twin" "$kind" "$data" "$lines" > /dev/null
+      group=4
+    fi
+    sync
+    : > "$work/floor.txt"
+    : > "$work/merge.txt"
+    : > "$work/session.txt"
+    for _ in $(seq "$repetitions"); do
+      timed "$work/floor.txt" "$floor" "$data" "$work/floor-out.hkl"
+      rm -f "$work/floor-out.hkl"
+      timed "$work/merge.txt" "$binary" merge "$data" -p "$group" -o "$work/merged.hkl"
+      rm -f "$work/merged.hkl"
+    done
+    mkdir -p "$work/session"
+    (cd "$work/session" && PATH="$work/stub:$PATH" timed "$work/session.txt" "$binary" "$data" \
+      < "$work/answers")
+    rm -rf "$work/session"
+    floor_s=$(cut -d' ' -f1 "$work/floor.txt" | median)
+    merge_s=$(cut -d' ' -f1 "$work/merge.txt" | median)
+    paired=$(paste -d' ' "$work/floor.txt" "$work/merge.txt" |
+      awk '{ printf "%.6f\n", $3 / $1 }' | median)
+    merge_kb=$(cut -d' ' -f2 "$work/merge.txt" | median)
+    session_kb=$(cut -d' ' -f2 "$work/session.txt" | median)
+    awk -v k="$kind" -v n="$lines" -v f="$floor_s" -v m="$merge_s" -v p="$paired" \
+      -v mk="$merge_kb" -v sk="$session_kb" \
+      'BEGIN { printf "%-20s %9d %9.3f %9.3f %7.2f %7.2f %13.1f %13.1f\n", k, n, f, m, m / f, p,
+               mk * 1024 / n, sk * 1024 / n }'
+    rm -f "$data" "$data.shifted"
+  done
+  echo "Aim: merge within 2 times the floor's time, and no more bytes per line than the session."
   exit 0
 fi
 

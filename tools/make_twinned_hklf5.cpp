@@ -7,6 +7,10 @@
 //                   fractions 0.65 and 0.35
 //   misindexed      the non-merohedral twin with 5 % of the groups' component-2 lines
 //                   misindexed by one in one index
+//   merohedral-errors  the merohedral twin with sigmas written too small (the intensities
+//                   scatter by 1.3 sqrt(sigma^2 + (0.03 I)^2)) and 1 % of the observations
+//                   shifted by 10 of those standard deviations, whose first lines go to
+//                   FILE.shifted, one a line
 // With LINES, the resolution is chosen so that the file holds close to that many lines.
 #include <cerrno>
 #include <charconv>
@@ -22,12 +26,17 @@ namespace {
 
 Synthetic_twin model(std::string_view kind) {
   Synthetic_twin twin;
-  if (kind == "merohedral") {
+  if (kind == "merohedral" || kind == "merohedral-errors") {
     twin.cell = {9.0, 9.0, 14.0, 90.0, 90.0, 90.0};
     twin.point_group = 9;  // 4
     twin.laws = {{0, 1, 0, 1, 0, 0, 0, 0, -1}};
     twin.fractions = {0.7, 0.3};
     twin.d_min = 0.8;
+    if (kind == "merohedral-errors") {
+      twin.error_k = 1.3;
+      twin.error_g = 0.03;
+      twin.shifted = 0.01;
+    }
   } else {
     twin.cell = triclinic_test_cell();
     twin.point_group = 2;  // -1
@@ -46,14 +55,16 @@ int main(int argc, char** argv) {
   const std::string_view kind = argc >= 3 ? argv[1] : "";
   int64_t lines = 0;
   bool usable = (argc == 3 || argc == 4) &&
-                (kind == "merohedral" || kind == "non-merohedral" || kind == "misindexed");
+                (kind == "merohedral" || kind == "non-merohedral" || kind == "misindexed" ||
+                  kind == "merohedral-errors");
   if (usable && argc == 4) {
     const std::string_view text(argv[3]);
     const auto parsed = std::from_chars(text.data(), text.data() + text.size(), lines);
     usable = parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && lines >= 100;
   }
   if (!usable) {
-    std::fprintf(stderr, "usage: make_twinned_hklf5 merohedral|non-merohedral|misindexed FILE "
+    std::fprintf(stderr, "usage: make_twinned_hklf5 "
+                         "merohedral|non-merohedral|misindexed|merohedral-errors FILE "
                          "[LINES >= 100]\n");
     return 2;
   }
@@ -72,6 +83,18 @@ int main(int argc, char** argv) {
       std::fclose(file) != 0) {
     std::fprintf(stderr, "make_twinned_hklf5: %s: %s\n", argv[2], std::strerror(errno));
     return 2;
+  }
+  if (!data.shifted_lines.empty()) {
+    const std::string name = std::string(argv[2]) + ".shifted";
+    std::FILE* shifted = std::fopen(name.c_str(), "wb");
+    bool written = shifted != nullptr;
+    for (int64_t line : data.shifted_lines) {
+      written = written && std::fprintf(shifted, "%lld\n", static_cast<long long>(line)) > 0;
+    }
+    if (shifted == nullptr || std::fclose(shifted) != 0 || !written) {
+      std::fprintf(stderr, "make_twinned_hklf5: %s: %s\n", name.c_str(), std::strerror(errno));
+      return 2;
+    }
   }
   std::printf("%lld lines, %lld groups (%lld misindexed), singles:", static_cast<long long>(data.lines),
               static_cast<long long>(data.groups), static_cast<long long>(data.misindexed_groups));

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/model_twin.h"
+#include "model/model_fcf.h"
 #include "batch/crystal_choice.h"
 #include "batch/overlap_twin_options.h"
 #include "batch/json/twin_json.h"
@@ -41,6 +43,14 @@ struct Twin_options {
   bool json = false;
   bool strict = false;
   int32_t hklf = 0;
+  // The search against a model (an FCF file, or --model with HKLF 4 data).
+  std::string model_file;
+  int32_t max_index = 12;
+  int32_t worst = 50;
+  int32_t keep = 20;
+  double overlap = 0.0;
+  std::string hkl_file;
+  std::string output;
 };
 
 constexpr double max_law_element = 1000.0;
@@ -213,7 +223,8 @@ int run_twin(const Twin_options& options) {
 
 Verb_action define_twin_verb(CLI::App& app) {
   auto options = std::make_shared<Twin_options>();
-  add_input_argument(app, options->file_name, "HKLF 4 or HKLF 5 reflection file");
+  add_input_argument(app, options->file_name,
+                     "HKLF 4 or HKLF 5 reflection file, or an FCF file of a refined model");
   CLI::Option* point_group = add_point_group_option(app, options->point_group);
   app.add_option("--space-group", options->space_group,
                  "space group (P21/c, C 1 2/c 1, I41/a, P32, or its number): centric "
@@ -230,8 +241,61 @@ Verb_action define_twin_verb(CLI::App& app) {
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   add_report_flags(app, options->json, options->strict, options->hklf);
-  return [options, point_group] {
+  CLI::Option* model = app.add_option(
+      "--model", options->model_file,
+      "model CIF (atom sites): search the twin law against the model's Fc^2 (the file is then "
+      "HKLF 4 data; an FCF file is told by its content and needs no --model)");
+  CLI::Option* max_index = app.add_option(
+      "--max-index", options->max_index,
+      "model search: largest index of a direct or reciprocal rotation axis (default 12)");
+  CLI::Option* worst = app.add_option(
+      "--worst", options->worst,
+      "model search: worst-fitting reflections for the geometric score (default 50)");
+  CLI::Option* keep = app.add_option(
+      "--keep", options->keep, "model search: best candidates fitted by least squares (default 20)");
+  CLI::Option* overlap = app.add_option(
+      "--overlap", options->overlap,
+      "model search: overlap radius in 1/angstrom (default: the best of 0.01 to 0.05)");
+  CLI::Option* hkl = app.add_option(
+      "--hkl", options->hkl_file, "model search: HKLF 4 data for the HKLF 5 file of -o");
+  CLI::Option* output = add_output_option(app, options->output);
+  output->description("model search: the HKLF 5 file of the best law (with --hkl)");
+  CLI::Option* obliquity = app.get_option("--max-obliquity");
+  return [options, point_group, model, max_index, worst, keep, overlap, hkl, output, obliquity] {
     options->point_group_given = point_group->count() > 0;
+    std::string error;
+    const bool fcf = options->file_name != "-" && is_cif_file(options->file_name, error);
+    if (fcf || model->count() > 0) {
+      Model_twin_options m;
+      m.file_name = options->file_name;
+      m.model_file = options->model_file;
+      m.max_index = options->max_index;
+      m.max_obliquity = obliquity->count() > 0 ? options->max_obliquity : 10.0;
+      m.worst = options->worst;
+      m.keep = options->keep;
+      m.overlap = options->overlap;
+      m.plot_file = options->plot_file;
+      m.hkl_file = options->hkl_file;
+      m.output = options->output;
+      m.json = options->json;
+      if (options->laws.size() > 1) fail_usage("--law: the model search judges one law");
+      if (!options->laws.empty()) {
+        // "m1 ... m9", or "N:m1 ... m9" as for HKLF 5 files (N is the reference, 1).
+        std::string text = options->laws.front();
+        if (const std::size_t colon = text.find(':'); colon != std::string::npos)
+          text = text.substr(colon + 1);
+        m.law = parse_real_matrix(text, "--law", [](double value, std::string_view element) {
+          if (std::fabs(value) > max_law_element)
+            fail_usage("--law: the element " + std::string(element) + " is beyond +-1000");
+        });
+      }
+      return run_model_twin(m);
+    }
+    for (const CLI::Option* option : {max_index, worst, keep, overlap, hkl, output}) {
+      if (option->count() > 0)
+        fail_usage(option->get_name() + " is an option of the search against a model (an FCF "
+                   "file or --model)");
+    }
     return run_twin(*options);
   };
 }

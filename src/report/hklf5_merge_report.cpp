@@ -10,8 +10,8 @@
 namespace {
 
 std::string ratio_text(double numerator, double denominator) {
-  if (denominator == 0.0 || !std::isfinite(numerator / denominator)) return padded("-", 8);
-  return padded(fixed_text(numerator / denominator, 4), 8);
+  if (denominator == 0.0 || !std::isfinite(numerator / denominator)) return right_aligned("-", 8);
+  return right_aligned(fixed_text(numerator / denominator, 4), 8);
 }
 
 std::string bound_text(float value) {
@@ -20,7 +20,7 @@ std::string bound_text(float value) {
 }
 
 std::string count_text(int64_t count, std::size_t width = 9) {
-  return padded(std::to_string(count), width);
+  return right_aligned(std::to_string(count), width);
 }
 
 std::string block_line(const std::string& name, const Merge_block& block) {

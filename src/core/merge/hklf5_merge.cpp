@@ -24,21 +24,25 @@ float Error_model::corrected(float intensity, float sigma) const {
 
 namespace {
 
-// One observation: its key, its values as read, its main node and its first line.
+// One observation: its key, its main node and its first line.
 struct Entry {
   uint64_t key;
+  uint32_t slot;
+  uint32_t line : 31;
+  uint32_t first : 1;  // the first of its set once the entries are sorted
+};
+static_assert(sizeof(Entry) == 16);
+
+// The values of an observation of the set at hand (or of the error model's sample).
+struct Observation {
   float intensity;
   float sigma;
-  uint32_t slot;
-  uint32_t line : 30;
-  uint32_t first : 1;     // the first of its set once the entries are sorted
-  uint32_t rejected : 1;  // left out as an outlier
+  bool rejected;
 };
-static_assert(sizeof(Entry) == 24);
 
 constexpr uint64_t hashed_bit = uint64_t{1} << 63;
 constexpr uint64_t group_bit = uint64_t{1} << 62;
-constexpr uint32_t largest_line = (uint32_t{1} << 30) - 1;
+constexpr uint32_t largest_line = (uint32_t{1} << 31) - 1;
 
 // What the last walk does with a main node, kept in its min_h (the canonical triple is not
 // used here, and the list is written from h, k and l).
@@ -59,6 +63,7 @@ uint64_t mixed(uint64_t x) {
 }
 
 bool fits_16_bits(int32_t value) { return value >= -32768 && value <= 32767; }
+bool fits_8_bits(int32_t value) { return value >= -128 && value <= 127; }
 
 class Keys {
  public:
@@ -77,7 +82,12 @@ class Keys {
     for (const Reflection_list* m = main.next_overlap; m != nullptr; m = m->next_overlap) {
       add(*m);
     }
-    std::sort(members_.begin(), members_.end());
+    // Mostly one or two lines: an insertion sort.
+    for (std::size_t i = 1; i < members_.size(); ++i) {
+      for (std::size_t j = i; j > 0 && members_[j] < members_[j - 1]; --j) {
+        std::swap(members_[j], members_[j - 1]);
+      }
+    }
     return members_;
   }
 
@@ -92,6 +102,20 @@ class Keys {
                uint64_t{static_cast<uint16_t>(m.indices.l)};
       }
     }
+    // The usual group, two lines of components below 16 with indices of -128 to 127: exact in
+    // 56 bits.
+    if (all.size() == 2) {
+      const auto packed = [](const Member& m) {
+        return uint64_t{m.label} << 24 | uint64_t{static_cast<uint8_t>(m.indices.h)} << 16 |
+               uint64_t{static_cast<uint8_t>(m.indices.k)} << 8 |
+               uint64_t{static_cast<uint8_t>(m.indices.l)};
+      };
+      const auto small = [](const Member& m) {
+        return m.label < 16 && fits_8_bits(m.indices.h) && fits_8_bits(m.indices.k) &&
+               fits_8_bits(m.indices.l);
+      };
+      if (small(all[0]) && small(all[1])) return group_bit | packed(all[0]) << 28 | packed(all[1]);
+    }
     uint64_t hash = all.size();
     for (const Member& m : all) {
       hash = mixed(hash + m.label);
@@ -105,9 +129,12 @@ class Keys {
   // Whether two observations are equivalent (needed only for hashed keys); with `friedel`,
   // whether b is equivalent to a's Friedel mate.
   bool equivalent(const Reflection_list& a, const Reflection_list& b, bool friedel = false) {
-    other_ = members(a, friedel);
-    return members(b, false) == other_;
+    hold(a, friedel);
+    return equivalent_to_held(b);
   }
+  // The same in two steps, for many b against one a.
+  void hold(const Reflection_list& a, bool friedel = false) { other_ = members(a, friedel); }
+  bool equivalent_to_held(const Reflection_list& b) { return members(b, false) == other_; }
 
  private:
   Canonical_reduction reduction_;
@@ -116,6 +143,19 @@ class Keys {
 };
 
 Reflection_list& node_of(const Entry& entry) { return *node_in_slot(entry.slot); }
+
+// The sorted entries meet their nodes in no order: a walk over them asks early for the node a
+// few entries on, so that it does not wait for each in turn (a prefetch never faults).
+constexpr std::size_t prefetch_distance = 16;
+void prefetch_node(const std::vector<Entry>& entries, std::size_t i) {
+  if (i >= entries.size()) return;
+  // The list lies in the pool in the order of its walk: a group's members follow its main
+  // node.
+  const char* node = reinterpret_cast<const char*>(node_in_slot(entries[i].slot));
+  __builtin_prefetch(node);
+  __builtin_prefetch(node + sizeof(Reflection_list) - 1);
+  __builtin_prefetch(node + 2 * sizeof(Reflection_list) - 1);
+}
 
 // Unlinks a main node and frees it with its members.
 void remove_observation(Reflection_list*& head, Reflection_list& node, int32_t& count) {
@@ -153,7 +193,7 @@ bool usable_sigma(float sigma) { return sigma > 0.0f && std::isfinite(sigma); }
 class Set_deviations {
  public:
   // Gives the number of observations that have a deviation.
-  std::size_t compute(const Entry* set, std::size_t n, const Error_model& model) {
+  std::size_t compute(const Observation* set, std::size_t n, const Error_model& model) {
     deviations_.assign(n, std::numeric_limits<double>::quiet_NaN());
     weights_.resize(n);
     double weight_sum = 0.0;
@@ -195,7 +235,7 @@ struct Weighted_mean {
   bool defined = false;
 };
 
-Weighted_mean weighted_mean(const Entry* set, std::size_t n, const Error_model& model) {
+Weighted_mean weighted_mean(const Observation* set, std::size_t n, const Error_model& model) {
   double weight_sum = 0.0;
   double weighted_sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -219,18 +259,21 @@ class Merger {
   Hklf5_merge_result run();
 
  private:
-  void read_observations();
-  void sort_into_sets();
   // A set: the entries [start, end).
   struct Set {
     uint32_t start;
     uint32_t end;
   };
+  void read_observations();
+  void sort_into_sets();
+  uint32_t split_off(const Set& set);
+  void load(const Set& set, std::vector<Observation>& observations) const;
   void prepare_sample();
+  void reject_in_sample();
   void fit_error_model();
-  std::vector<double> bin_variances(const Error_model& model);
-  void reject_outliers(const Set& set, bool look_for_third);
-  const Entry* friedel_third(const Set& set, std::size_t& n);
+  std::vector<double> bin_variances(const Error_model& model, std::vector<int64_t>* counts);
+  void reject_outliers(Observation* observations, std::size_t n, const Set* set);
+  bool friedel_third(const Set& set, Weighted_mean& third);
   void merge_set(const Set& set);
   void write_back();
   Merge_block& block_of(const Entry& entry);
@@ -245,8 +288,12 @@ class Merger {
   Set_deviations deviations_;
   Hklf5_merge_result result_;
   std::map<uint32_t, Merge_block> singles_;
-  // The fit: sampled sets (indices into sets_), the bin of each, the bins' upper limits.
-  std::vector<uint32_t> sample_;
+  std::vector<Observation> observations_;  // of the set at hand
+  std::vector<Observation> third_;         // of its Friedel mate's set
+  // The error model's sample: the observations of some sets, where each set starts, the bin
+  // of each set and the bins' upper limits.
+  std::vector<Observation> sample_;
+  std::vector<uint32_t> sample_starts_;  // one more than there are sets: the end
   std::vector<uint8_t> sample_bin_;
   std::vector<float> bin_upper_;
   std::vector<float> values_;
@@ -254,16 +301,15 @@ class Merger {
 };
 
 Merge_block& Merger::block_of(const Entry& entry) {
-  if ((entry.key & hashed_bit) == 0) {
-    const uint32_t label = static_cast<uint32_t>(entry.key >> 48);
-    return singles_[label];
-  }
   if ((entry.key & group_bit) != 0) return result_.groups;
+  if ((entry.key & hashed_bit) == 0) return singles_[static_cast<uint32_t>(entry.key >> 48)];
   return singles_[component_label(node_of(entry).component)];
 }
 
 void Merger::read_observations() {
-  entries_.reserve(static_cast<std::size_t>(count_));
+  std::size_t main_nodes = 0;
+  for (const Reflection_list* node = head_; node != nullptr; node = node->next) ++main_nodes;
+  entries_.reserve(main_nodes);
   uint64_t line = 0;
   Reflection_list* next = nullptr;
   for (Reflection_list* node = head_; node != nullptr; node = next) {
@@ -277,8 +323,6 @@ void Merger::read_observations() {
     node->min_h = keep;
     Entry entry{};
     entry.key = keys_.key(*node);
-    entry.intensity = node->intensity;
-    entry.sigma = node->sigma;
     entry.slot = slot_of(node);
     entry.line = static_cast<uint32_t>(std::min<uint64_t>(first_line, largest_line));
     Merge_block& block = block_of(entry);
@@ -300,66 +344,79 @@ void Merger::sort_into_sets() {
   while (start < entries_.size()) {
     std::size_t end = start + 1;
     while (end < entries_.size() && entries_[end].key == entries_[start].key) ++end;
-    // A hashed key: the observations equivalent to the first come first, in file order; the
-    // others (a collision) form sets of their own.
-    std::size_t from = start;
-    while (from < end) {
-      std::size_t to = end;
-      if ((entries_[from].key & hashed_bit) != 0) {
-        const Reflection_list& first = node_of(entries_[from]);
-        to = static_cast<std::size_t>(
-            std::stable_partition(entries_.begin() + static_cast<std::ptrdiff_t>(from) + 1,
-                                  entries_.begin() + static_cast<std::ptrdiff_t>(end),
-                                  [&](const Entry& e) {
-                                    return keys_.equivalent(first, node_of(e));
-                                  }) -
-            entries_.begin());
-      }
-      entries_[from].first = 1;
-      sets_.push_back({static_cast<uint32_t>(from), static_cast<uint32_t>(to)});
-      from = to;
-    }
+    entries_[start].first = 1;
+    sets_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end)});
     start = end;
   }
 }
 
-// The Friedel mate's set, when it is another set: a third opinion on a pair.
-const Entry* Merger::friedel_third(const Set& set, std::size_t& n) {
+// A hashed key is checked against the set's first observation when the set is merged, where
+// its nodes are read anyway: the observations equivalent to the first come first, in file
+// order, and the others (a collision) form a set of their own, which is split off. Gives the
+// end of the part that starts the set.
+uint32_t Merger::split_off(const Set& set) {
+  if ((entries_[set.start].key & hashed_bit) == 0 || set.end - set.start < 2) return set.end;
+  keys_.hold(node_of(entries_[set.start]));
+  const auto held = [&](const Entry& e) { return keys_.equivalent_to_held(node_of(e)); };
+  // Mostly all of them are: only a collision needs the partition.
+  std::size_t to = set.start + 1;
+  while (to < set.end && held(entries_[to])) ++to;
+  if (to < set.end) {
+    to = static_cast<std::size_t>(
+        std::stable_partition(entries_.begin() + static_cast<std::ptrdiff_t>(to),
+                              entries_.begin() + static_cast<std::ptrdiff_t>(set.end), held) -
+        entries_.begin());
+    entries_[to].first = 1;
+  }
+  return static_cast<uint32_t>(to);
+}
+
+void Merger::load(const Set& set, std::vector<Observation>& observations) const {
+  observations.clear();
+  for (uint32_t i = set.start; i < set.end; ++i) {
+    const Reflection_list& node = node_of(entries_[i]);
+    observations.push_back({node.intensity, node.sigma, false});
+  }
+}
+
+// The weighted mean of the Friedel mate's set, when that is another set: a third opinion on a
+// pair.
+bool Merger::friedel_third(const Set& set, Weighted_mean& third) {
   const Reflection_list& first = node_of(entries_[set.start]);
   const uint64_t key = keys_.key(first, true);
-  auto range = std::equal_range(entries_.begin(), entries_.end(), key,
-                                [](const auto& a, const auto& b) {
-                                  if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Entry>) {
-                                    return a.key < b;
-                                  } else {
-                                    return a < b.key;
-                                  }
-                                });
-  for (auto it = range.first; it != range.second; ++it) {
+  const auto below = [](const Entry& e, uint64_t k) { return e.key < k; };
+  for (auto it = std::lower_bound(entries_.begin(), entries_.end(), key, below);
+       it != entries_.end() && it->key == key; ++it) {
     if (!it->first) continue;
-    const std::size_t start = static_cast<std::size_t>(it - entries_.begin());
     if ((key & hashed_bit) != 0 && !keys_.equivalent(first, node_of(*it), true)) continue;
-    if (start == set.start) return nullptr;  // the set is its own mate
+    const std::size_t start = static_cast<std::size_t>(it - entries_.begin());
+    if (start == set.start) return false;  // the set is its own mate
     std::size_t end = start + 1;
     while (end < entries_.size() && !entries_[end].first) ++end;
-    n = end - start;
-    return &entries_[start];
+    load({static_cast<uint32_t>(start), static_cast<uint32_t>(end)}, third_);
+    third = weighted_mean(third_.data(), third_.size(), model_);
+    return third.defined;
   }
-  return nullptr;
+  return false;
 }
 
 // One at a time from the worst: the observation whose deviation from the others is largest
 // goes while it exceeds the limit and three or more are in (Blessing (1997), J. Appl. Cryst.
 // 30, 421-426, rejects in the same way). Of a pair, both deviate alike; the one farther from
 // the weighted mean of the Friedel mate's set goes, where that set exists and the farther one
-// exceeds the limit from it; otherwise both stay.
-void Merger::reject_outliers(const Set& set, bool look_for_third) {
-  const float limit = options_.reject;
-  if (limit <= 0.0f) return;
-  Entry* entries = &entries_[set.start];
-  const std::size_t n = set.end - set.start;
+// exceeds the limit from it; otherwise both stay. With a set (not in the sample), what goes is
+// listed by its line.
+void Merger::reject_outliers(Observation* observations, std::size_t n, const Set* set) {
+  const double limit = options_.reject;
+  if (!(limit > 0.0)) return;
+  const auto leave_out = [&](std::size_t i, double deviation) {
+    observations[i].rejected = true;
+    if (set != nullptr) {
+      result_.rejected.push_back({entries_[set->start + i].line, static_cast<float>(deviation)});
+    }
+  };
   while (true) {
-    const std::size_t in = deviations_.compute(entries, n, model_);
+    const std::size_t in = deviations_.compute(observations, n, model_);
     if (in < 2) return;
     std::size_t worst = n;
     double largest = 0.0;
@@ -370,67 +427,37 @@ void Merger::reject_outliers(const Set& set, bool look_for_third) {
         worst = i;
       }
     }
-    if (worst == n || largest <= double{limit}) return;
+    if (worst == n || largest <= limit) return;
     if (in >= 3) {
-      entries[worst].rejected = 1;
-      result_.rejected.push_back({entries[worst].line, static_cast<float>(deviations_[worst])});
+      leave_out(worst, deviations_[worst]);
       continue;
     }
-    if (!look_for_third) return;
-    std::size_t third_n = 0;
-    const Entry* third = friedel_third(set, third_n);
-    if (third == nullptr) return;
-    const Weighted_mean reference = weighted_mean(third, third_n, model_);
-    if (!reference.defined) return;
+    Weighted_mean third;
+    if (set == nullptr || !friedel_third(*set, third)) return;
     std::size_t farthest = n;
     double farthest_deviation = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
       if (std::isnan(deviations_[i])) continue;
-      const double s = model_.corrected(entries[i].intensity, entries[i].sigma);
-      const double d = (double{entries[i].intensity} - reference.mean) /
-                       std::sqrt(s * s + reference.variance);
+      const double s = model_.corrected(observations[i].intensity, observations[i].sigma);
+      const double d = (double{observations[i].intensity} - third.mean) /
+                       std::sqrt(s * s + third.variance);
       if (farthest == n || std::fabs(d) > std::fabs(farthest_deviation)) {
         farthest = i;
         farthest_deviation = d;
       }
     }
-    if (farthest != n && std::fabs(farthest_deviation) > double{limit}) {
-      entries[farthest].rejected = 1;
-      result_.rejected.push_back(
-          {entries[farthest].line, static_cast<float>(farthest_deviation)});
+    if (farthest != n && std::fabs(farthest_deviation) > limit) {
+      leave_out(farthest, farthest_deviation);
     }
     return;
   }
 }
 
-// The mean of the squared deviations per bin under a model; NaN for an empty bin.
-std::vector<double> Merger::bin_variances(const Error_model& model) {
-  std::vector<double> sums(bin_upper_.size(), 0.0);
-  std::vector<double> counts(bin_upper_.size(), 0.0);
-  for (std::size_t s = 0; s < sample_.size(); ++s) {
-    const Set& set = sets_[sample_[s]];
-    const std::size_t n = set.end - set.start;
-    if (deviations_.compute(&entries_[set.start], n, model) < 2) continue;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double d = deviations_[i];
-      if (std::isnan(d)) continue;
-      sums[sample_bin_[s]] += d * d;
-      counts[sample_bin_[s]] += 1.0;
-    }
-  }
-  for (std::size_t b = 0; b < sums.size(); ++b) {
-    sums[b] = counts[b] > 0.0 ? sums[b] / counts[b] : std::numeric_limits<double>::quiet_NaN();
-  }
-  return sums;
-}
-
-// The deviations of a set scale as 1/k for any g, so for a given g the best k follows from the
-// bin variances v_b (at k = 1) in closed form: 1/k^2 = sum v_b / sum v_b^2 minimises
-// sum_b (1 - v_b / k^2)^2. g is found by a scan and a golden-section search on that sum.
+// The sample: every set of two or more observations, or every m-th one for large data, about
+// 30000 observations in all; bins of about equal numbers of observations by the weighted mean
+// intensity of the set (with the sigmas as read, so that the bins stay while the model moves).
 void Merger::prepare_sample() {
-  // The sample: every set of two or more observations with usable sigmas, or every m-th one
-  // for large data, about 60000 observations in all.
-  constexpr std::size_t sample_observations = 60000;
+  constexpr std::size_t sample_observations = 30000;
   std::size_t candidates = 0;
   for (const Set& set : sets_) {
     if (set.end - set.start >= 2) candidates += set.end - set.start;
@@ -438,47 +465,82 @@ void Merger::prepare_sample() {
   const std::size_t stride = std::max<std::size_t>(1, candidates / sample_observations);
   std::vector<float> means;
   std::size_t seen = 0;
-  for (uint32_t s = 0; s < sets_.size(); ++s) {
-    const Set& set = sets_[s];
+  for (const Set& set : sets_) {
     if (set.end - set.start < 2) continue;
     if (seen++ % stride != 0) continue;
-    const Weighted_mean mean = weighted_mean(&entries_[set.start], set.end - set.start, Error_model{});
+    if (split_off(set) != set.end) continue;  // a collision: left out of the sample
+    load(set, observations_);
+    const Weighted_mean mean = weighted_mean(observations_.data(), observations_.size(), {});
     if (!mean.defined) continue;
-    sample_.push_back(s);
+    sample_starts_.push_back(static_cast<uint32_t>(sample_.size()));
+    sample_.insert(sample_.end(), observations_.begin(), observations_.end());
     means.push_back(static_cast<float>(mean.mean));
   }
-  std::size_t observations = 0;
-  for (uint32_t s : sample_) observations += sets_[s].end - sets_[s].start;
-  const std::size_t bins = std::min<std::size_t>(10, observations / 100);
+  sample_starts_.push_back(static_cast<uint32_t>(sample_.size()));
+  const std::size_t bins = std::min<std::size_t>(10, sample_.size() / 100);
   if (bins == 0) return;
   // Bin limits: quantiles of the set means, each set counted with its observations.
   std::vector<std::pair<float, uint32_t>> ordered;
-  ordered.reserve(sample_.size());
-  for (std::size_t s = 0; s < sample_.size(); ++s) {
-    ordered.push_back({means[s], sets_[sample_[s]].end - sets_[sample_[s]].start});
+  ordered.reserve(means.size());
+  for (std::size_t s = 0; s < means.size(); ++s) {
+    ordered.push_back({means[s], sample_starts_[s + 1] - sample_starts_[s]});
   }
   std::sort(ordered.begin(), ordered.end());
-  bin_upper_.clear();
   std::size_t running = 0;
   for (const auto& [mean, n] : ordered) {
     running += n;
-    const std::size_t bin = std::min(bins - 1, (running - 1) * bins / observations);
+    const std::size_t bin = std::min(bins - 1, (running - 1) * bins / sample_.size());
     if (bin_upper_.size() <= bin) bin_upper_.resize(bin + 1, mean);
     bin_upper_[bin] = mean;
   }
   bin_upper_.back() = std::numeric_limits<float>::infinity();
-  sample_bin_.resize(sample_.size());
-  for (std::size_t s = 0; s < sample_.size(); ++s) {
+  sample_bin_.resize(means.size());
+  for (std::size_t s = 0; s < means.size(); ++s) {
     sample_bin_[s] = static_cast<uint8_t>(
         std::lower_bound(bin_upper_.begin(), bin_upper_.end(), means[s]) - bin_upper_.begin());
   }
 }
 
+// The sample's outliers under the model at hand, found afresh.
+void Merger::reject_in_sample() {
+  for (Observation& observation : sample_) observation.rejected = false;
+  for (std::size_t s = 0; s + 1 < sample_starts_.size(); ++s) {
+    reject_outliers(&sample_[sample_starts_[s]], sample_starts_[s + 1] - sample_starts_[s],
+                    nullptr);
+  }
+}
+
+// The mean of the squared deviations per bin under a model (NaN for an empty bin), and the
+// number of deviations in each.
+std::vector<double> Merger::bin_variances(const Error_model& model,
+                                          std::vector<int64_t>* counts) {
+  std::vector<double> sums(bin_upper_.size(), 0.0);
+  std::vector<int64_t> numbers(bin_upper_.size(), 0);
+  for (std::size_t s = 0; s + 1 < sample_starts_.size(); ++s) {
+    const std::size_t n = sample_starts_[s + 1] - sample_starts_[s];
+    if (deviations_.compute(&sample_[sample_starts_[s]], n, model) < 2) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double d = deviations_[i];
+      if (std::isnan(d)) continue;
+      sums[sample_bin_[s]] += d * d;
+      ++numbers[sample_bin_[s]];
+    }
+  }
+  for (std::size_t b = 0; b < sums.size(); ++b) {
+    sums[b] = numbers[b] > 0 ? sums[b] / static_cast<double>(numbers[b])
+                             : std::numeric_limits<double>::quiet_NaN();
+  }
+  if (counts != nullptr) *counts = numbers;
+  return sums;
+}
+
+// The deviations of a set scale as 1/k for any g, so for a given g the best k follows from the
+// bin variances v_b (at k = 1) in closed form: 1/k^2 = sum v_b / sum v_b^2 minimises
+// sum_b (1 - v_b / k^2)^2. g is found by a scan and a golden-section search on that sum.
 void Merger::fit_error_model() {
   if (bin_upper_.empty()) return;
-
   const auto best_k_and_misfit = [&](float g, float& k) {
-    const std::vector<double> v = bin_variances(Error_model{1.0f, g});
+    const std::vector<double> v = bin_variances(Error_model{1.0f, g}, nullptr);
     double sum = 0.0;
     double squares = 0.0;
     for (double value : v) {
@@ -499,8 +561,8 @@ void Merger::fit_error_model() {
     return misfit;
   };
   const auto fit = [&] {
-    constexpr int steps = 20;
-    constexpr float largest_g = 0.25f;
+    constexpr int steps = 16;
+    constexpr float largest_g = 0.24f;
     float best_g = 0.0f;
     float k = 1.0f;
     double best = best_k_and_misfit(0.0f, k);
@@ -518,15 +580,24 @@ void Merger::fit_error_model() {
     double a = std::max(0.0, double{best_g} - step);
     double b = double{best_g} + step;
     const double ratio = 0.6180339887498949;
-    for (int i = 0; i < 30; ++i) {
-      const double x1 = b - ratio * (b - a);
-      const double x2 = a + ratio * (b - a);
-      float ignored = 1.0f;
-      if (best_k_and_misfit(static_cast<float>(x1), ignored) <
-          best_k_and_misfit(static_cast<float>(x2), ignored)) {
+    double x1 = b - ratio * (b - a);
+    double x2 = a + ratio * (b - a);
+    float ignored = 1.0f;
+    double f1 = best_k_and_misfit(static_cast<float>(x1), ignored);
+    double f2 = best_k_and_misfit(static_cast<float>(x2), ignored);
+    for (int i = 0; i < 10; ++i) {
+      if (f1 < f2) {
         b = x2;
+        x2 = x1;
+        f2 = f1;
+        x1 = b - ratio * (b - a);
+        f1 = best_k_and_misfit(static_cast<float>(x1), ignored);
       } else {
         a = x1;
+        x1 = x2;
+        f1 = f2;
+        x2 = a + ratio * (b - a);
+        f2 = best_k_and_misfit(static_cast<float>(x2), ignored);
       }
     }
     const float g = static_cast<float>(0.5 * (a + b));
@@ -534,48 +605,44 @@ void Merger::fit_error_model() {
     return Error_model{k, g};
   };
 
-  // Outliers would inflate the variances: the fit and the rejection within the sample take
-  // turns until the model stays.
+  // Outliers would inflate the variances: the rejection within the sample and the fit take
+  // turns until the same observations are left out again (then the fit would not move).
+  std::vector<bool> previous;
   for (int round = 0; round < 10; ++round) {
-    for (uint32_t s : sample_) {
-      const Set& set = sets_[s];
-      for (uint32_t i = set.start; i < set.end; ++i) entries_[i].rejected = 0;
-      reject_outliers(set, false);
-    }
-    result_.rejected.clear();
+    reject_in_sample();
+    std::vector<bool> now(sample_.size());
+    for (std::size_t i = 0; i < sample_.size(); ++i) now[i] = sample_[i].rejected;
+    if (round > 0 && now == previous) break;
+    previous = std::move(now);
     const Error_model next = fit();
-    const bool stays = std::fabs(next.k - model_.k) < 1e-4f * model_.k &&
-                       std::fabs(next.g - model_.g) < 1e-4f + 1e-3f * model_.g;
+    // A model that moves by less than the fit can tell stays.
+    const bool stays = std::fabs(next.k - model_.k) < 1e-3f * model_.k &&
+                       std::fabs(next.g - model_.g) < 1e-4f;
     model_ = next;
     if (stays) break;
-  }
-  for (uint32_t s : sample_) {
-    for (uint32_t i = sets_[s].start; i < sets_[s].end; ++i) entries_[i].rejected = 0;
   }
   result_.model_fitted = true;
 }
 
 void Merger::merge_set(const Set& set) {
-  Entry* entries = &entries_[set.start];
   const std::size_t n = set.end - set.start;
-  Merge_block& block = block_of(entries[0]);
+  Merge_block& block = block_of(entries_[set.start]);
   values_.clear();
   sigmas_.clear();
   // The survivor: the first observation that is in; of a group, the first whose closing line
   // carries the smallest component of the group where one does.
   std::size_t keeper = n;
   bool keeper_closes_with_reference = false;
-  const bool groups = (entries[0].key & group_bit) != 0 && (entries[0].key & hashed_bit) != 0;
+  const bool groups = (entries_[set.start].key & group_bit) != 0;
   for (std::size_t i = 0; i < n; ++i) {
-    Reflection_list& node = node_of(entries[i]);
-    if (entries[i].rejected) {
+    Reflection_list& node = node_of(entries_[set.start + i]);
+    node.min_h = removed;
+    if (observations_[i].rejected) {
       ++block.rejected;
-      node.min_h = removed;
       continue;
     }
-    values_.push_back(entries[i].intensity);
-    sigmas_.push_back(model_.corrected(entries[i].intensity, entries[i].sigma));
-    node.min_h = removed;
+    values_.push_back(observations_[i].intensity);
+    sigmas_.push_back(model_.corrected(observations_[i].intensity, observations_[i].sigma));
     if (keeper_closes_with_reference) continue;
     bool reference = true;
     if (groups) {
@@ -588,8 +655,7 @@ void Merger::merge_set(const Set& set) {
       keeper_closes_with_reference = reference;
     }
   }
-  if (keeper == n) return;  // every observation an outlier: cannot happen, two always stay
-  Reflection_list& kept = node_of(entries[keeper]);
+  if (keeper == n) return;  // cannot happen: a pair is the least that rejection leaves
   Merged_value merged{values_[0], sigmas_[0]};
   if (values_.size() >= 2) {
     const std::optional<Merged_value> combined = combine_equivalents(values_, sigmas_);
@@ -597,7 +663,7 @@ void Merger::merge_set(const Set& set) {
       // As the menu's merge: a set that cannot be combined stays as it was read.
       ++result_.unmerged_sets;
       for (std::size_t i = 0; i < n; ++i) {
-        if (!entries[i].rejected) node_of(entries[i]).min_h = keep;
+        if (!observations_[i].rejected) node_of(entries_[set.start + i]).min_h = keep;
       }
       block.out += static_cast<int64_t>(values_.size());
       return;
@@ -608,6 +674,7 @@ void Merger::merge_set(const Set& set) {
       block.rint_intensities += double{value};
     }
   }
+  Reflection_list& kept = node_of(entries_[set.start + keeper]);
   kept.intensity = merged.intensity;
   kept.sigma = merged.sigma;
   kept.min_h = survivor;
@@ -627,8 +694,8 @@ void Merger::write_back() {
     }
     // Every line of the group describes the merged spot; the canonical triple is the
     // indices again, as for a list read.
-    for (Reflection_list* m = node->next_overlap; m != nullptr; m = m->next_overlap) {
-      if (node->min_h == survivor) {
+    if (node->min_h == survivor) {
+      for (Reflection_list* m = node->next_overlap; m != nullptr; m = m->next_overlap) {
         m->intensity = node->intensity;
         m->sigma = node->sigma;
       }
@@ -645,18 +712,13 @@ Hklf5_merge_result Merger::run() {
   prepare_sample();
   if (options_.source == Error_model_source::fitted) fit_error_model();
   result_.model = model_;
-  for (const Set& set : sets_) reject_outliers(set, true);
-  // The variances per bin before and after, over every set of the sample.
+  // The variances per bin before and after, over the sample without its outliers under the
+  // model.
   if (!bin_upper_.empty()) {
-    const std::vector<double> before = bin_variances(Error_model{});
-    const std::vector<double> after = bin_variances(model_);
-    std::vector<int64_t> counts(bin_upper_.size(), 0);
-    for (std::size_t s = 0; s < sample_.size(); ++s) {
-      const Set& set = sets_[sample_[s]];
-      for (uint32_t i = set.start; i < set.end; ++i) {
-        if (!entries_[i].rejected && usable_sigma(entries_[i].sigma)) ++counts[sample_bin_[s]];
-      }
-    }
+    reject_in_sample();
+    std::vector<int64_t> counts;
+    const std::vector<double> before = bin_variances(Error_model{}, nullptr);
+    const std::vector<double> after = bin_variances(model_, &counts);
     for (std::size_t b = 0; b < bin_upper_.size(); ++b) {
       Error_model_bin bin;
       bin.lower = b == 0 ? -std::numeric_limits<float>::infinity() : bin_upper_[b - 1];
@@ -667,7 +729,20 @@ Hklf5_merge_result Merger::run() {
       result_.bins.push_back(bin);
     }
   }
-  for (const Set& set : sets_) merge_set(set);
+  std::vector<Observation>().swap(sample_);
+  std::size_t prefetched = 0;
+  for (const Set& whole : sets_) {
+    for (prefetched = std::max<std::size_t>(prefetched, whole.start + prefetch_distance);
+         prefetched < whole.end + prefetch_distance; ++prefetched) {
+      prefetch_node(entries_, prefetched);
+    }
+    for (Set set = whole; set.start < whole.end; set = {set.end, whole.end}) {
+      set.end = split_off(set);
+      load(set, observations_);
+      reject_outliers(observations_.data(), observations_.size(), &set);
+      merge_set(set);
+    }
+  }
   write_back();
   std::sort(result_.rejected.begin(), result_.rejected.end(),
             [](const Rejected_observation& a, const Rejected_observation& b) {

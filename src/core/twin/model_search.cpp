@@ -1004,3 +1004,34 @@ Model_search_result search_model_laws(const Model_data& data,
   result.second = std::move(chosen);
   return result;
 }
+
+std::vector<Fit_point> model_fit_points(const Model_data& data, const Model_search_result& result,
+                                        std::size_t worst) {
+  std::vector<Fit_point> points;
+  if (!result.ok() || result.laws.empty() || !reciprocal_metric(data.cell).ok()) return points;
+  Context c(data, data.point_group);
+  std::vector<Miller_indices> reduced;
+  std::vector<double> fc2;
+  for (const Model_reflection& r : data.reflections) {
+    reduced.push_back(c.reduction.smallest(r.hkl));
+    fc2.push_back(r.fc2);
+  }
+  c.table.build(reduced, fc2);
+  const Model_law& law = result.laws.front();
+  const std::vector<Partner> partners = partners_of(c, law.law);
+  std::vector<double> calc(data.reflections.size());
+  for (std::size_t i = 0; i < calc.size(); ++i)
+    calc[i] = result.untwinned.scale * data.reflections[i].fc2;
+  std::vector<uint8_t> marked(data.reflections.size(), 0);
+  for (const std::size_t i : worst_reflections(c, worst, calc, {})) marked[i] = 1;
+  const double alpha = law.basf, k = law.after.scale, k0 = law.before.scale;
+  for (std::size_t i = 0; i < data.reflections.size(); ++i) {
+    const Model_reflection& r = data.reflections[i];
+    const Partner& p = partners[i];
+    if (!usable(r) || (p.distance <= law.overlap_radius && p.unique < 0)) continue;
+    const double partner = p.distance <= law.overlap_radius ? c.table.fc2(p.unique) : 0.0;
+    points.push_back({r.fo2, k0 * r.fc2, k * ((1.0 - alpha) * r.fc2 + alpha * partner),
+                      marked[i] != 0});
+  }
+  return points;
+}

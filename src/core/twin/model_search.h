@@ -137,3 +137,13 @@ std::array<double, 3> reciprocal_direction(const std::array<double, 3>& hkl,
 // The largest element difference between two laws, the second taken in every setting P M Q of
 // the Laue group (a twin law is defined up to the symmetry of both domains).
 double law_difference(const Real_matrix& a, const Real_matrix& b, int32_t laue_point_group);
+
+// One reflection of the fit, for the plot of Fo^2 against Fc^2: the model's Fc^2 scaled
+// without a twin (before) and with the best law (after), on the reflections the best law's fit
+// used; misfit marks the worst-fitting reflections of the untwinned model.
+struct Fit_point {
+  double fo2 = 0.0, before = 0.0, after = 0.0;
+  bool misfit = false;
+};
+std::vector<Fit_point> model_fit_points(const Model_data& data, const Model_search_result& result,
+                                        std::size_t worst);
