@@ -7,6 +7,7 @@
 #include "batch/overlap_twin_options.h"
 #include "components/overlap_twin.h"
 #include "model/model_fcf.h"
+#include "model/model_structure.h"
 #include "report/model_search_report.h"
 #include "symmetry/point_group_table.h"
 #include "twin/model_fit_plot.h"
@@ -110,7 +111,7 @@ int run_model_twin(const Model_twin_options& options) {
   if (options.model_file.empty()) {
     read = read_model_fcf(options.file_name);
   } else {
-    fail_usage("--model: reading a model CIF is not yet available");
+    read = read_model_data(options.file_name, options.model_file);
   }
   if (!read.ok()) fail_file(read.error);
   const Model_data& data = read.data;

@@ -144,3 +144,31 @@ TEST(BatchReadme, NonMerohedralTwinWalkthroughOnTheRealData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The merge example of "Merging HKLF 5 data", run from a folder beside which ../shared/realdata
+// is the shared real data: the report is the README's, and the file holds its groups.
+TEST(BatchReadme, MergeExampleIsWhatTheProgramWrites) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the README's lines are POSIX shell lines";
+#else
+  const std::filesystem::path hklf5 = realdata_file("hklf5_derived_gsas2_2b_merotwin.hkl");
+  if (hklf5.empty()) GTEST_SKIP() << "no real data";
+  Temp_dir dir;
+  std::filesystem::create_directories(dir.path() / "shared");
+  std::filesystem::create_directory_symlink(hklf5.parent_path(), dir.path() / "shared" / "realdata");
+  std::filesystem::create_directory(dir.path() / "work");
+  const std::vector<std::string> command = readme_block("merge: command");
+  ASSERT_EQ(command.size(), 1u);
+  std::string report;
+  for (const std::string& line : readme_block("merge: report")) report += line + '\n';
+  const Run_result run = run_line(command[0], dir, dir.path() / "work");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, report);
+  EXPECT_EQ(split_lines(read_file(dir.path() / "work" / "2b_merged.hkl")).size(), 2u * 4553u);
+#endif
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -132,6 +133,50 @@ TEST(TwinModel, SyntheticTwinFromAnFcfFileWithItsHklf5FileAndPlot) {
   EXPECT_NE(text.out.find("Verdict: a twin law improves the fit"), std::string::npos);
   EXPECT_NE(text.out.find("  HKLF 5\n"), std::string::npos);
   EXPECT_NE(text.out.find("--add-twin \"1:"), std::string::npos);
+}
+
+// The real non-merohedral twin: the published model and its HKLF 4 data give the published
+// law, a twofold about the reciprocal direction (0 1 -9)*; an FCF file of the same data with
+// Fc^2 from the model by cctbx gives the same.
+void expect_bruce_law(const nlohmann::json& doc) {
+  EXPECT_EQ(doc["model_verdict"], "a twin law improves the fit");
+  const auto& best = doc["model_laws"][0];
+  const Real_matrix published{-1, 0, 0, -0.007, -1, -0.222, 0.063, -0.001, 1};
+  Real_matrix found{};
+  for (std::size_t i = 0; i < 9; ++i) found[i] = best["law"][i].get<double>();
+  EXPECT_LT(law_difference(found, published, 2), 0.01);
+  EXPECT_EQ(best["kind"], "non-merohedral");
+  EXPECT_TRUE(best["significant"].get<bool>());
+  EXPECT_NEAR(best["basf"].get<double>(), 0.29, 0.03);
+  EXPECT_NEAR(best["r1_before"].get<double>(), 0.24, 0.03);
+  EXPECT_LT(best["r1_after"].get<double>(), 0.16);
+  EXPECT_NEAR(best["rotation"]["angle"].get<double>(), 180.0, 1e-6);
+  // The axis (0 1 -9)*, largest element 1.
+  EXPECT_NEAR(best["rotation"]["axis_reciprocal"][1].get<double>(), -1.0 / 9.0, 1e-6);
+  EXPECT_EQ(best["shelx"][0], "HKLF 5");
+  // The refined rotation fits better still.
+  EXPECT_TRUE(best["refined"]["better"].get<bool>());
+  EXPECT_LT(best["refined"]["r1_after"].get<double>(), best["r1_after"].get<double>());
+}
+
+TEST(TwinModel, BruceWalkThrough) {
+  const auto hkl = realdata("hklf4_crystals_bruce_shelx4.hkl");
+  const auto cif = realdata("model_crystals_bruce_start.cif");
+  if (!std::filesystem::exists(hkl)) GTEST_SKIP() << "no shared real data";
+  const nlohmann::json doc = json_of(run_binary(
+      {"twin", hkl.string(), "--model", cif.string(), "--json"}, "", std::filesystem::current_path()));
+  expect_bruce_law(doc);
+
+  if (std::system("/usr/bin/python3 -c 'import cctbx' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-cctbx not installed";
+  Temp_dir dir;
+  const std::filesystem::path script =
+      std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "tests" / "batch" / "bruce_fcf.py";
+  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + cif.string() +
+                              "' '" + hkl.string() + "' '" + (dir.path() / "bruce.fcf").string() +
+                              "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  expect_bruce_law(json_of(run_binary({"twin", "bruce.fcf", "--json"}, "", dir.path())));
 }
 
 TEST(TwinModel, UsageErrors) {

@@ -1,5 +1,6 @@
 #include "synthetic_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -17,7 +18,8 @@ Model_data make_model(const Synthetic& s) {
   std::normal_distribution<double> noise(0.0, 1.0);
   std::map<Miller_indices, double> fc2;  // by reduced indices
   const double s_max = 1.0 / (0.8 * 0.8);
-  const int32_t n = 20;
+  // Every index within the sphere: |h| <= a / d_min, and likewise for k and l.
+  const int32_t n = static_cast<int32_t>(std::ceil(std::max({s.cell.a, s.cell.b, s.cell.c}) / 0.8)) + 1;
   std::vector<Miller_indices> unique;
   for (int32_t h = -n; h <= n; ++h)
     for (int32_t k = -n; k <= n; ++k)
