@@ -549,3 +549,52 @@ TEST(BadInput, AFileSizeLimitFailsTheSaveWithAMessage) {
   EXPECT_EQ(names, (std::vector<std::string>{"big.hkl", "out.hkl", "piped.hkl"}));
 #endif
 }
+
+// quality with a cell: one far line (999 0 0) is left out with a word, the figures those of
+// the data without it; a nearly flat cell, which puts ordinary indices at tiny d, is refused.
+// Both used to run for minutes with gigabytes.
+TEST(BadInput, CompletenessCountsNoFurtherThanTheData) {
+  Temp_dir dir;
+  std::string example = read_file(examples / "twin_2fold.hkl");
+  dir.write("ex.hkl", example);
+  example.insert(example.rfind("   0   0   0"), " 999   0   0  100.00   10.00   1\n");
+  dir.write("far.hkl", example);
+  dir.write("flat.ins", "CELL 0.71073 7.21 5.63 7.25 179.9999 90 90\n");
+  const std::vector<std::string> cell = {"--cell", "7.21", "5.63", "7.25", "90", "90.8", "90"};
+  std::vector<std::string> far = {"quality", "far.hkl", "-p", "2/m", "--json"};
+  far.insert(far.end(), cell.begin(), cell.end());
+  std::vector<std::string> plain = far;
+  plain[1] = "ex.hkl";
+  const Run_result with_far = run_binary(far, "", dir.path());
+  const Run_result without = run_binary(plain, "", dir.path());
+  ASSERT_EQ(with_far.status, 0) << with_far.err;
+  EXPECT_EQ(with_far.err,
+            "dravelkorn: quality: the line 999 0 0 (component 1, d = 0.00721651 A) lies far "
+            "beyond the rest of the data (d >= 1.16324 A): left out of the figures, as beyond a "
+            "cut-off at d = 0.0851006 A\n");
+  nlohmann::json a = nlohmann::json::parse(with_far.out);
+  nlohmann::json b = nlohmann::json::parse(without.out);
+  for (nlohmann::json* document : {&a, &b}) {
+    document->erase("file");
+    document->erase("beyond_cut_off");
+  }
+  EXPECT_TRUE(a == b);
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } flat[] = {
+      {{"quality", "ex.hkl", "-p", "1", "--cell", "7.21", "5.63", "7.25", "179.9", "90", "90"}, 1},
+      {{"quality", "ex.hkl", "-p", "1", "--cell", "7.21", "5.63", "7.25", "179.99", "90", "90"}, 1},
+      {{"quality", "ex.hkl", "-p", "1", "--ins", "flat.ins"}, 2},
+  };
+  for (const auto& c : flat) {
+    SCOPED_TRACE(c.args.back());
+    const Run_result run = run_binary(c.args, "", dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find("the cell does not fit the data (a nearly flat cell?)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}

@@ -29,3 +29,30 @@ std::FILE* open_input_file(const std::string& name, std::string& error) {
   }
   return file;
 }
+
+File_state file_state(std::FILE* file) {
+  File_state state;
+  struct stat status {};
+  if (::fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return state;
+  state.known = true;
+  state.size = static_cast<int64_t>(status.st_size);
+#ifdef _WIN32
+  state.modified_ns = static_cast<int64_t>(status.st_mtime) * 1000000000;
+#else
+  state.modified_ns = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+                      static_cast<int64_t>(status.st_mtim.tv_nsec);
+#endif
+  return state;
+}
+
+std::string file_change(const File_state& at_start, const File_state& at_end) {
+  if (!at_start.known || !at_end.known) return {};
+  if (at_start.size != at_end.size) {
+    return "the file changed while it was read (size " + std::to_string(at_start.size) +
+           " -> " + std::to_string(at_end.size) + " bytes)";
+  }
+  if (at_start.modified_ns != at_end.modified_ns) {
+    return "the file changed while it was read (its modification time changed)";
+  }
+  return {};
+}

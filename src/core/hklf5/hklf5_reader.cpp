@@ -219,8 +219,21 @@ Read_result read_hklf5_file(const std::string& file_name) {
     result.read_failed = true;
     return result;
   }
-  read_lines(file, result, Line_reader::no_limit, static_cast<uint64_t>(-1));
+  result = read_hklf5_opened(file, file_state(file));
   std::fclose(file);
+  return result;
+}
+
+Read_result read_hklf5_opened(std::FILE* file, const File_state& at_open) {
+  Read_result result;
+  read_lines(file, result, Line_reader::no_limit, static_cast<uint64_t>(-1));
+  if (result.read_failed) return result;
+  if (const std::string change = file_change(at_open, file_state(file)); !change.empty()) {
+    free_list(result.release());
+    result.reflection_count = 0;
+    result.error = change;
+    result.read_failed = true;
+  }
   return result;
 }
 

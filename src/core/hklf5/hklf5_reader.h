@@ -37,8 +37,14 @@ struct Read_result {
 Read_result read_hklf5_text(std::string_view text);
 
 // The same from a file; a missing file is not created. The error names the reason
-// (the C library's text for a failed open or read).
+// (the C library's text for a failed open or read). A file whose size or modification time
+// changed while it was read (truncated or rewritten by another program) is a failed read:
+// what was read may mix two versions or end early.
 Read_result read_hklf5_file(const std::string& file_name);
+
+struct File_state;
+// The same from a file opened by the caller, whose state when it was opened is at_open.
+Read_result read_hklf5_opened(std::FILE* file, const File_state& at_open);
 
 // The same from a stream that may not end (standard input): a line longer than
 // stream_line_limit stops the reading as an unreadable line, and the lines after the one that

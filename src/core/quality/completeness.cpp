@@ -9,34 +9,48 @@
 #include "crystal/resolution_shells.h"
 #include "symmetry/canonical.h"
 
-namespace {
-
-// The largest index along one axis that a reflection with 1/d^2 <= s_max can have: h is the
-// scalar product of the reciprocal vector with the cell edge, so |h| <= a sqrt(s_max).
-int32_t index_bound(double edge, double s_max) {
-  return static_cast<int32_t>(std::floor(edge * std::sqrt(s_max) * (1.0 + 1e-9))) + 1;
-}
-
-}  // namespace
 
 Possible_reflections::Possible_reflections(const Unit_cell& cell, int32_t point_group,
                                            const Space_group* space_group, double s_max) {
   if (!(s_max > 0.0)) return;
   const Reciprocal_metric metric = reciprocal_metric(cell).metric;
   const double limit = s_max * (1.0 + same_resolution_tolerance);
-  const int32_t h_max = index_bound(cell.a, s_max);
-  const int32_t k_max = index_bound(cell.b, s_max);
-  const int32_t l_max = index_bound(cell.c, s_max);
   const bool centrosymmetric = is_centrosymmetric(point_group);
-  for (int32_t h = -h_max; h <= h_max; ++h) {
-    for (int32_t k = -k_max; k <= k_max; ++k) {
-      for (int32_t l = -l_max; l <= l_max; ++l) {
+  // The lattice points inside the ellipsoid s(h, k, l) <= limit, row by row: for each h the
+  // range of k whose row meets the ellipsoid, for each k the range of l, each from the
+  // quadratic form minimised over the indices further in. The work follows the points inside,
+  // not the box around them, which for a nearly flat cell is far larger.
+  // s = g11 h^2 + g22 k^2 + g33 l^2 + 2 (g12 h k + g13 h l + g23 k l).
+  const double g11 = metric.g11, g22 = metric.g22, g33 = metric.g33;
+  const double g12 = metric.g12, g13 = metric.g13, g23 = metric.g23;
+  // s minimised over l for given h, k: q(h, k) = a h^2 + 2 b h k + c k^2.
+  const double a2 = g11 - g13 * g13 / g33, b2 = g12 - g13 * g23 / g33, c2 = g22 - g23 * g23 / g33;
+  // q minimised over k: a1 h^2.
+  const double a1 = a2 - b2 * b2 / c2;
+  const double slack = 1e-9;
+  const auto range = [slack](double centre, double half) {
+    return std::pair<int64_t, int64_t>{static_cast<int64_t>(std::ceil(centre - half - slack)),
+                                       static_cast<int64_t>(std::floor(centre + half + slack))};
+  };
+  const double h_half = std::sqrt(std::max(0.0, limit / a1));
+  const int64_t h_max = static_cast<int64_t>(std::floor(h_half * (1.0 + 1e-9) + slack));
+  for (int64_t h = -h_max; h <= h_max; ++h) {
+    const double hd = static_cast<double>(h);
+    const double k_left = (limit - a1 * hd * hd) / c2;
+    const auto [k_low, k_high] = range(-b2 * hd / c2, std::sqrt(std::max(0.0, k_left)));
+    for (int64_t k = k_low; k <= k_high; ++k) {
+      const double kd = static_cast<double>(k);
+      const double q = a2 * hd * hd + 2.0 * b2 * hd * kd + c2 * kd * kd;
+      const double l_centre = -(g13 * hd + g23 * kd) / g33;
+      const auto [l_low, l_high] = range(l_centre, std::sqrt(std::max(0.0, (limit - q) / g33)));
+      for (int64_t l = l_low; l <= l_high; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
-        const double s = metric.one_over_d_squared({h, k, l});
+        const Miller_indices hkl{static_cast<int32_t>(h), static_cast<int32_t>(k),
+                                 static_cast<int32_t>(l)};
+        const double s = metric.one_over_d_squared(hkl);
         if (s > limit) continue;
-        const Miller_indices hkl{h, k, l};
         if (smallest_equivalent(hkl, point_group) != hkl) continue;
-        if (space_group != nullptr && space_group->is_absent({h, k, l})) continue;
+        if (space_group != nullptr && space_group->is_absent(hkl)) continue;
         point_group_.push_back(s);
         // The Laue representative is the smaller of the representatives of h and -h; for a
         // centrosymmetric group the two lists are one.
@@ -48,6 +62,45 @@ Possible_reflections::Possible_reflections(const Unit_cell& cell, int32_t point_
   }
   std::sort(point_group_.begin(), point_group_.end());
   std::sort(laue_.begin(), laue_.end());
+}
+
+double budget_limit(const Unit_cell& cell, double lattice_points) {
+  const double volume = cell_volume(cell);
+  if (!(volume > 0.0)) return 0.0;
+  return std::pow(lattice_points / (volume * 4.0 * std::acos(-1.0) / 3.0), 2.0 / 3.0);
+}
+
+Counting_bound counting_bound(const Reflection_list* head, const Unit_cell& cell,
+                              int32_t point_group) {
+  Counting_bound bound;
+  const Reciprocal_metric metric = reciprocal_metric(cell).metric;
+  std::vector<double> values;
+  for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
+    values.push_back(metric.one_over_d_squared({node->h, node->k, node->l}));
+  }
+  bound.lines = static_cast<int64_t>(values.size());
+  const double order = static_cast<double>(point_group_operations(point_group).size());
+  const double budget = std::max(2e6, 16.0 * order * static_cast<double>(values.size()));
+  const double limit = budget_limit(cell, budget);
+  double farthest = 0.0;
+  const Reflection_list* farthest_node = nullptr;
+  for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
+    const double s = metric.one_over_d_squared({node->h, node->k, node->l});
+    if (s > limit) {
+      ++bound.lines_beyond;
+      if (s > farthest) farthest = s, farthest_node = node;
+    } else {
+      bound.bulk_s = std::max(bound.bulk_s, s);
+    }
+  }
+  if (farthest_node == nullptr) return bound;
+  bound.s_limit = limit;
+  bound.farthest = {farthest_node->h, farthest_node->k, farthest_node->l};
+  bound.farthest_component = farthest_node->component;
+  bound.farthest_s = farthest;
+  bound.lattice_points = cell_volume(cell) * 4.0 * std::acos(-1.0) / 3.0 * std::pow(farthest, 1.5);
+  bound.refused = bound.lines_beyond > std::max<int64_t>(1, bound.lines / 100);
+  return bound;
 }
 
 int64_t count_between(const std::vector<double>& sorted, double s_low, double s_high) {

@@ -1,6 +1,7 @@
 // The HKLF 5 reader: fixed columns, implied decimals, exponents, stop rules, overlap chains.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <bit>
 #include <fstream>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include <cstring>
 
+#include "files/input_file.h"
 #include "hklf5/hklf5_format.h"
 #include "hklf5/hklf5_reader.h"
 #include "text/number_reading.h"
@@ -523,6 +525,42 @@ TEST(Reader, LinesAcrossReadBlocks) {
     EXPECT_EQ(from_file.reflection_count, from_text.reflection_count) << end;
     EXPECT_EQ(from_file.reflection_count, lines) << end;
     EXPECT_TRUE(list_lines(from_file.head) == list_lines(from_text.head)) << end;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A file changed between its opening and the end of its reading (truncated, or rewritten in
+// place with the same size) is a failed read with the reason; a file left alone reads.
+TEST(Reader, AFileChangedWhileItIsReadIsAFailedRead) {
+  namespace fs = std::filesystem;
+  const std::string text = "   1   0   0  100.00    1.00   1\n   2   0   0   50.00    2.00   1\n";
+  const struct {
+    const char* change;
+    const char* error;
+  } cases[] = {
+      {"none", ""},
+      {"truncated", "the file changed while it was read (size 66 -> 33 bytes)"},
+      {"rewritten", "the file changed while it was read (its modification time changed)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    Temp_dir dir;
+    const fs::path path = dir.write("data.hkl", text);
+    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    const File_state at_open = file_state(file);
+    if (std::string(c.change) == "truncated") fs::resize_file(path, 33);
+    if (std::string(c.change) == "rewritten") {
+      fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+    }
+    const Read_result result = read_hklf5_opened(file, at_open);
+    std::fclose(file);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.read_failed, *c.error != 0);
+    EXPECT_EQ(result.head == nullptr, *c.error != 0);
   }
 }
 

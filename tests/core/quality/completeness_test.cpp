@@ -55,6 +55,82 @@ TEST(Completeness, PossibleReflectionsCountedByHand) {
   EXPECT_EQ(one.count(0.0101, 0.0199), 0);
 }
 
+// The points walked row by row inside the ellipsoid are those of the whole box around it, for
+// oblique and nearly flat cells, where the box is much larger than the ellipsoid.
+TEST(Completeness, PossibleReflectionsAreThoseOfTheWholeBox) {
+  const struct {
+    Unit_cell cell;
+    int32_t point_group;
+    double d_min;
+  } cases[] = {
+      {{7.21, 5.63, 7.25, 90, 90.8, 90}, 5, 0.8},   // 2/m
+      {{5.1, 6.3, 7.7, 63.0, 111.0, 97.5}, 1, 0.9},  // triclinic
+      {{7.21, 5.63, 7.25, 176.0, 90, 90}, 1, 0.5},  // nearly flat
+      {{4.0, 9.0, 5.0, 90, 90, 120.0}, 15, 0.7},     // -3m1 axes, hexagonal
+  };
+  for (const auto& c : cases) {
+    const double s_max = 1.0 / (c.d_min * c.d_min);
+    const Reciprocal_metric metric = reciprocal_metric(c.cell).metric;
+    std::vector<double> box;
+    const int32_t bound = 60;
+    for (int32_t h = -bound; h <= bound; ++h) {
+      for (int32_t k = -bound; k <= bound; ++k) {
+        for (int32_t l = -bound; l <= bound; ++l) {
+          const Miller_indices hkl{h, k, l};
+          const double s = metric.one_over_d_squared(hkl);
+          if ((h == 0 && k == 0 && l == 0) || s > s_max * (1.0 + same_resolution_tolerance)) {
+            continue;
+          }
+          if (smallest_equivalent(hkl, c.point_group) == hkl) box.push_back(s);
+        }
+      }
+    }
+    std::sort(box.begin(), box.end());
+    const Possible_reflections possible(c.cell, c.point_group, nullptr, s_max);
+    SCOPED_TRACE(c.cell.alpha);
+    ASSERT_GT(box.size(), 100u);
+    EXPECT_EQ(possible.values(), box);
+  }
+}
+
+// One far line (999 0 0) is left out of the count with a limit near it; a cell that puts many
+// lines out there is refused; ordinary data pass.
+TEST(Completeness, TheCountIsBoundedWhateverTheFarthestLine) {
+  std::string text;
+  for (int32_t h = -4; h <= 4; ++h) {
+    for (int32_t k = -3; k <= 3; ++k) {
+      for (int32_t l = 0; l <= 5; ++l) {
+        if (h != 0 || k != 0 || l != 0) text += hkl(h, k, l, 100, 10, 1);
+      }
+    }
+  }
+  const Unit_cell cell{7.21, 5.63, 7.25, 90, 90.8, 90};
+  const Test_list ordinary(text);
+  const Counting_bound none = counting_bound(ordinary.head, cell, 5);
+  EXPECT_EQ(none.lines_beyond, 0);
+  EXPECT_FALSE(none.refused);
+
+  const Test_list far(text + hkl(999, 0, 0, 100, 10, 1));
+  const Counting_bound one = counting_bound(far.head, cell, 5);
+  EXPECT_EQ(one.lines_beyond, 1);
+  EXPECT_FALSE(one.refused);
+  EXPECT_EQ(one.farthest, (Miller_indices{999, 0, 0}));
+  EXPECT_GT(one.s_limit, none.bulk_s);
+  EXPECT_LT(one.s_limit, one.farthest_s);
+  EXPECT_NEAR(one.bulk_s, none.bulk_s, 1e-12);
+  // The count out to the limit stays within the budget of 2 x 10^6 lattice points.
+  const Possible_reflections counted(cell, 1, nullptr, one.s_limit);
+  EXPECT_LE(counted.values().size(), 2000000u);
+  EXPECT_GT(counted.values().size(), 1000000u);
+
+  for (const double alpha : {179.9, 179.99, 179.9999}) {
+    SCOPED_TRACE(alpha);
+    const Counting_bound flat = counting_bound(ordinary.head, {7.21, 5.63, 7.25, alpha, 90, 90}, 1);
+    EXPECT_TRUE(flat.refused);
+    EXPECT_GT(flat.lines_beyond, 100);
+  }
+}
+
 // The representative is the one the point group command gives a single reflection, in every
 // setting; the Laue class adds the inversion.
 TEST(Completeness, EquivalenceAsThePointGroupCommandMakesIt) {
