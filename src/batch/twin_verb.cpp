@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "components/overlap_twin.h"
 #include "batch/model_twin.h"
 #include "model/model_fcf.h"
 #include "batch/crystal_choice.h"
@@ -70,7 +71,29 @@ Law_to_check parse_law(const std::string& text) {
                  " is beyond +-1000 (a twin law maps indices onto indices of the same size)");
     }
   });
+  // As --add-twin refuses it: a singular law maps three dimensions onto fewer.
+  if (const std::string problem = law_problem(law.law); !problem.empty()) {
+    fail_usage("--law " + text + ": " + problem);
+  }
   return law;
+}
+
+// A law is checked for a component that lines carry, other than the reference (whose law is
+// the identity).
+void check_law_components(const Twin_analysis& analysis, const std::vector<std::string>& texts,
+                          const std::vector<Law_to_check>& laws) {
+  for (std::size_t i = 0; i < laws.size(); ++i) {
+    const uint32_t component = laws[i].component;
+    const std::string number = std::to_string(component);
+    if (component == analysis.reference) {
+      fail_usage("--law " + texts[i] + ": component " + number +
+                 " is the reference component (the law of the others is given against it)");
+    }
+    if (std::find(analysis.components.begin(), analysis.components.end(), component) ==
+        analysis.components.end()) {
+      fail_usage("--law " + texts[i] + ": no line of component " + number);
+    }
+  }
 }
 
 // The symmetry, cell and wording the twinning tests need, from -p, --space-group and the cell.
@@ -144,6 +167,7 @@ int run_twin(const Twin_options& options) {
   std::vector<std::pair<uint32_t, Index_matrix>> file_laws;
   if (form.form == Hklf_form::hklf5) {
     analysis = analyse_twins(data, laws);
+    check_law_components(*analysis, options.laws, laws);
     for (const Component_law& law : analysis->laws) {
       if (law.fit.fitted && law.fit.integral && !law.point_group_operation)
         file_laws.emplace_back(law.component, law.fit.integer_law);

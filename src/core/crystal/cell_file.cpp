@@ -15,6 +15,7 @@
 #include <gemmi/symmetry.hpp>
 
 #include "files/input_file.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -96,11 +97,8 @@ std::optional<Cell_read_result> from_cif_items(std::string_view text) {
                          "_diffrn_radiation_wavelength"};
   double values[7] = {};
   bool found[7] = {};
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::vector<std::string_view> words = words_of(text.substr(start, end - start));
+  for_each_line(text, [&](std::string_view line) {
+    const std::vector<std::string_view> words = words_of(line);
     if (words.size() >= 2) {
       for (int i = 0; i < 7; ++i) {
         if (found[i] || words[0] != names[i]) continue;
@@ -110,8 +108,7 @@ std::optional<Cell_read_result> from_cif_items(std::string_view text) {
         }
       }
     }
-    start = end + 1;
-  }
+  });
   for (int i = 0; i < 6; ++i) {
     if (!found[i]) return std::nullopt;
   }
@@ -127,13 +124,7 @@ Cell_read_result read_cell_only(std::string_view text);
 // The lines of a text, without their line ends.
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  for_each_line(text, [&](std::string_view line) { lines.push_back(line); });
   return lines;
 }
 
@@ -259,18 +250,13 @@ Cell_read_result read_cell_text(std::string_view text) {
 namespace {
 
 Cell_read_result read_cell_only(std::string_view text) {
-  std::size_t start = 0;
   int line_number = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    ++line_number;
-    if (std::optional<Cell_read_result> result =
-            from_cell_line(text.substr(start, end - start), line_number)) {
-      return *result;
-    }
-    start = end + 1;
-  }
+  std::optional<Cell_read_result> found;
+  for_each_line(text, [&](std::string_view line) {
+    found = from_cell_line(line, ++line_number);
+    return !found.has_value();
+  });
+  if (found) return *found;
   if (std::optional<Cell_read_result> result = from_cif_items(text)) return *result;
   Cell_read_result result;
   result.error = "no CELL line with six or seven numbers and no CIF _cell_ items";
