@@ -355,7 +355,10 @@ int run_edit(const Edit_options& options, const std::vector<Operation>& operatio
     document["file"] = options.file_name;
     document["output"] = options.output;
     document["add_twin"] = state.twins;
+    warn_component_gaps(state.data.head(), state.form, &document);
     print_json(document);
+  } else {
+    warn_component_gaps(state.data.head(), state.form);
   }
   return exit_success;
 }
