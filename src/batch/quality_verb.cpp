@@ -194,8 +194,8 @@ int run_quality(const Quality_options& options) {
       refuse_output_over_input(output, options.ins_file, option);
     }
   }
-  if (options.wavelength != 0.0 && !(options.wavelength > 0.0 && std::isfinite(options.wavelength))) {
-    fail_usage("--wavelength: the wavelength must be a positive number of angstrom");
+  if (options.wavelength != 0.0 && !usable_wavelength(options.wavelength)) {
+    fail_usage("--wavelength: the wavelength must be a finite number from 0.01 to 10 A");
   }
   const Cell_choice chosen = *choose_cell(options.cell, options.ins_file);
   const Unit_cell& cell = chosen.cell;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "components/overlap_twin.h"
 #include "batch/model_twin.h"
 #include "model/model_fcf.h"
 #include "batch/crystal_choice.h"
@@ -67,7 +68,29 @@ Law_to_check parse_law(const std::string& text) {
                  " is beyond +-1000 (a twin law maps indices onto indices of the same size)");
     }
   });
+  // As --add-twin refuses it: a singular law maps three dimensions onto fewer.
+  if (const std::string problem = law_problem(law.law); !problem.empty()) {
+    fail_usage("--law " + text + ": " + problem);
+  }
   return law;
+}
+
+// A law is checked for a component that lines carry, other than the reference (whose law is
+// the identity).
+void check_law_components(const Twin_analysis& analysis, const std::vector<std::string>& texts,
+                          const std::vector<Law_to_check>& laws) {
+  for (std::size_t i = 0; i < laws.size(); ++i) {
+    const uint32_t component = laws[i].component;
+    const std::string number = std::to_string(component);
+    if (component == analysis.reference) {
+      fail_usage("--law " + texts[i] + ": component " + number +
+                 " is the reference component (the law of the others is given against it)");
+    }
+    if (std::find(analysis.components.begin(), analysis.components.end(), component) ==
+        analysis.components.end()) {
+      fail_usage("--law " + texts[i] + ": no line of component " + number);
+    }
+  }
 }
 
 // The symmetry, cell and wording the twinning tests need, from -p, --space-group and the cell.
@@ -138,6 +161,7 @@ int run_twin(const Twin_options& options) {
   }
   if (tests.hklf5) {
     const Twin_analysis analysis = analyse_twins(data, laws);
+    check_law_components(analysis, options.laws, laws);
     if (options.json) {
       nlohmann::ordered_json document = twin_analysis_json(analysis, options.file_name, form);
       add_twinning_tests_json(document, tests, choice.context);

@@ -92,8 +92,18 @@ TEST(TwinVerb, UsageErrorsAndRefusals) {
       {{"twin", "data.hkl", "--law", "0:1 0 0 0 1 0 0 0 1"}, 1, "1 or more"},
       {{"twin", "data.hkl", "-p", "7/m"}, 1, "unknown point group"},
       {{"twin", "missing.hkl"}, 2, "missing.hkl"},
-      // A law for a component without groups reproduces none of none.
-      {{"twin", "data.hkl", "--law", "4:1 0 0 0 1 0 0 0 1"}, 0, "Reproduces 0 of 0 groups"},
+      // A component that no line carries, the reference component, a singular law.
+      {{"twin", "data.hkl", "--law", "4:1 0 0 0 1 0 0 0 1"}, 1, "no line of component 4"},
+      {{"twin", "data.hkl", "--law", "99:1 0 0 0 1 0 0 0 1"}, 1, "no line of component 99"},
+      {{"twin", "data.hkl", "--law", "1:-1 0 0 0 -1 0 0 0 1"}, 1,
+       "component 1 is the reference component"},
+      {{"twin", "data.hkl", "--law", "2:0 0 0 0 0 0 0 0 0"}, 1, "the law is singular"},
+      {{"twin", "data.hkl", "--law", "2:1 1 1 1 1 1 1 1 1"}, 1, "the law is singular"},
+      // A wrong law, far below the chance level: does not fit, where the groups cannot tell
+      // the right law from its neighbours.
+      {{"twin", "data.hkl", "--law", "2:0 1 0 1 0 0 0 0 -1"}, 0,
+       "Verdict: does not fit (it reproduces fewer than half as many groups as a law one "
+       "element off by 1/4)"},
       // Without overlap groups the file is HKLF 4: its labels are batches, not components.
       {{"twin", "single.hkl"}, 0, "HKLF 4 data: no overlap groups, so the file holds no twin law"},
       {{"twin", "single.hkl", "--hklf", "5"}, 0, "the file shows no twin law"},

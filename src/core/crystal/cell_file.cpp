@@ -15,6 +15,7 @@
 
 #include "files/input_file.h"
 #include "model/cif_document.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ std::optional<Cell_read_result> from_cell_line(std::string_view line, int line_n
   } else {
     result.cell = cell_from(numbers, 1);
     result.wavelength = numbers[0];
+    result.wavelength_given = true;
   }
   return result;
 }
@@ -96,11 +98,8 @@ std::optional<Cell_read_result> from_cif_items(std::string_view text) {
                          "_diffrn_radiation_wavelength"};
   double values[7] = {};
   bool found[7] = {};
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::vector<std::string_view> words = words_of(text.substr(start, end - start));
+  for_each_line(text, [&](std::string_view line) {
+    const std::vector<std::string_view> words = words_of(line);
     if (words.size() >= 2) {
       for (int i = 0; i < 7; ++i) {
         if (found[i] || words[0] != names[i]) continue;
@@ -110,15 +109,17 @@ std::optional<Cell_read_result> from_cif_items(std::string_view text) {
         }
       }
     }
-    start = end + 1;
-  }
+  });
   for (int i = 0; i < 6; ++i) {
     if (!found[i]) return std::nullopt;
   }
   Cell_read_result result;
   result.cell = {values[0], values[1], values[2], values[3], values[4], values[5]};
   result.source = "CIF _cell_ items";
-  if (found[6]) result.wavelength = values[6];
+  if (found[6]) {
+    result.wavelength = values[6];
+    result.wavelength_given = true;
+  }
   return result;
 }
 
@@ -127,13 +128,7 @@ Cell_read_result read_cell_only(std::string_view text);
 // The lines of a text, without their line ends.
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  for_each_line(text, [&](std::string_view line) { lines.push_back(line); });
   return lines;
 }
 
@@ -253,18 +248,13 @@ Cell_read_result read_cell_text(std::string_view text) {
 namespace {
 
 Cell_read_result read_cell_only(std::string_view text) {
-  std::size_t start = 0;
   int line_number = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    ++line_number;
-    if (std::optional<Cell_read_result> result =
-            from_cell_line(text.substr(start, end - start), line_number)) {
-      return *result;
-    }
-    start = end + 1;
-  }
+  std::optional<Cell_read_result> found;
+  for_each_line(text, [&](std::string_view line) {
+    found = from_cell_line(line, ++line_number);
+    return !found.has_value();
+  });
+  if (found) return *found;
   if (std::optional<Cell_read_result> result = from_cif_items(text)) return *result;
   Cell_read_result result;
   result.error = "no CELL line with six or seven numbers and no CIF _cell_ items";

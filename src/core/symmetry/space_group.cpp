@@ -89,6 +89,17 @@ int32_t Space_group::epsilon(Miller_indices hkl) const {
 Space_group_result find_space_group(std::string_view name) {
   Space_group_result result;
   const std::string cleaned = without_parentheses(name);
+  // A number names one of the 230 groups: 0 (also 00 or " 0") names none, where the tables'
+  // lookup would give P 1.
+  const std::size_t first = cleaned.find_first_not_of(' ');
+  const std::size_t last = cleaned.find_last_not_of(' ');
+  const std::string trimmed =
+      first == std::string::npos ? std::string() : cleaned.substr(first, last - first + 1);
+  if (!trimmed.empty() && trimmed.find_first_not_of("0123456789") == std::string::npos &&
+      (trimmed.size() > 9 || std::stoi(trimmed) < 1 || std::stoi(trimmed) > 230)) {
+    result.error = "unknown space group '" + std::string(name) + "'";
+    return result;
+  }
   const gemmi::SpaceGroup* found = gemmi::find_spacegroup_by_name(cleaned);
   if (found == nullptr) {
     result.error = "unknown space group '" + std::string(name) + "'";

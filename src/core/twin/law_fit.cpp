@@ -807,6 +807,13 @@ Law_verdict judge_twin_law(const Real_matrix& law, std::span<const Index_pair> p
   }
   v.needed = 0.5 * (1.0 + v.chance);
   if (v.chance > max_chance_level) {
+    // Far below what a near law reproduces, the law is wrong even though the groups cannot
+    // tell the right one from its neighbours.
+    if (v.share < 0.5 * v.chance) {
+      v.verdict = Law_fits::does_not_fit;
+      v.reason = "it reproduces fewer than half as many groups as a law one element off by 1/4";
+      return v;
+    }
     v.reason = "a law one element off by 1/4 reproduces nearly as many groups";
     return v;
   }

@@ -616,19 +616,24 @@ constexpr double same_element = 0.1;
 
 // The distinct best candidates by score, none equal to another (or to an excluded law) modulo
 // the Laue group.
-std::vector<Candidate> best_distinct(std::vector<Candidate> candidates, std::size_t keep,
+std::vector<Candidate> best_distinct(const std::vector<Candidate>& candidates, std::size_t keep,
                                      const Coset_test& cosets,
                                      const std::vector<Real_matrix>& excluded,
                                      double excluded_within = same_law) {
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+  // By score through an order of positions, so that the list is not copied.
+  std::vector<uint32_t> order(candidates.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return candidates[a].score < candidates[b].score;
+  });
   std::vector<Candidate> out;
   std::vector<std::vector<Real_matrix>> taken;
   for (const Real_matrix& e : excluded) taken.push_back(cosets.right(e));
   // An integral law puts every reflection on a lattice point, so that the geometry cannot
   // rank it: each distinct one is fitted beside the best non-integral candidates.
   std::size_t non_integral = 0;
-  for (const Candidate& cand : candidates) {
+  for (const uint32_t position : order) {
+    const Candidate& cand = candidates[position];
     const bool integral = near_integer(cand.law, 1e-6);
     if (!integral && non_integral >= keep) continue;
     const std::vector<Real_matrix> left = cosets.left(cand.law);
@@ -925,12 +930,10 @@ Model_search_result search_model_laws(const Model_data& data,
   // search's best candidates.
   std::vector<double> others;
   if (options.law) {
-    const std::vector<Candidate> null_set =
-        best_distinct(lattice_candidates(c, options), std::max<std::size_t>(options.keep, 1),
-                      cosets, {*options.law});
-    std::vector<Candidate> scored = null_set;
-    for (Candidate& cand : scored) cand.score = geometric_score(c, cand.law, worst, far, scratch);
-    for (const Candidate& cand : best_distinct(scored, options.keep, cosets, {*options.law})) {
+    std::vector<Candidate> pool = lattice_candidates(c, options);
+    for (Candidate& cand : pool) cand.score = geometric_score(c, cand.law, worst, far, scratch);
+    for (const Candidate& cand : best_distinct(pool, std::max<std::size_t>(options.keep, 1),
+                                               cosets, {*options.law})) {
       Model_law law = describe_candidate(c, cand);
       fit_law(c, law, partners_of(c, law.law), options);
       if (law.after.ok) others.push_back(f_statistic(law.ratio, law.after.used, 2));

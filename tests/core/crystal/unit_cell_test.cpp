@@ -130,6 +130,15 @@ TEST(CellFile, CellLinesOfTheUsualFiles) {
        {10, 11, 12, 90, 90, 90},
        1.0},
       {"six numbers", "CELL 10 11 12 90 90 90\n", {10, 11, 12, 90, 90, 90}, 0},
+      {"CR-only line ends",
+       "TITL x\rCELL 0.71073 7.21 5.63 7.25 90 90.8 90\rZERR 2 0 0 0 0 0 0\r",
+       {7.21, 5.63, 7.25, 90, 90.8, 90},
+       0.71073},
+      {"CIF items with CR-only line ends",
+       "_cell_length_a 5\r_cell_length_b 6\r_cell_length_c 7\r_cell_angle_alpha 90\r"
+       "_cell_angle_beta 91\r_cell_angle_gamma 90\r",
+       {5, 6, 7, 90, 91, 90},
+       0},
       {"CIF items with standard uncertainties",
        "_cell_length_a 7.7160(3)\n_cell_length_b 8.6638(4)\n_cell_length_c 10.8118(5)\n"
        "_cell_angle_alpha 90\n_cell_angle_beta 102.982(2)\n_cell_angle_gamma 90\n",

@@ -51,11 +51,16 @@ TEST(SpaceGroup, NotationsAndSettings) {
 }
 
 TEST(SpaceGroup, UnknownNamesAreRefused) {
-  for (const char* name : {"", "xyz", "P 7", "Q21"}) {
+  for (const char* name : {"", "xyz", "P 7", "Q21", "0", "00", " 0", "231"}) {
     SCOPED_TRACE(name);
     const Space_group_result result = find_space_group(name);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.error.find("unknown space group"), std::string::npos);
+  }
+  // Numbers of the 230 groups still name them.
+  for (const char* number : {"1", "146", "230"}) {
+    SCOPED_TRACE(number);
+    EXPECT_TRUE(find_space_group(number).ok());
   }
 }
 

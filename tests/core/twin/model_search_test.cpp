@@ -10,6 +10,7 @@
 #include "symmetry/canonical.h"
 #include "symmetry/point_group_table.h"
 #include "synthetic_model.h"
+#include "tools/twinned_model.h"
 
 namespace {
 
@@ -58,6 +59,31 @@ TEST(ModelSearch, FindsTheLawAndFractionOfSyntheticTwins) {
     EXPECT_LT(best.after.wr2, best.before.wr2);
     EXPECT_GT(best.basf_su, 0.0);
     EXPECT_LT(best.basf_su, 0.02);
+  }
+}
+
+// The recipes of the synthetic twinned models (random structures, Fc^2 by gemmi's structure
+// factors): the law within 0.01 and the fraction within 0.03; the untwinned crystal has none.
+TEST(ModelSearch, SyntheticTwinnedStructures) {
+  for (const std::string& name : model_recipe_names()) {
+    SCOPED_TRACE(name);
+    Twinned_model_recipe recipe;
+    ASSERT_TRUE(named_model_recipe(name, recipe));
+    const Twinned_model model = make_twinned_model(recipe);
+    ASSERT_TRUE(model.ok()) << model.error;
+    Model_search_options options;
+    options.second_law = false;
+    const Model_search_result result = search_model_laws(model.data, options);
+    ASSERT_TRUE(result.ok()) << result.error;
+    ASSERT_FALSE(result.laws.empty());
+    if (recipe.twins.empty()) {
+      EXPECT_FALSE(result.significant);
+      continue;
+    }
+    const Model_law& best = result.laws.front();
+    EXPECT_TRUE(result.significant);
+    EXPECT_LT(law_difference(best.law, recipe.twins[0].law, model.data.point_group), 0.01);
+    EXPECT_NEAR(best.basf, recipe.twins[0].alpha, 0.03);
   }
 }
 
