@@ -131,6 +131,7 @@ Twinning_choice twinning_choice(const Twin_options& options) {
   choice.context.max_obliquity = options.max_obliquity;
   const std::optional<Cell_choice> chosen = choose_cell(options.cell, options.ins_file);
   if (!chosen) return choice;
+  check_setting_fits_cell(symmetry, *chosen);
   const Unit_cell& cell = chosen->cell;
   const std::string source = chosen->from_file ? " (" + chosen->source + ")" : "";
   choice.crystal.cell = cell;
