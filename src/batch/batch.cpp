@@ -21,6 +21,7 @@
 #include "report/written_file.h"
 #include "symmetry/point_group_table.h"
 #include "text/number_reading.h"
+#include "text/number_text.h"
 #include "text/utf8.h"
 
 namespace {
@@ -326,6 +327,53 @@ std::pair<std::string, std::string> split_pair(std::string_view text, std::strin
     fail_usage(std::string(what) + ": '" + std::string(text) + "' has no ':'");
   }
   return {std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
+}
+
+void add_overload_options(CLI::App& app, Overload_options& options) {
+  app.add_option("--overload", options.marker,
+                 "intensity at or above which a line is an overload (default 999999): counted, "
+                 "named and left out");
+  app.add_flag("--keep-overloads", options.keep, "keep the overloads in every figure");
+}
+
+std::string overload_text(const Overload_report& report) {
+  constexpr std::size_t named = 20;
+  std::string text = std::to_string(report.reflections) +
+                     (report.reflections == 1 ? " overload" : " overloads") +
+                     " (intensity at or above " + general_text(static_cast<double>(report.marker)) + "): line" +
+                     (report.lines.size() == 1 ? " " : "s ");
+  for (std::size_t i = 0; i < report.lines.size() && i < named; ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(report.lines[i]);
+  }
+  if (report.lines.size() > named) {
+    text += " and " + std::to_string(report.lines.size() - named) + " more";
+  }
+  return text;
+}
+
+nlohmann::ordered_json overload_json(const Overload_report& report, bool kept) {
+  nlohmann::ordered_json object;
+  object["marker"] = report.marker;
+  object["reflections"] = report.reflections;
+  object["lines"] = report.lines;
+  object["kept"] = kept;
+  return object;
+}
+
+Overload_report set_aside_overloads(Data_set& data, const Overload_options& options,
+                                    const std::string& file_name) {
+  if (!(options.marker > 0.0f) || !std::isfinite(options.marker)) {
+    fail_usage("--overload: the overload intensity must be a positive number");
+  }
+  const int32_t before = data.reflection_count();
+  const Overload_report report = data.set_aside_overloads(options.marker, !options.keep);
+  if (report.reflections == 0) return report;
+  const bool kept = options.keep || report.reflections == before;
+  warn(file_name + ": " + overload_text(report) +
+       (options.keep ? "; kept (--keep-overloads)"
+        : kept       ? "; kept: every reflection is one"
+                     : "; left out (--keep-overloads keeps them)"));
+  return report;
 }
 
 Data_set load_reflections(const std::string& file_name, bool strict, List_order order) {

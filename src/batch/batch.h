@@ -88,6 +88,22 @@ CLI::Option* add_reflection_file_argument(CLI::App& app, std::string& file_name)
 // file and reports on it.
 void add_report_flags(CLI::App& app, bool& json, bool& strict, int32_t& form);
 
+// --overload VALUE (the intensity at or above which a line is an overload; default 999999)
+// and --keep-overloads.
+struct Overload_options {
+  float marker = default_overload_marker;
+  bool keep = false;
+};
+void add_overload_options(CLI::App& app, Overload_options& options);
+// On a list in file order: the overloads counted, named in a warning (their line numbers) and,
+// unless kept, taken out of the list.
+Overload_report set_aside_overloads(Data_set& data, const Overload_options& options,
+                                    const std::string& file_name);
+// "1 overload (intensity at or above 999999): line 1927", the first 20 lines named.
+std::string overload_text(const Overload_report& report);
+// The report as JSON: marker, reflections, lines, kept.
+nlohmann::ordered_json overload_json(const Overload_report& report, bool kept);
+
 // --- Values written on the command line ---
 
 // A point group by its symbol (as the point group list shows it, blanks left out) or its

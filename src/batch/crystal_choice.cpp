@@ -1,8 +1,11 @@
 #include "batch/crystal_choice.h"
 
+#include <cmath>
+
 #include "batch/batch.h"
 #include "crystal/cell_file.h"
 #include "symmetry/point_group_table.h"
+#include "text/number_text.h"
 
 Symmetry_choice choose_symmetry(const std::optional<std::string>& point_group,
                                 const std::string& space_group, bool point_group_needed) {
@@ -64,6 +67,10 @@ void warn_of_other_ins_space_group(const Symmetry_choice& choice, const std::str
   }
 }
 
+bool usable_wavelength(double wavelength) {
+  return std::isfinite(wavelength) && wavelength >= 0.01 && wavelength <= 10.0;
+}
+
 std::optional<Cell_choice> choose_cell(const std::vector<double>& cell,
                                        const std::string& ins_file) {
   if (!ins_file.empty()) {
@@ -72,6 +79,13 @@ std::optional<Cell_choice> choose_cell(const std::vector<double>& cell,
     if (!read.note.empty()) warn(ins_file + ": " + read.note);
     const Metric_result metric = reciprocal_metric(read.cell);
     if (!metric.ok()) fail_file(ins_file + ": " + metric.error);
+    // A wavelength of 0, a negative one or one beyond any diffraction experiment is a file
+    // that says something other than it seems: no theta can be drawn from it.
+    if (read.wavelength_given && !usable_wavelength(read.wavelength)) {
+      fail_file(ins_file + ", " + read.source + ": the wavelength " +
+                general_text(read.wavelength) +
+                " is not usable (a wavelength is a finite number from 0.01 to 10 A)");
+    }
     return Cell_choice{read.cell, ins_file + ", " + read.source, true, read.wavelength};
   }
   if (cell.empty()) return std::nullopt;

@@ -41,8 +41,11 @@ struct Cell_choice {
   double wavelength = 0.0;  // the file's, where it gives one; 0 otherwise
 };
 
+// Whether a wavelength is usable: finite and from 0.01 to 10 angstrom.
+bool usable_wavelength(double wavelength);
+
 // The cell of --ins (read; a file without a cell or a cell that is no cell is fail_file, a
-// CELL line of six numbers a warning) or of --cell (a cell that is no cell is fail_usage);
+// CELL line of six numbers a warning; a wavelength given that is not usable is fail_file) or of --cell (a cell that is no cell is fail_usage);
 // nullopt when neither is given.
 std::optional<Cell_choice> choose_cell(const std::vector<double>& cell,
                                        const std::string& ins_file);

@@ -16,6 +16,7 @@ struct Info_options {
   bool json = false;
   bool strict = false;
   int32_t hklf = 0;
+  Overload_options overloads;
 };
 
 nlohmann::ordered_json reading_json(const Read_end& end) {
@@ -50,7 +51,10 @@ std::optional<std::string> form_override(const File_form& form) {
 }
 
 int run_info(const Info_options& options) {
-  const Data_set data = load_reflections(options.file_name, options.strict);
+  Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
+  // Counted, not taken out: info describes the file as it is.
+  const Overload_report overloads = data.set_aside_overloads(options.overloads.marker, false);
+  data.sort();
   const File_form form = form_of(data, options.hklf);
   const Dataset_summary summary = summarize_dataset(data.head());
   const std::vector<uint32_t> labels = labels_in_use(data.head());
@@ -87,11 +91,13 @@ int run_info(const Info_options& options) {
     document["index_range"] = {{"h", {summary.h.low, summary.h.high}},
                                {"k", {summary.k.low, summary.k.high}},
                                {"l", {summary.l.low, summary.l.high}}};
+    document["overloads"] = overload_json(overloads, true);
     document["reading"] = reading_json(data.read_end());
     print_json(document);
     return exit_success;
   }
-  write_standard_output(info_text(options.file_name, data, form, summary));
+  write_standard_output(info_text(options.file_name, data, form, summary,
+                                  overloads.reflections > 0 ? overload_text(overloads) : ""));
   return exit_success;
 }
 
@@ -101,5 +107,7 @@ Verb_action define_info_verb(CLI::App& app) {
   auto options = std::make_shared<Info_options>();
   add_reflection_file_argument(app, options->file_name);
   add_report_flags(app, options->json, options->strict, options->hklf);
+  app.add_option("--overload", options->overloads.marker,
+                 "intensity at or above which a line is an overload (default 999999)");
   return [options] { return run_info(*options); };
 }

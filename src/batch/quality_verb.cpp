@@ -39,6 +39,7 @@ struct Quality_options {
   bool strict = false;
   int32_t hklf = 0;
   bool per_batch = false;
+  Overload_options overloads;
 };
 
 // The CIF's blocks: one per twin component where the file holds overlap groups or several
@@ -194,15 +195,16 @@ int run_quality(const Quality_options& options) {
       refuse_output_over_input(output, options.ins_file, option);
     }
   }
-  if (options.wavelength != 0.0 && !(options.wavelength > 0.0 && std::isfinite(options.wavelength))) {
-    fail_usage("--wavelength: the wavelength must be a positive number of angstrom");
+  if (options.wavelength != 0.0 && !usable_wavelength(options.wavelength)) {
+    fail_usage("--wavelength: the wavelength must be a finite number from 0.01 to 10 A");
   }
   const Cell_choice chosen = *choose_cell(options.cell, options.ins_file);
   const Unit_cell& cell = chosen.cell;
   double wavelength = options.wavelength > 0.0 ? options.wavelength : chosen.wavelength;
   const std::string wavelength_source = options.wavelength > 0.0 ? "--wavelength" : chosen.source;
 
-  Data_set data = load_reflections(options.file_name, options.strict);
+  Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
+  const Overload_report overloads = set_aside_overloads(data, options.overloads, options.file_name);
   const File_form form = form_of(data, options.hklf);
   if (options.per_batch && !form.batches()) {
     fail_usage("--per-batch: the file is read as HKLF 5, its labels are twin components (their "
@@ -213,6 +215,7 @@ int run_quality(const Quality_options& options) {
   Twin_analysis twins;
   const bool twin_items = !options.cif_file.empty() && !form.batches();
   if (twin_items) twins = analyse_twins(data.head(), point_group, {});
+  data.sort();  // the order the menu starts with, which the sums below follow
   // Equivalence as the point group command makes it: the single reflections reduced to their
   // canonical triples, then the list sorted so that equivalents are neighbours.
   data.choose_point_group(point_group);
@@ -263,13 +266,20 @@ int run_quality(const Quality_options& options) {
     write_output(options.plot_file, quality_plot_svg(report.shells, series,
                                                      options.file_name + ", point group " + symbol));
   }
-  const Quality_text_context context{options.file_name,  form_name(form), form,
+  Quality_text_context context{options.file_name,  form_name(form), form,
                                      point_group,        symbol,          group,
                                      cell,               chosen.source,   wavelength,
                                      wavelength_source,  !options.limits.empty(), options.d_min,
-                                     options.per_batch};
+                                     options.per_batch, {}};
+  if (overloads.reflections > 0) {
+    context.overload_note = overload_text(overloads) +
+                            (options.overloads.keep ? "; kept in every figure (--keep-overloads)"
+                                                    : "; left out of every figure");
+  }
   if (options.json) {
-    print_json(quality_json(report, batch_report, context));
+    nlohmann::ordered_json document = quality_json(report, batch_report, context);
+    document["overloads"] = overload_json(overloads, options.overloads.keep);
+    print_json(document);
     return exit_success;
   }
   write_standard_output(quality_text(report, batch_report, context));
@@ -300,6 +310,7 @@ Verb_action define_quality_verb(CLI::App& app) {
   app.add_option("--cif", options->cif_file,
                  "write the figures as CIF data items (Rint, measured fractions, shells)");
   add_report_flags(app, options->json, options->strict, options->hklf);
+  add_overload_options(app, options->overloads);
   app.add_flag("--per-batch", options->per_batch,
                "HKLF 4: a table per batch besides the one merged across batches");
   return [options] {

@@ -30,6 +30,7 @@ namespace {
 
 struct Twin_options {
   std::string file_name;
+  Overload_options overloads;
   std::string point_group = "1";
   bool point_group_given = false;
   std::string space_group;
@@ -149,6 +150,7 @@ int run_twin(const Twin_options& options) {
   for (const std::string& text : options.laws) laws.push_back(parse_law(text));
   // The list in file order, so that groups are reported by their line numbers.
   Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
+  set_aside_overloads(data, options.overloads, options.file_name);
   data.declare_point_group(choice.point_group);
   data.set_crystal(choice.crystal);
   const File_form form = form_of(data, options.hklf);
@@ -215,6 +217,7 @@ Verb_action define_twin_verb(CLI::App& app) {
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   add_report_flags(app, options->json, options->strict, options->hklf);
+  add_overload_options(app, options->overloads);
   CLI::Option* model = app.add_option(
       "--model", options->model_file,
       "model CIF (atom sites): search the twin law against the model's Fc^2 (the file is then "

@@ -16,7 +16,7 @@ std::string ratio_text(double numerator, double denominator) {
 
 std::string bound_text(float value) {
   if (std::isinf(value)) return padded(value < 0 ? "-inf" : "inf", 10);
-  return padded(fixed_text(value, 1), 10);
+  return padded(fixed_text(static_cast<double>(value), 1), 10);
 }
 
 std::string count_text(int64_t count, std::size_t width = 9) {
@@ -32,8 +32,8 @@ std::string block_line(const std::string& name, const Merge_block& block) {
 }
 
 std::string model_text(const Error_model& model) {
-  return "sigma'^2 = K^2 (sigma^2 + (g I)^2), K = " + fixed_text(model.k, 4) +
-         ", g = " + fixed_text(model.g, 4) + '\n';
+  return "sigma'^2 = K^2 (sigma^2 + (g I)^2), K = " + fixed_text(static_cast<double>(model.k), 4) +
+         ", g = " + fixed_text(static_cast<double>(model.g), 4) + '\n';
 }
 
 }  // namespace

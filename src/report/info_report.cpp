@@ -59,7 +59,7 @@ std::string label_runs(const std::vector<uint32_t>& labels) {
 std::string hklf_form_name(const File_form& form) { return form.batches() ? "HKLF 4" : "HKLF 5"; }
 
 std::string info_text(const std::string& file_name, const Data_set& data, const File_form& form,
-                      const Dataset_summary& summary) {
+                      const Dataset_summary& summary, const std::string& overloads) {
   const std::vector<uint32_t> labels = labels_in_use(data.head());
   const std::vector<uint32_t> batches = form.batch_labels();
   const int32_t overlapping = data.reflection_count() - summary.non_overlapping;
@@ -88,6 +88,7 @@ std::string info_text(const std::string& file_name, const Data_set& data, const 
   text += "h range: " + range_text(summary.h);
   text += "k range: " + range_text(summary.k);
   text += "l range: " + range_text(summary.l);
+  if (!overloads.empty()) text += "Overloads: " + overloads + '\n';
   text += "Reading: " + reading_account(data.read_end()) + '\n';
   return text;
 }

@@ -11,5 +11,6 @@
 // "HKLF 4" or "HKLF 5".
 std::string hklf_form_name(const File_form& form);
 
+// overloads: the count and lines of the file's overloads, in a line of its own; empty: none.
 std::string info_text(const std::string& file_name, const Data_set& data, const File_form& form,
-                      const Dataset_summary& summary);
+                      const Dataset_summary& summary, const std::string& overloads = "");

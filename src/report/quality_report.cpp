@@ -132,6 +132,7 @@ std::string quality_text(const Quality_report& report, const Quality_report& bat
             std::to_string(report.beyond_cut_off) +
             " single reflections and overlap groups beyond it left out\n";
   }
+  if (!c.overload_note.empty()) text += "Overloads: " + c.overload_note + '\n';
   text += "Completeness: unique reflections observed over those possible between the shell's"
           " limits, under " + c.point_group_symbol;
   text += report.anomalous ? " with Friedel mates apart (the point group has no inversion):"

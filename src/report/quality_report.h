@@ -25,6 +25,7 @@ struct Quality_text_context {
   bool limits_given = false;  // the shells lie between given limits
   double d_min = 0.0;         // the cut-off; 0: none
   bool per_batch = false;     // HKLF 4: each batch apart as well
+  std::string overload_note;  // what became of the overloads; empty: the file has none
 };
 
 // The text; batch_report holds the batches apart (HKLF 4 with per_batch), else nothing.

@@ -596,3 +596,46 @@ TEST(BadInput, CompletenessCountsNoFurtherThanTheData) {
     EXPECT_EQ(run.out, "");
   }
 }
+
+// A wavelength that is given but unusable (not finite, not from 0.01 to 10 A) is refused with
+// where it came from; it used to end as "not given" or as theta 0.00 to 0.00.
+TEST(BadInput, UnusableWavelengthsAreRefused) {
+  Temp_dir dir;
+  dir.copy_examples({"twin_2fold.hkl"});
+  const std::string data = "examples/twin_2fold.hkl";
+  const std::string cell = " 7.21 5.63 7.25 90 90.8 90\n";
+  const std::string cif_cell = "_cell_length_a 7.21\n_cell_length_b 5.63\n_cell_length_c 7.25\n"
+                               "_cell_angle_alpha 90\n_cell_angle_beta 90.8\n_cell_angle_gamma 90\n";
+  const struct {
+    const char* file;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"minus.ins", "CELL -0.71" + cell,
+       "minus.ins, CELL line 1: the wavelength -0.71 is not usable"},
+      {"zero.ins", "CELL 0" + cell, "zero.ins, CELL line 1: the wavelength 0 is not usable"},
+      {"huge.ins", "CELL 1e300" + cell, "the wavelength 1e+300 is not usable"},
+      {"tiny.ins", "CELL 1e-300" + cell, "the wavelength 1e-300 is not usable"},
+      {"minus.cif", "_diffrn_radiation_wavelength -1\n" + cif_cell,
+       "minus.cif, CIF _cell_ items: the wavelength -1 is not usable"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    dir.write(c.file, c.text);
+    const Run_result run =
+        run_binary({"quality", data, "-p", "2/m", "--ins", c.file}, "", dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  dir.write("fine.ins", "CELL 0.71073" + cell);
+  for (const char* wavelength : {"20", "0.001", "-1"}) {
+    const Run_result option = run_binary(
+        {"quality", data, "-p", "2/m", "--ins", "fine.ins", "--wavelength", wavelength}, "",
+        dir.path());
+    EXPECT_EQ(option.status, 1) << wavelength;
+  }
+  const Run_result fine =
+      run_binary({"quality", data, "-p", "2/m", "--ins", "fine.ins"}, "", dir.path());
+  EXPECT_EQ(fine.status, 0) << fine.err;
+}

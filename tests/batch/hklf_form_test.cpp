@@ -279,8 +279,8 @@ TEST(HklfForm, RealHklf4Files) {
     EXPECT_EQ(twin.out.find("Twin fractions"), std::string::npos) << twin.out;
     EXPECT_EQ(twin.out.find("Component "), std::string::npos) << twin.out;
   }
-  // Merged across the batches, against cctbx's merge_equivalents on the same lines with plain
-  // means (miller.array without sigmas, anomalous_flag False, P222 and P2).
+  // Merged across the batches, against cctbx's merge_equivalents on the same lines (SH2185's
+  // overload kept) with plain means (miller.array without sigmas, anomalous_flag False, P222 and P2).
   const struct {
     const char* name;
     const char* point_group;
@@ -298,7 +298,7 @@ TEST(HklfForm, RealHklf4Files) {
     SCOPED_TRACE(m.name);
     const Run_result quality =
         run(with({"quality", realdata_file(m.name).string(), "-p", m.point_group, "--json",
-                  "--cell"},
+                  "--keep-overloads", "--cell"},
                  m.cell),
             dir);
     ASSERT_EQ(quality.status, 0) << quality.err;

@@ -505,7 +505,9 @@ TEST(QualityVerb, CifOfRealDataAgreesWithTheRefinementProgramsCif) {
   for (const auto& c : cases) {
     const auto file = realdata_file(c.file);
     if (file.empty()) GTEST_SKIP() << "real data not found";
-    std::vector<std::string> arguments{file.string(), "--space-group", c.space_group, "--cell"};
+    // SH2185's line 1927 (1 -2 0, 999999.) is merged as a measurement in that CIF.
+    std::vector<std::string> arguments{file.string(), "--keep-overloads", "--space-group",
+                                       c.space_group, "--cell"};
     arguments.insert(arguments.end(), c.cell.begin(), c.cell.end());
     arguments.insert(arguments.end(), {"--wavelength", c.wavelength, "--cif", "real.cif"});
     const Run_result run = quality(arguments, dir);
@@ -585,6 +587,72 @@ TEST(QualityVerb, InsSymmetryGivesTheSpaceGroup) {
                            "lines) gives P 21 21 21"),
             std::string::npos)
       << other.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Overloads (999999. by default, or --overload VALUE): named by line, left out of every
+// merging figure unless --keep-overloads; info counts them without taking them out.
+TEST(QualityVerb, OverloadsAreNamedAndLeftOut) {
+  const auto ccdc = realdata_file("hklf4_crystals_CCDC677069_batches.hkl");
+  const auto sh2185 = realdata_file("hklf4_finalcif_SH2185_Cu.hkl");
+  if (ccdc.empty() || sh2185.empty()) GTEST_SKIP() << "real data not found";
+  Temp_dir dir;
+  const std::vector<std::string> ccdc_cell{"--space-group", "C2/m", "--cell", "19.0547",
+                                           "5.9001",        "23.5604", "90",  "94.4109", "90"};
+  const std::vector<std::string> sh_cell{"--space-group", "P212121", "--cell", "7.7192",
+                                         "11.0672",       "20.9366", "90",     "90", "90"};
+  const struct {
+    std::string file;
+    std::vector<std::string> options;
+    const char* named;  // in the warning and the text
+    int reflections;
+    int observations;  // of the merged table, overall
+  } cases[] = {
+      {ccdc.string(), {}, "1 overload (intensity at or above 999999): line 7684", 1, 0},
+      {sh2185.string(), {}, "1 overload (intensity at or above 999999): line 1927", 1, 17342},
+      {sh2185.string(), {"--keep-overloads"}, "line 1927; kept", 1, 17343},
+      // A lower marker: every intensity at or above it.
+      {sh2185.string(), {"--overload", "990000"}, "3 overloads (intensity at or above 990000): "
+                                                  "lines 1927, 1929, 1931", 3, 17340},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{c.file};
+    const auto& cell = c.file == ccdc.string() ? ccdc_cell : sh_cell;
+    arguments.insert(arguments.end(), cell.begin(), cell.end());
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Run_result text = quality(arguments, dir);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.err.find(c.named), std::string::npos) << text.err;
+    EXPECT_NE(text.out.find("Overloads: "), std::string::npos);
+    arguments.push_back("--json");
+    const Run_result run = quality(arguments, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["overloads"]["reflections"], c.reflections);
+    if (c.observations > 0) {
+      EXPECT_EQ(document["merged"]["overall"]["observations"], c.observations) << c.named;
+    }
+  }
+  // CCDC677069: the marker, merged as an intensity, raises the first shell's mean I (70108
+  // without it, 70411 with it).
+  const Run_result info = run_binary({"info", ccdc.string()}, "", dir.path());
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Overloads: 1 overload (intensity at or above 999999): line 7684\n"),
+            std::string::npos)
+      << info.out;
+  std::vector<std::string> arguments{ccdc.string()};
+  arguments.insert(arguments.end(), ccdc_cell.begin(), ccdc_cell.end());
+  arguments.push_back("--json");
+  const nlohmann::json left_out = nlohmann::json::parse(quality(arguments, dir).out);
+  arguments.push_back("--keep-overloads");
+  const nlohmann::json kept = nlohmann::json::parse(quality(arguments, dir).out);
+  EXPECT_EQ(kept["merged"]["overall"]["observations"].get<int>(),
+            left_out["merged"]["overall"]["observations"].get<int>() + 1);
+  EXPECT_NEAR(kept["merged"]["shells"][0]["mean_intensity"].get<double>(), 70411.32, 0.01);
+  EXPECT_NEAR(left_out["merged"]["shells"][0]["mean_intensity"].get<double>(), 70108.33, 0.01);
 }
 
 }  // namespace

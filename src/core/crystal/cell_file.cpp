@@ -86,6 +86,7 @@ std::optional<Cell_read_result> from_cell_line(std::string_view line, int line_n
   } else {
     result.cell = cell_from(numbers, 1);
     result.wavelength = numbers[0];
+    result.wavelength_given = true;
   }
   return result;
 }
@@ -115,7 +116,10 @@ std::optional<Cell_read_result> from_cif_items(std::string_view text) {
   Cell_read_result result;
   result.cell = {values[0], values[1], values[2], values[3], values[4], values[5]};
   result.source = "CIF _cell_ items";
-  if (found[6]) result.wavelength = values[6];
+  if (found[6]) {
+    result.wavelength = values[6];
+    result.wavelength_given = true;
+  }
   return result;
 }
 

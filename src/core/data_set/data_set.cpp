@@ -139,6 +139,45 @@ bool Data_set::drop_batches(int32_t* changed) {
   return true;
 }
 
+Overload_report Data_set::set_aside_overloads(float marker, bool remove) {
+  Overload_report report;
+  report.marker = marker;
+  // In the file a group's members come before its closing line.
+  int64_t line = 0;
+  std::vector<Reflection_list*> overloads;
+  for (Reflection_list* main = head_; main != nullptr; main = main->next) {
+    int64_t members = 0;
+    for (const Reflection_list* m = main->next_overlap; m != nullptr; m = m->next_overlap) {
+      ++members;
+    }
+    const int64_t first = line + 1;
+    line += members + 1;
+    if (!(main->intensity >= marker)) continue;
+    ++report.reflections;
+    for (int64_t l = first; l <= line; ++l) report.lines.push_back(l);
+    overloads.push_back(main);
+  }
+  if (!remove || overloads.empty() || report.reflections == reflection_count_) return report;
+  list_changes();
+  for (Reflection_list* main : overloads) {
+    if (main->prev != nullptr) {
+      main->prev->next = main->next;
+    } else {
+      head_ = main->next;
+    }
+    if (main->next != nullptr) main->next->prev = main->prev;
+    main->next = nullptr;
+    main->prev = nullptr;
+    free_list(main);
+    --reflection_count_;
+  }
+  max_intensity_ = 0.0f;
+  for (const Reflection_list* node = head_; node != nullptr; node = walk_next(node)) {
+    if (node->intensity > max_intensity_) max_intensity_ = node->intensity;
+  }
+  return report;
+}
+
 Merge_report Data_set::merge() {
   list_changes();
   return merge_equivalents(head_, reflection_count_);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "components/component_edit.h"
 #include "components/overlap_twin.h"
@@ -39,6 +40,18 @@ struct Crystal {
   std::optional<Unit_cell> cell;
   std::optional<Space_group> space_group;
   std::optional<double> wavelength;  // angstrom
+};
+
+// The intensity at which integration programs write a reflection they could not measure
+// because the detector overflowed (the largest value the 8 columns take without decimals).
+inline constexpr float default_overload_marker = 999999.0f;
+
+// What setting overloads aside did: the marker, the reflections taken out (an overlap group
+// once) and the file line numbers (1-based) of their lines, in file order.
+struct Overload_report {
+  float marker = default_overload_marker;
+  int32_t reflections = 0;
+  std::vector<int64_t> lines;
 };
 
 class Data_set {
@@ -120,6 +133,13 @@ class Data_set {
   // list holds overlap groups (their members' labels are twin components). Gives the number
   // of lines whose label changed in `changed` when given.
   bool drop_batches(int32_t* changed = nullptr);
+
+  // Overloads: on the list as read (file order, whose positions give the line numbers),
+  // the reflections whose intensity is at or above the marker (an overlap group by its
+  // closing line, which carries the group's intensity) are counted and, with remove, taken
+  // out; the largest intensity, from which the save's coefficient is formed, is then that of
+  // the lines left. Nothing is taken out where every reflection is an overload.
+  Overload_report set_aside_overloads(float marker, bool remove = true);
 
   // Merges equivalents and identical overlap groups; the order stays, no sort.
   Merge_report merge();

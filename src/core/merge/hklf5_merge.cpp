@@ -202,10 +202,10 @@ class Set_deviations {
     for (std::size_t i = 0; i < n; ++i) {
       weights_[i] = 0.0;
       if (set[i].rejected || !usable_sigma(set[i].sigma)) continue;
-      const double intensity = set[i].intensity;
-      const double sigma = set[i].sigma;
-      const double scaled = double{model.g} * intensity;
-      const double s = double{model.k} * std::sqrt(sigma * sigma + scaled * scaled);
+      const double intensity = static_cast<double>(set[i].intensity);
+      const double sigma = static_cast<double>(set[i].sigma);
+      const double scaled = static_cast<double>(model.g) * intensity;
+      const double s = static_cast<double>(model.k) * std::sqrt(sigma * sigma + scaled * scaled);
       weights_[i] = 1.0 / (s * s);
       weight_sum += weights_[i];
       weighted_sum += weights_[i] * intensity;
@@ -215,7 +215,7 @@ class Set_deviations {
     for (std::size_t i = 0; i < n; ++i) {
       if (weights_[i] == 0.0) continue;
       const double others = weight_sum - weights_[i];
-      const double intensity = set[i].intensity;
+      const double intensity = static_cast<double>(set[i].intensity);
       const double mean = (weighted_sum - weights_[i] * intensity) / others;
       deviations_[i] = (intensity - mean) / std::sqrt(1.0 / weights_[i] + 1.0 / others);
     }
@@ -240,9 +240,9 @@ Weighted_mean weighted_mean(const Observation* set, std::size_t n, const Error_m
   double weighted_sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     if (set[i].rejected || !usable_sigma(set[i].sigma)) continue;
-    const double s = model.corrected(set[i].intensity, set[i].sigma);
+    const double s = static_cast<double>(model.corrected(set[i].intensity, set[i].sigma));
     weight_sum += 1.0 / (s * s);
-    weighted_sum += double{set[i].intensity} / (s * s);
+    weighted_sum += static_cast<double>(set[i].intensity) / (s * s);
   }
   Weighted_mean result;
   if (weight_sum > 0.0 && std::isfinite(weight_sum)) {
@@ -407,7 +407,7 @@ bool Merger::friedel_third(const Set& set, Weighted_mean& third) {
 // exceeds the limit from it; otherwise both stay. With a set (not in the sample), what goes is
 // listed by its line.
 void Merger::reject_outliers(Observation* observations, std::size_t n, const Set* set) {
-  const double limit = options_.reject;
+  const double limit = static_cast<double>(options_.reject);
   if (!(limit > 0.0)) return;
   const auto leave_out = [&](std::size_t i, double deviation) {
     observations[i].rejected = true;
@@ -438,8 +438,9 @@ void Merger::reject_outliers(Observation* observations, std::size_t n, const Set
     double farthest_deviation = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
       if (std::isnan(deviations_[i])) continue;
-      const double s = model_.corrected(observations[i].intensity, observations[i].sigma);
-      const double d = (double{observations[i].intensity} - third.mean) /
+      const double s =
+          static_cast<double>(model_.corrected(observations[i].intensity, observations[i].sigma));
+      const double d = (static_cast<double>(observations[i].intensity) - third.mean) /
                        std::sqrt(s * s + third.variance);
       if (farthest == n || std::fabs(d) > std::fabs(farthest_deviation)) {
         farthest = i;
@@ -576,9 +577,9 @@ void Merger::fit_error_model() {
       }
     }
     // Golden section within one step of the best point of the scan.
-    const double step = double{largest_g} / steps;
-    double a = std::max(0.0, double{best_g} - step);
-    double b = double{best_g} + step;
+    const double step = static_cast<double>(largest_g) / steps;
+    double a = std::max(0.0, static_cast<double>(best_g) - step);
+    double b = static_cast<double>(best_g) + step;
     const double ratio = 0.6180339887498949;
     double x1 = b - ratio * (b - a);
     double x2 = a + ratio * (b - a);
@@ -670,8 +671,8 @@ void Merger::merge_set(const Set& set) {
     }
     merged = *combined;
     for (float value : values_) {
-      block.rint_deviations += std::fabs(double{value} - double{merged.intensity});
-      block.rint_intensities += double{value};
+      block.rint_deviations += std::fabs(static_cast<double>(value) - static_cast<double>(merged.intensity));
+      block.rint_intensities += static_cast<double>(value);
     }
   }
   Reflection_list& kept = node_of(entries_[set.start + keeper]);
@@ -679,8 +680,8 @@ void Merger::merge_set(const Set& set) {
   kept.sigma = merged.sigma;
   kept.min_h = survivor;
   ++block.out;
-  block.rsigma_sigmas += double{merged.sigma};
-  block.rsigma_intensities += double{merged.intensity};
+  block.rsigma_sigmas += static_cast<double>(merged.sigma);
+  block.rsigma_intensities += static_cast<double>(merged.intensity);
 }
 
 void Merger::write_back() {
