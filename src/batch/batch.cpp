@@ -3,6 +3,9 @@
 #include "batch/batch.h"
 #include "report/info_report.h"
 
+#include "components/component_gaps.h"
+#include "report/twin_answers.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -484,6 +487,19 @@ void put_real(nlohmann::ordered_json& object, const std::string& key, float valu
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
   object[key] = std::strtod(std::string(buffer, result.ptr).c_str(), nullptr);
+}
+
+void warn_component_gaps(const Reflection_list* head, const File_form& form,
+                         nlohmann::ordered_json* document) {
+  if (form.batches()) return;
+  const std::vector<uint32_t> labels = labels_in_use(head);
+  const std::vector<uint32_t> missing = missing_component_numbers(labels);
+  const uint32_t largest = labels.empty() ? 0 : *std::max_element(labels.begin(), labels.end());
+  const std::string warning = component_gap_warning(missing, largest);
+  if (!warning.empty()) warn(warning);
+  if (document == nullptr) return;
+  (*document)["missing_component_numbers"] = missing;
+  if (!warning.empty()) (*document)["component_gap_warning"] = warning;
 }
 
 void put_form(nlohmann::ordered_json& document, const File_form& form) {

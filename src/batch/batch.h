@@ -178,6 +178,11 @@ void put_undefined(nlohmann::ordered_json& object, std::initializer_list<std::st
 // The form of the data: "form" ("HKLF 4" or "HKLF 5") and "labels" ("batches" or
 // "components").
 void put_form(nlohmann::ordered_json& document, const File_form& form);
+// Component numbers with gaps in twin-component data: the warning on standard error and, with a
+// document, "missing_component_numbers" (the numbers up to the largest that no line carries)
+// and, where there are any, "component_gap_warning".
+void warn_component_gaps(const Reflection_list* head, const File_form& form,
+                         nlohmann::ordered_json* document = nullptr);
 // The document as text, indented by two blanks per level, with a final line feed: every
 // number as the shortest decimal that reads back as the same double (a float32 figure stored
 // by put_real thus as the shortest decimal of the float), every string valid UTF-8, bytes that

@@ -415,7 +415,10 @@ Verb_action define_edit_verb(CLI::App& app) {
       document["file"] = options->file_name;
       document["output"] = options->output;
       document["add_twin"] = state.twins;
+      warn_component_gaps(state.data.head(), state.form, &document);
       print_json(document);
+    } else {
+      warn_component_gaps(state.data.head(), state.form);
     }
     return exit_success;
   };

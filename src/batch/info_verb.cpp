@@ -93,11 +93,13 @@ int run_info(const Info_options& options) {
                                {"l", {summary.l.low, summary.l.high}}};
     document["overloads"] = overload_json(overloads, true);
     document["reading"] = reading_json(data.read_end());
+    warn_component_gaps(data.head(), form, &document);
     print_json(document);
     return exit_success;
   }
   write_standard_output(info_text(options.file_name, data, form, summary,
                                   overloads.reflections > 0 ? overload_text(overloads) : ""));
+  warn_component_gaps(data.head(), form);
   return exit_success;
 }
 

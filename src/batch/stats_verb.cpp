@@ -155,11 +155,14 @@ int run_stats(const Stats_options& options) {
               all.current_group.intensity_sum, all.point_group_1.intensity_sum};
   }
   if (options.json) {
-    print_json(statistics_json(options.file_name, statistics, point_group, form, merged));
+    Json document = statistics_json(options.file_name, statistics, point_group, form, merged);
+    warn_component_gaps(data.head(), form, &document);
+    print_json(document);
     return exit_success;
   }
   if (!form.batches()) {
     write_standard_output(detailed_statistics_text(statistics, point_group));
+    warn_component_gaps(data.head(), form);
     return exit_success;
   }
   write_standard_output(detailed_statistics_text(statistics, point_group, Label_kind::batches) +

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "batch/json/twin_json.h"
 #include "batch/json/twinning_tests_json.h"
 #include "report/twin_analysis_report.h"
+#include "report/twin_answers.h"
 #include "crystal/cell_file.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
@@ -38,6 +40,7 @@ struct Twin_options {
   std::string ins_file;
   double max_obliquity = default_max_obliquity;
   std::string plot_file;
+  std::string ins_block_file;
   std::vector<std::string> laws;
   bool json = false;
   bool strict = false;
@@ -146,6 +149,12 @@ int run_twin(const Twin_options& options) {
       refuse_output_over_input(options.plot_file, options.ins_file, "--plot");
     }
   }
+  if (!options.ins_block_file.empty()) {
+    refuse_output_over_input(options.ins_block_file, options.file_name, "--ins-block");
+    if (!options.ins_file.empty()) {
+      refuse_output_over_input(options.ins_block_file, options.ins_file, "--ins-block");
+    }
+  }
   std::vector<Law_to_check> laws;
   for (const std::string& text : options.laws) laws.push_back(parse_law(text));
   // The list in file order, so that groups are reported by their line numbers.
@@ -154,23 +163,60 @@ int run_twin(const Twin_options& options) {
   data.declare_point_group(choice.point_group);
   data.set_crystal(choice.crystal);
   const File_form form = form_of(data, options.hklf);
-  const Twinning_tests tests = run_twinning_tests(data, options.max_obliquity, form.form);
+  // HKLF 5: the laws of the overlap groups first, so that the integer ones get their fractions
+  // from the groups.
+  std::optional<Twin_analysis> analysis;
+  std::vector<std::pair<uint32_t, Index_matrix>> file_laws;
+  if (form.form == Hklf_form::hklf5) {
+    analysis = analyse_twins(data, laws);
+    check_law_components(*analysis, options.laws, laws);
+    for (const Component_law& law : analysis->laws) {
+      if (law.fit.fitted && law.fit.integral && !law.point_group_operation)
+        file_laws.emplace_back(law.component, law.fit.integer_law);
+    }
+  }
+  const Twinning_tests tests =
+      run_twinning_tests(data, options.max_obliquity, form.form, std::move(file_laws));
   if (!options.plot_file.empty() && !tests.sets.empty() && tests.sets[tests.law_set].tested) {
     const Data_set_tests& set = tests.sets[tests.law_set];
     std::string title = "L-test, " + options.file_name;
     if (set.component != 0) title += ", component " + std::to_string(set.component);
     write_output(options.plot_file, l_test_plot_svg(set.tests, title));
   }
-  if (tests.hklf5) {
-    const Twin_analysis analysis = analyse_twins(data, laws);
-    check_law_components(analysis, options.laws, laws);
+  const bool centrosymmetric =
+      choice.crystal.space_group
+          ? choice.crystal.space_group->centrosymmetric()
+          : Reflection_symmetry::of_point_group(choice.point_group).centrosymmetric();
+  const Ins_block block = tests.hklf5 && analysis ? hklf5_ins_block(*analysis, tests)
+                                                  : hklf4_ins_block(tests, centrosymmetric);
+  if (!options.ins_block_file.empty()) {
+    if (block.lines.empty()) {
+      warn("--ins-block: nothing written, no lines for the .ins file (" + block.why_none + ")");
+    } else {
+      write_output(options.ins_block_file, ins_block_file(block));
+    }
+  }
+  const auto put_block = [&](nlohmann::ordered_json& document) {
+    document["shelx"] = block.lines;
+    if (block.lines.empty()) document["undefined"]["shelx"] = block.why_none;
+    if (block.alternative.empty()) {
+      document["shelx_alternative"] = nullptr;
+    } else {
+      document["shelx_alternative"] = block.alternative;
+    }
+  };
+  if (tests.hklf5 && analysis) {
     if (options.json) {
-      nlohmann::ordered_json document = twin_analysis_json(analysis, options.file_name, form);
+      nlohmann::ordered_json document = twin_analysis_json(*analysis, options.file_name, form);
       add_twinning_tests_json(document, tests, choice.context);
+      put_block(document);
+      warn_component_gaps(data.head(), form, &document);
       print_json(document);
     } else {
-      write_standard_output(twin_analysis_text(analysis, options.file_name) + '\n' +
-                            twinning_tests_text(tests, choice.context));
+      write_standard_output(twin_analysis_text(*analysis, options.file_name) + '\n' +
+                            twinning_tests_text(tests, choice.context) + '\n' +
+                            ins_block_text(block));
+      warn_component_gaps(data.head(), form);
     }
     return exit_success;
   }
@@ -186,13 +232,15 @@ int run_twin(const Twin_options& options) {
                                {"symbol", point_group_symbol(choice.point_group)}};
     put_form(document, form);
     add_twinning_tests_json(document, tests, choice.context);
+    put_block(document);
     print_json(document);
   } else {
     write_standard_output("Twin analysis of " + options.file_name + ", point group " +
                           point_group_symbol(choice.point_group) +
                           "\nHKLF 4 data: no overlap groups, so the file holds no twin law; "
                           "the tests below look for twinning\n" +
-                          twinning_tests_text(tests, choice.context));
+                          twinning_tests_text(tests, choice.context) + '\n' +
+                          ins_block_text(block));
   }
   return exit_success;
 }
@@ -212,6 +260,8 @@ Verb_action define_twin_verb(CLI::App& app) {
                  "largest obliquity (degrees) of a lattice twofold for the laws from the cell "
                  "(default 3)");
   app.add_option("--plot", options->plot_file, "write the L-test's cumulative |L| as SVG");
+  app.add_option("--ins-block", options->ins_block_file,
+                 "write the lines for a SHELXL .ins file (TWIN/BASF or HKLF 5/BASF) to FILE");
   app.add_option("--law", options->laws,
                  "N:\"m1 ... m9\": check a law for component N against its groups")
       ->expected(1)

@@ -3,6 +3,9 @@
 
 #include "text/number_text.h"
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 std::string figures_text(const Intensity_tests& t) {
@@ -112,4 +115,164 @@ std::string twin_call_text(const Intensity_tests& t) {
     return text;
   }
   return "consistent with an untwinned crystal: " + figures_text(t);
+}
+
+std::string component_gap_warning(const std::vector<uint32_t>& missing, uint32_t largest) {
+  if (missing.empty()) return "";
+  std::string list;
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    if (i > 0) list += i + 1 == missing.size() ? " and " : ", ";
+    list += std::to_string(missing[i]);
+  }
+  return "component numbers are not 1 to " + std::to_string(largest) + " without gaps: " +
+         list + (missing.size() == 1 ? " has" : " have") +
+         " no lines, but SHELXL expects a BASF value for every number up to " +
+         std::to_string(largest) + " (renumber with the menu's R or edit --rename)";
+}
+
+namespace {
+
+std::string twin_line(const Index_matrix& m, int32_t n) {
+  std::string line = "TWIN";
+  for (std::size_t i = 0; i < 9; ++i) line += ' ' + std::to_string(m[i]);
+  return line + ' ' + std::to_string(n);
+}
+
+// The best estimate of a law's fraction: the H-test, else N(|H|), else Britton.
+std::optional<double> best_fraction(const Law_fraction& f) {
+  if (f.h_alpha) return f.h_alpha;
+  if (f.cumulative_alpha) return f.cumulative_alpha;
+  return f.britton_alpha;
+}
+
+}  // namespace
+
+Ins_block hklf4_ins_block(const Twinning_tests& tests, bool centrosymmetric) {
+  Ins_block block;
+  if (!tests.laws || !tests.laws->ok() || tests.laws->laws.empty()) {
+    block.why_none = "no twin law from the cell";
+    return block;
+  }
+  if (tests.sets.empty() || !tests.sets[tests.law_set].tested) {
+    block.why_none = "the data could not be tested";
+    return block;
+  }
+  const Data_set_tests& set = tests.sets[tests.law_set];
+  // The integer law with the largest fraction: the one to refine first.
+  std::size_t best = tests.laws->laws.size();
+  double alpha = -1.0;
+  for (std::size_t i = 0; i < tests.laws->laws.size() && i < set.fractions.size(); ++i) {
+    const std::optional<double> f = best_fraction(set.fractions[i]);
+    if (!tests.laws->laws[i].integral || !f || *f <= alpha) continue;
+    best = i;
+    alpha = *f;
+  }
+  if (best == tests.laws->laws.size()) {
+    block.why_none = "no integer law of the cell has a fraction estimate";
+    return block;
+  }
+  const Cell_law& law = tests.laws->laws[best];
+  const int32_t n = 360 / law.angle_degrees;
+  std::string basf = "BASF";
+  // A law of order n makes n domains; each further one starts at the estimate shared out.
+  for (int32_t i = 1; i < n; ++i) basf += ' ' + fixed_text_unsigned_zero(alpha / (n - 1), 3);
+  if (set.tests.verdict != Twin_verdict::twinned) {
+    block.lines.push_back("REM the intensity statistics do not say twinned (" +
+                          twin_verdict_word(set.tests.verdict) +
+                          "): refine the twin only if it lowers R");
+  }
+  block.lines.push_back(twin_line(law.integer_law, n));
+  block.lines.push_back(basf);
+  if (!centrosymmetric) {
+    block.alternative.push_back("REM the twin law and an inversion twin (absolute structure): " +
+                                std::to_string(2 * n - 1) + " BASF values; " +
+                                fixed_text_unsigned_zero(guessed_inversion_fraction, 2) +
+                                " for the inverted domains is a guess");
+    block.alternative.push_back(twin_line(law.integer_law, -2 * n));
+    std::string values = basf;
+    for (int32_t i = 0; i < n; ++i)
+      values += ' ' + fixed_text_unsigned_zero(guessed_inversion_fraction, 3);
+    block.alternative.push_back(values);
+  }
+  return block;
+}
+
+Ins_block hklf5_ins_block(const Twin_analysis& a, const Twinning_tests& tests) {
+  Ins_block block;
+  if (a.components.empty()) {
+    block.why_none = "no twin component of 1 or more";
+    return block;
+  }
+  const uint32_t largest = a.components.back();
+  // The known fractions: from the single reflections where their spread is narrow, else from
+  // the overlap groups of an integer law.
+  std::map<uint32_t, double> known;
+  for (const File_law_fraction& f : tests.file_law_fractions) {
+    if (const std::optional<double> alpha = best_fraction(f.fraction)) known[f.component] = *alpha;
+  }
+  for (const Fraction_estimate& f : a.fractions) {
+    if (f.has_fraction && !f.wide_spread && f.component != a.fractions.front().component)
+      known[f.component] = f.fraction;
+  }
+  double known_sum = 0.0;
+  std::size_t unknown = 0;
+  for (uint32_t n = 2; n <= largest; ++n) {
+    const bool present = std::binary_search(a.components.begin(), a.components.end(), n);
+    if (known.count(n) != 0) {
+      known_sum += known[n];
+    } else if (present) {
+      ++unknown;
+    }
+  }
+  // The guess keeps the first component's share above the others'.
+  const double guess =
+      unknown == 0 ? 0.0
+                   : std::min(guessed_fraction,
+                              std::max(0.0, 1.0 - known_sum) / static_cast<double>(unknown + 1));
+  std::string basf = "BASF";
+  std::string guessed, unused;
+  for (uint32_t n = 2; n <= largest; ++n) {
+    const bool present = std::binary_search(a.components.begin(), a.components.end(), n);
+    double value = 0.0;
+    if (known.count(n) != 0) {
+      value = known[n];
+    } else if (present) {
+      value = guess;
+      guessed += (guessed.empty() ? "" : ", ") + std::to_string(n);
+    } else {
+      unused += (unused.empty() ? "" : ", ") + std::to_string(n);
+    }
+    basf += ' ' + fixed_text_unsigned_zero(value, 3);
+  }
+  if (!guessed.empty()) {
+    block.lines.push_back("REM BASF " + fixed_text_unsigned_zero(guess, 3) + " for component " +
+                          guessed + " is a start value: no fraction is known");
+  }
+  if (!unused.empty()) {
+    block.lines.push_back("REM component number " + unused +
+                          " has no lines: BASF 0 for it, or renumber the components");
+  }
+  if (largest >= 2) block.lines.push_back(basf);
+  block.lines.push_back("HKLF 5");
+  return block;
+}
+
+std::string ins_block_text(const Ins_block& block) {
+  if (block.lines.empty()) return "Lines for the .ins file: none (" + block.why_none + ")\n";
+  std::string text = "Lines for the .ins file (SHELXL):\n";
+  for (const std::string& line : block.lines) text += "  " + line + '\n';
+  if (!block.alternative.empty()) {
+    text += "Or, where the absolute structure is refined as an inversion twin as well:\n";
+    for (const std::string& line : block.alternative) text += "  " + line + '\n';
+  }
+  return text;
+}
+
+std::string ins_block_file(const Ins_block& block) {
+  std::string text;
+  for (const std::string& line : block.lines) text += line + '\n';
+  for (const std::string& line : block.alternative) {
+    text += (line.rfind("REM", 0) == 0 ? "" : "REM ") + line + '\n';
+  }
+  return text;
 }

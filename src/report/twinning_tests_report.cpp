@@ -16,6 +16,16 @@ std::string optional_text(const std::optional<double>& v, int decimals) {
   return v ? fixed_text_unsigned_zero(*v, decimals) : "-";
 }
 
+// pairs, H-test, Britton and N(|H|) of a law, and the flag where they disagree.
+std::string fraction_columns(const Law_fraction& f) {
+  std::string text = right_aligned(std::to_string(f.pairs), 6) +
+                     right_aligned(optional_text(f.h_alpha, 3), 8) +
+                     right_aligned(optional_text(f.britton_alpha, 3), 9) +
+                     right_aligned(optional_text(f.cumulative_alpha, 3), 8);
+  if (estimate_spread(f) > fraction_disagreement) text += "  estimates disagree";
+  return text;
+}
+
 void append_statistics(std::string& text, const Data_set_tests& set) {
   const Intensity_tests& t = set.tests;
   if (t.d_min > 0.0) {
@@ -82,6 +92,9 @@ std::string cell_law_element_text(const Cell_law& law) {
 }
 
 std::string tested_set_name(const Data_set_tests& set) {
+  if (set.overlap_groups) {
+    return "overlap groups at the indices of component " + std::to_string(set.component);
+  }
   return set.component == 0 ? "all lines"
                             : "single reflections of component " + std::to_string(set.component);
 }
@@ -95,7 +108,7 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
   }
   std::string untested;
   for (const Data_set_tests& set : tests.sets) {
-    if (!set.tested && set.component != 0) {
+    if (!set.tested && set.component != 0 && !set.overlap_groups) {
       untested += (untested.empty() ? "" : ", ") + std::string("component ") +
                   std::to_string(set.component) + ": " + std::to_string(set.unique);
       continue;
@@ -104,6 +117,11 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
     if (set.component == 0) {
       text += "Intensity statistics of all " + std::to_string(set.lines) +
               " lines (HKLF 4: labels are batches, not twin components), ";
+    } else if (set.overlap_groups) {
+      text += "Intensity statistics of the " + std::to_string(set.lines) +
+              " overlap groups with a line of component " + std::to_string(set.component) +
+              ", each at that line's indices with the group's intensity (the twinned "
+              "intensities, as in HKLF 4), ";
     } else {
       text += "Intensity statistics of the " + std::to_string(set.lines) +
               " single reflections of component " + std::to_string(set.component) + ", ";
@@ -123,6 +141,23 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
   if (!untested.empty()) {
     text += "Too few single reflections for intensity statistics (" +
             std::to_string(min_component_reflections) + " unique needed): " + untested + '\n';
+  }
+  if (!tests.file_law_fractions.empty()) {
+    text += "\nTwin fractions of the file's laws, from the pairs of overlap groups at h and Th "
+            "(indices of component " +
+            std::to_string(tests.sets.back().component) +
+            "), whose intensities are J(h) and J(Th):\n";
+    text += "  Component  Law                     pairs  H-test  Britton  N(|H|)\n";
+    for (const File_law_fraction& f : tests.file_law_fractions) {
+      std::string law;
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the inlined concatenation.
+      for (std::size_t i = 0; i < 9; ++i) {
+        if (i > 0) law += ' ';
+        law += std::to_string(f.law[i]);
+      }
+      text += "  " + left_aligned(std::to_string(f.component), 11) + left_aligned(law, 22) +
+              fraction_columns(f.fraction) + '\n';
+    }
   }
   text += '\n';
   if (!tests.laws) {
@@ -156,10 +191,7 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
     if (set != nullptr && set->tested && i < set->fractions.size()) {
       const Law_fraction& f = set->fractions[i];
       centric_form = centric_form || f.centric;
-      text += right_aligned(std::to_string(f.pairs), 6) + right_aligned(optional_text(f.h_alpha, 3), 8) +
-              right_aligned(optional_text(f.britton_alpha, 3), 9) +
-              right_aligned(optional_text(f.cumulative_alpha, 3), 8);
-      if (estimate_spread(f) > fraction_disagreement) text += "  estimates disagree";
+      text += fraction_columns(f);
       disagree = disagree || estimate_spread(f) > fraction_disagreement;
     } else {
       text += right_aligned("-", 6) + right_aligned("-", 8) + right_aligned("-", 9) +

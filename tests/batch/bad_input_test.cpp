@@ -381,7 +381,9 @@ TEST(BadInput, EditsOfAMissingComponentWarn) {
       {{"--add-twin", "5:0 1 0 1 0 0 0.1 0 -1", "--overlap", "0.5", "--measure", "index"},
        "--add-twin 5:0 1 0 1 0 0 0.1 0 -1: no line of component 5; nothing was added\n"},
       {{"--delete", "3:all"}, ""},
-      {{"--rename", "3:8"}, ""},
+      // The edit itself is silent; the file it leaves has numbers with gaps.
+      {{"--rename", "3:8"},
+       "component numbers are not 1 to 8 without gaps: 3, 4, 5, 6 and 7 have no lines"},
       {{"--transform", "3:0 1 0 1 0 0 0 0 -1"}, ""},
       {{"--add-twin", "3:0 1 0 1 0 0 0 0 -1"}, ""},
   };

@@ -215,6 +215,48 @@ TEST(TwinTestsVerbOnRealData, KnownTwinsAndUntwinnedCrystals) {
   }
 }
 
+// The merohedral HKLF 5 files made from real HKLF 4 data: every line in an overlap group, so the
+// fraction comes from the pairs of groups at h and T h, and must match the HKLF 4 figure.
+TEST(TwinTestsVerbOnRealData, MerohedralHklf5FractionsMatchTheirHklf4Figure) {
+  const struct {
+    const char* hklf5;
+    const char* hklf4;
+    std::vector<std::string> symmetry_and_cell;
+    double low, high;  // the range the published refinement and the HKLF 4 figure give
+  } cases[] = {
+      {"hklf5_derived_gsas2_2b_merotwin.hkl", "hklf4_gsas2_2b_merotwin.hkl",
+       {"--space-group", "P32", "--cell", "12.7506", "12.7506", "27.6245", "90", "90", "120"},
+       0.45, 0.52},
+      {"hklf5_derived_crystals_hibflq_merotwin.hkl", "hklf4_crystals_hibflq_merotwin.hkl",
+       {"--space-group", "I41/a", "--cell", "6.4118", "6.4118", "27.5508", "90", "90", "90"},
+       0.37, 0.42},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hklf5);
+    const auto hklf5 = realdata_file(c.hklf5), hklf4 = realdata_file(c.hklf4);
+    if (hklf5.empty() || hklf4.empty()) GTEST_SKIP() << "real data folder missing";
+    Temp_dir dir;
+    const auto run = [&](const std::filesystem::path& path) {
+      std::vector<std::string> args{"twin", path.string(), "--json"};
+      args.insert(args.end(), c.symmetry_and_cell.begin(), c.symmetry_and_cell.end());
+      return json_of(run_binary(args, "", dir.path()));
+    };
+    const nlohmann::json five = run(hklf5), four = run(hklf4);
+    ASSERT_EQ(five["file_law_fractions"].size(), 1u) << five["file_law_fractions"];
+    const auto& file_law = five["file_law_fractions"][0];
+    EXPECT_EQ(file_law["law"], nlohmann::json::parse("[0,1,0,1,0,0,0,0,-1]"));
+    const double alpha = file_law["h_test_alpha"].get<double>();
+    EXPECT_GE(alpha, c.low);
+    EXPECT_LE(alpha, c.high);
+    double best = 0.0;
+    for (const auto& law : four["cell_laws"]) best = std::max(best, law["h_test_alpha"].get<double>());
+    EXPECT_NEAR(alpha, best, 0.05);
+    // The groups are the twinned intensities: their statistics see the twin.
+    EXPECT_EQ(five["intensity_tests"]["verdict"], "twinned");
+    EXPECT_EQ(five["intensity_tests"]["overlap_groups"], true);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -57,6 +57,7 @@ nlohmann::ordered_json set_json(const Data_set_tests& set) {
   nlohmann::ordered_json object;
   if (set.component != 0) object["component"] = set.component;
   object["data"] = tested_set_name(set);
+  if (set.overlap_groups) object["overlap_groups"] = true;
   object["lines"] = set.lines;
   object["merged_lines"] = set.merged_lines;
   object["absent_lines"] = set.absent_lines;
@@ -94,6 +95,15 @@ nlohmann::ordered_json set_json(const Data_set_tests& set) {
   return object;
 }
 
+void put_fraction(nlohmann::ordered_json& entry, const Law_fraction& f) {
+  entry["form"] = f.centric ? "centric" : "acentric";
+  put_optional(entry, "mean_h", f.mean_h, f.h_missing);
+  put_optional(entry, "h_test_alpha", f.h_alpha, f.h_missing);
+  put_optional(entry, "britton_alpha", f.britton_alpha, f.britton_missing);
+  put_optional(entry, "cumulative_h_alpha", f.cumulative_alpha, f.cumulative_missing);
+  entry["estimates_disagree"] = estimate_spread(f) > fraction_disagreement;
+  entry["pairs"] = f.pairs;
+}
 
 }  // namespace
 
@@ -119,6 +129,17 @@ void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_te
     intensity["components"] = components;
   }
   document["intensity_tests"] = intensity;
+  if (tests.hklf5) {
+    nlohmann::ordered_json file_laws = nlohmann::ordered_json::array();
+    for (const File_law_fraction& f : tests.file_law_fractions) {
+      nlohmann::ordered_json entry;
+      entry["component"] = f.component;
+      entry["law"] = f.law;
+      put_fraction(entry, f.fraction);
+      file_laws.push_back(entry);
+    }
+    document["file_law_fractions"] = file_laws;
+  }
 
   if (!tests.laws || !tests.laws->ok()) {
     put_undefined(document, {"cell_laws"},
@@ -139,14 +160,7 @@ void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_te
     entry["type"] = law.merohedral ? "merohedral" : "pseudo-merohedral";
     entry["obliquity_degrees"] = law.obliquity_degrees;
     if (set != nullptr && set->tested && i < set->fractions.size()) {
-      const Law_fraction& f = set->fractions[i];
-      entry["form"] = f.centric ? "centric" : "acentric";
-      put_optional(entry, "mean_h", f.mean_h, f.h_missing);
-      put_optional(entry, "h_test_alpha", f.h_alpha, f.h_missing);
-      put_optional(entry, "britton_alpha", f.britton_alpha, f.britton_missing);
-      put_optional(entry, "cumulative_h_alpha", f.cumulative_alpha, f.cumulative_missing);
-      entry["estimates_disagree"] = estimate_spread(f) > fraction_disagreement;
-      entry["pairs"] = f.pairs;
+      put_fraction(entry, set->fractions[i]);
     } else {
       const std::string reason = "no data set could be tested";
       put_optional(entry, "mean_h", std::nullopt, reason);

@@ -8,7 +8,8 @@ namespace {
 
 Data_set_tests test_set(uint32_t component, const std::vector<Observation>& lines,
                         const Twinning_test_setup& setup, const std::optional<Cell_laws>& laws,
-                        std::size_t minimum) {
+                        std::size_t minimum,
+                        std::vector<File_law_fraction>* file_law_fractions = nullptr) {
   Data_set_tests set;
   set.component = component;
   set.lines = lines.size();
@@ -30,6 +31,15 @@ Data_set_tests test_set(uint32_t component, const std::vector<Observation>& line
     for (const Cell_law& law : laws->laws)
       set.fractions.push_back(estimate_law_fraction(data, law, set.tests.d_min));
   }
+  if (file_law_fractions != nullptr) {
+    for (const auto& [n, m] : setup.file_laws) {
+      Cell_law law;
+      law.integral = true;
+      law.integer_law = m;
+      for (std::size_t i = 0; i < 9; ++i) law.law[i] = m[i];
+      file_law_fractions->push_back({n, m, estimate_law_fraction(data, law, set.tests.d_min)});
+    }
+  }
   return set;
 }
 
@@ -45,11 +55,16 @@ Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_te
   }
   std::vector<Observation> all;
   std::map<uint32_t, std::vector<Observation>> singles;
+  // The reference component of the groups: the smallest label of 1 or more in any group.
+  uint32_t reference = 0;
   for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
     const Observation o{node->h, node->k, node->l, node->intensity, node->sigma};
     all.push_back(o);
     if (is_non_overlapping(node) && node->component > 0)
       singles[static_cast<uint32_t>(node->component)].push_back(o);
+    const uint32_t label = component_label(node->component);
+    if (!is_non_overlapping(node) && label > 0 && (reference == 0 || label < reference))
+      reference = label;
   }
   if (!result.hklf5) {
     result.sets.push_back(test_set(0, all, setup, result.laws, 1));
@@ -67,10 +82,27 @@ Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_te
       chosen = true;
     }
   }
+  if (setup.file_laws.empty() || reference == 0) return result;
+  // One reflection per group that holds a line of the reference component: its indices and
+  // the intensity of that line (the group's, which every line of a group carries).
+  std::vector<Observation> groups;
+  for (const Reflection_list* main = head; main != nullptr; main = main->next) {
+    if (main->next_overlap == nullptr) continue;
+    for (const Reflection_list* m = main; m != nullptr; m = m->next_overlap) {
+      if (component_label(m->component) != reference) continue;
+      groups.push_back({m->h, m->k, m->l, main->intensity, main->sigma});
+      break;
+    }
+  }
+  result.sets.push_back(test_set(reference, groups, setup, result.laws, min_component_reflections,
+                                 &result.file_law_fractions));
+  result.sets.back().overlap_groups = true;
+  if (!chosen && result.sets.back().tested) result.law_set = result.sets.size() - 1;
   return result;
 }
 
-Twinning_tests run_twinning_tests(const Data_set& data, double max_obliquity, Hklf_form form) {
+Twinning_tests run_twinning_tests(const Data_set& data, double max_obliquity, Hklf_form form,
+                                  std::vector<std::pair<uint32_t, Index_matrix>> file_laws) {
   const Crystal& crystal = data.crystal();
   Twinning_test_setup setup;
   if (crystal.space_group) {
@@ -81,5 +113,6 @@ Twinning_tests run_twinning_tests(const Data_set& data, double max_obliquity, Hk
   }
   setup.cell = crystal.cell;
   setup.max_obliquity = max_obliquity;
+  setup.file_laws = std::move(file_laws);
   return run_twinning_tests(data.head(), setup, form);
 }

@@ -20,11 +20,17 @@ struct Twinning_test_setup {
   std::optional<Unit_cell> cell;
   char centring = 'P';  // from the space group; P without one
   double max_obliquity = default_max_obliquity;
+  // HKLF 5: the integer laws the file's overlap groups give (component, law from the reference
+  // component's indices to the component's), whose fractions are read on the groups.
+  std::vector<std::pair<uint32_t, Index_matrix>> file_laws;
 };
 
 // The tests on one set of reflections.
 struct Data_set_tests {
   uint32_t component = 0;       // 0: every line of an HKLF 4 file
+  // The overlap groups of an HKLF 5 file, each one reflection at the indices of its line of
+  // the reference component (component), with its intensity: the twinned intensities J(h).
+  bool overlap_groups = false;
   std::size_t lines = 0;        // lines read into the set
   std::size_t merged_lines = 0;  // of them merged (not absent, not 0 0 0)
   std::size_t absent_lines = 0;
@@ -35,11 +41,23 @@ struct Data_set_tests {
   std::vector<Law_fraction> fractions;  // one per cell law (on the set the laws refer to)
 };
 
+// The fraction of a law of the file, from the pairs of overlap groups at h and T h (the
+// reference component's indices): their intensities J(h) and J(Th) are those of an HKLF 4
+// file of the twin, to which the H-test and the Britton plot apply.
+struct File_law_fraction {
+  uint32_t component = 0;
+  Index_matrix law{};
+  Law_fraction fraction;
+};
+
 struct Twinning_tests {
   bool hklf5 = false;  // the data are HKLF 5: their labels are twin components
-  std::vector<Data_set_tests> sets;  // HKLF 4: one; HKLF 5: one per component, ascending
+  // HKLF 4: one; HKLF 5: one per component (single reflections), ascending, then the overlap
+  // groups where the file has an integer law.
+  std::vector<Data_set_tests> sets;
   std::size_t law_set = 0;           // the set the fractions of the laws were estimated on
   std::optional<Cell_laws> laws;     // nullopt without a cell
+  std::vector<File_law_fraction> file_law_fractions;  // one per setup.file_laws, on the groups
 };
 
 // Fewer unique reflections than this in a component of an HKLF 5 file are not tested.
@@ -53,4 +71,5 @@ Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_te
                                   Hklf_form form);
 // The same on a data set read in file order: the symmetry from its crystal's space group, else
 // from its point group; the laws from its cell, where it has one.
-Twinning_tests run_twinning_tests(const Data_set& data, double max_obliquity, Hklf_form form);
+Twinning_tests run_twinning_tests(const Data_set& data, double max_obliquity, Hklf_form form,
+                                  std::vector<std::pair<uint32_t, Index_matrix>> file_laws = {});

@@ -10,6 +10,7 @@
 #include "hklf5/hklf5_reader.h"
 #include "tools/twinned_hklf5.h"
 #include "twin/twin_analysis.h"
+#include "twin/twinning_tests.h"
 
 namespace {
 
@@ -216,6 +217,49 @@ TEST(SyntheticTwins, GivenLawsGetAVerdict) {
       EXPECT_LT(v.chance, 0.6);
       EXPECT_DOUBLE_EQ(v.needed, 0.5 * (1.0 + v.chance));
     }
+  }
+}
+
+// A merohedral HKLF 5 file holds no single reflection: the fraction comes from the pairs of
+// overlap groups at h and T h, whose intensities are the twinned J(h) and J(Th).
+TEST(SyntheticTwins, MerohedralFractionsFromTheOverlapGroups) {
+  for (double alpha : {0.15, 0.3, 0.45}) {
+    SCOPED_TRACE(alpha);
+    // Friedel opposites of equal intensity (the generator's 4/m), each drawn from the acentric
+    // distribution of point group 4.
+    constexpr int32_t tetragonal_4_m = 11;
+    Synthetic_twin twin;
+    twin.cell = {9.0, 9.0, 14.0, 90.0, 90.0, 90.0};
+    twin.point_group = tetragonal_4_m;
+    twin.laws = {{0, 1, 0, 1, 0, 0, 0, 0, -1}};
+    twin.fractions = {1.0 - alpha, alpha};
+    twin.d_min = 0.7;
+    twin.seed = 7;
+    const Analysed a = analyse(twin, tetragonal_4_m);
+    ASSERT_EQ(a.analysis.laws.size(), 1u);
+    const Law_fit& fit = a.analysis.laws[0].fit;
+    ASSERT_TRUE(fit.fitted && fit.integral);
+    Read_result list = read_hklf5_text(a.data.text);
+    ASSERT_TRUE(list.ok()) << list.error;
+    Twinning_test_setup setup;
+    setup.symmetry = Reflection_symmetry::of_point_group(tetragonal_4);
+    setup.cell = twin.cell;
+    setup.file_laws = {{2, fit.integer_law}};
+    const Twinning_tests tests = run_twinning_tests(list.head, setup, Hklf_form::hklf5);
+    ASSERT_EQ(tests.file_law_fractions.size(), 1u);
+    const Law_fraction& f = tests.file_law_fractions[0].fraction;
+    EXPECT_FALSE(f.centric);
+    EXPECT_GT(f.pairs, 500u);
+    for (const std::optional<double>& estimate : {f.h_alpha, f.britton_alpha, f.cumulative_alpha}) {
+      ASSERT_TRUE(estimate);
+      EXPECT_NEAR(*estimate, alpha, 0.03) << *f.h_alpha << ' ' << *f.britton_alpha << ' '
+                                          << *f.cumulative_alpha;
+    }
+    // The groups are the twinned data: their statistics see the twin.
+    ASSERT_FALSE(tests.sets.empty());
+    EXPECT_TRUE(tests.sets.back().overlap_groups);
+    EXPECT_EQ(tests.sets.back().tests.verdict,
+              alpha >= 0.3 ? Twin_verdict::twinned : tests.sets.back().tests.verdict);
   }
 }
 
