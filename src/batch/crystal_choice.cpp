@@ -67,6 +67,25 @@ void warn_of_other_ins_space_group(const Symmetry_choice& choice, const std::str
   }
 }
 
+void check_setting_fits_cell(const Symmetry_choice& symmetry, const Cell_choice& chosen) {
+  if (!symmetry.space_group) return;
+  const std::string& symbol = symmetry.space_group->symbol();
+  if (symbol.size() < 2 || symbol.compare(symbol.size() - 2, 2, ":H") != 0) return;
+  const Unit_cell& c = chosen.cell;
+  const auto same = [](double x, double y) { return std::fabs(x - y) <= 1e-3 * std::fabs(y); };
+  const bool rhombohedral_axes = same(c.a, c.b) && same(c.a, c.c) && same(c.alpha, c.beta) &&
+                                 same(c.alpha, c.gamma) && std::fabs(c.alpha - 90.0) > 1e-3;
+  if (!rhombohedral_axes) return;
+  const std::string reason =
+      chosen.source + ": the cell " + general_text(c.a) + " " + general_text(c.b) + " " +
+      general_text(c.c) + " " + general_text(c.alpha) + " " + general_text(c.beta) + " " +
+      general_text(c.gamma) + " is in rhombohedral axes, but " + symbol +
+      " is in hexagonal axes (two thirds of the reflections would be absent); give the cell "
+      "in hexagonal axes";
+  if (chosen.from_file) fail_file(reason);
+  fail_usage(reason);
+}
+
 bool usable_wavelength(double wavelength) {
   return std::isfinite(wavelength) && wavelength >= 0.01 && wavelength <= 10.0;
 }

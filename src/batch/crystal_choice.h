@@ -41,6 +41,12 @@ struct Cell_choice {
   double wavelength = 0.0;  // the file's, where it gives one; 0 otherwise
 };
 
+// A rhombohedral space group in hexagonal axes (R 3:H) with a cell in rhombohedral axes (a = b = c,
+// alpha = beta = gamma, not 90) would take two thirds of the reflections for absent: a usage
+// error (fail_file for a cell from --ins) that says so. The point-group list has no setting
+// in rhombohedral axes, so the cell must be given in hexagonal axes.
+void check_setting_fits_cell(const Symmetry_choice& symmetry, const Cell_choice& cell);
+
 // Whether a wavelength is usable: finite and from 0.01 to 10 angstrom.
 bool usable_wavelength(double wavelength);
 

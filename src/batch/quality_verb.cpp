@@ -199,6 +199,7 @@ int run_quality(const Quality_options& options) {
     fail_usage("--wavelength: the wavelength must be a finite number from 0.01 to 10 A");
   }
   const Cell_choice chosen = *choose_cell(options.cell, options.ins_file);
+  check_setting_fits_cell(symmetry, chosen);
   const Unit_cell& cell = chosen.cell;
   double wavelength = options.wavelength > 0.0 ? options.wavelength : chosen.wavelength;
   const std::string wavelength_source = options.wavelength > 0.0 ? "--wavelength" : chosen.source;

@@ -131,6 +131,7 @@ Twinning_choice twinning_choice(const Twin_options& options) {
   choice.context.max_obliquity = options.max_obliquity;
   const std::optional<Cell_choice> chosen = choose_cell(options.cell, options.ins_file);
   if (!chosen) return choice;
+  check_setting_fits_cell(symmetry, *chosen);
   const Unit_cell& cell = chosen->cell;
   const std::string source = chosen->from_file ? " (" + chosen->source + ")" : "";
   choice.crystal.cell = cell;
@@ -196,7 +197,38 @@ int run_twin(const Twin_options& options) {
       write_output(options.ins_block_file, ins_block_file(block));
     }
   }
+  const Reflection_symmetry symmetry =
+      choice.crystal.space_group ? Reflection_symmetry::of_space_group(*choice.crystal.space_group)
+                                 : Reflection_symmetry::of_point_group(choice.point_group);
+  const Twin_reading reading =
+      read_twin(tests, symmetry, choice.crystal.space_group, choice.crystal.cell,
+                choice.crystal.space_group ? choice.crystal.space_group->centring() : 'P',
+                options.max_obliquity);
   const auto put_block = [&](nlohmann::ordered_json& document) {
+    if (reading.applies) {
+      nlohmann::ordered_json r;
+      r["no_group"] = reading.no_group;
+      r["centric"] = reading.centric;
+      r["mean_abs_l"] = reading.mean_abs_l;
+      nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+      for (int32_t pg : reading.point_groups_without_inversion)
+        groups.push_back(point_group_symbol(pg));
+      r["point_groups_without_inversion"] = groups;
+      r["space_groups_without_inversion"] = reading.space_groups_without_inversion;
+      r["twofold_limit_degrees"] = reading.twofold_limit;
+      nlohmann::ordered_json twofolds = nlohmann::ordered_json::array();
+      for (const Candidate_twofold& t : reading.twofolds) {
+        twofolds.push_back({{"axis", t.axis},
+                            {"obliquity_degrees", t.obliquity_degrees},
+                            {"law", t.law},
+                            {"integral", t.integral}});
+      }
+      r["lattice_twofolds"] = twofolds;
+      r["text"] = twin_reading_text(reading);
+      document["twin_reading"] = r;
+    } else {
+      document["twin_reading"] = nullptr;
+    }
     document["shelx"] = block.lines;
     if (block.lines.empty()) document["undefined"]["shelx"] = block.why_none;
     if (block.alternative.empty()) {
@@ -214,8 +246,8 @@ int run_twin(const Twin_options& options) {
       print_json(document);
     } else {
       write_standard_output(twin_analysis_text(*analysis, options.file_name) + '\n' +
-                            twinning_tests_text(tests, choice.context) + '\n' +
-                            ins_block_text(block));
+                            twinning_tests_text(tests, choice.context) +
+                            twin_reading_text(reading) + '\n' + ins_block_text(block));
       warn_component_gaps(data.head(), form);
     }
     return exit_success;
@@ -239,8 +271,8 @@ int run_twin(const Twin_options& options) {
                           point_group_symbol(choice.point_group) +
                           "\nHKLF 4 data: no overlap groups, so the file holds no twin law; "
                           "the tests below look for twinning\n" +
-                          twinning_tests_text(tests, choice.context) + '\n' +
-                          ins_block_text(block));
+                          twinning_tests_text(tests, choice.context) +
+                          twin_reading_text(reading) + '\n' + ins_block_text(block));
   }
   return exit_success;
 }

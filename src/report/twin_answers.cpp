@@ -1,6 +1,7 @@
 // Texts of the twinning answers.
 #include "report/twin_answers.h"
 
+#include "symmetry/point_group_table.h"
 #include "text/number_text.h"
 
 #include <algorithm>
@@ -273,6 +274,62 @@ std::string ins_block_file(const Ins_block& block) {
   for (const std::string& line : block.lines) text += line + '\n';
   for (const std::string& line : block.alternative) {
     text += (line.rfind("REM", 0) == 0 ? "" : "REM ") + line + '\n';
+  }
+  return text;
+}
+
+std::string twin_reading_text(const Twin_reading& r) {
+  if (!r.applies) return "";
+  std::string text = "\nTwinning indicated, but the cell gives no merohedral law";
+  text += r.no_group ? " (its twofolds within --max-obliquity form no group). Two readings:\n"
+                     : ". Two readings:\n";
+  text += "- a non-merohedral twin: search the law with twin DATA --model MODEL.cif (Fc^2 of a "
+          "model), or add a law with edit --add-twin N:\"law\" --overlap D and a cell;\n";
+  if (!r.point_groups_without_inversion.empty()) {
+    std::string groups;
+    const std::vector<int32_t>& pg = r.point_groups_without_inversion;
+    for (std::size_t i = 0; i < pg.size(); ++i) {
+      if (i > 0) groups += i + 1 == pg.size() ? " or " : ", ";
+      groups += point_group_symbol(pg[i]);
+    }
+    std::string space;
+    for (std::size_t i = 0; i < r.space_groups_without_inversion.size(); ++i) {
+      if (i > 0) space += i + 1 == r.space_groups_without_inversion.size() ? " or " : ", ";
+      space += r.space_groups_without_inversion[i];
+    }
+    text += "- a crystal without the inversion: in point group " + groups +
+            (space.empty() ? "" : " (space group " + space + ")") +
+            " these reflections are acentric, and <|L|> " + fixed_text(r.mean_abs_l, 3) +
+            " would fit an untwinned crystal (acentric untwinned " +
+            fixed_text(acentric_untwinned.mean_abs_l, 3) + ", perfect twin " +
+            fixed_text(acentric_perfect_twin.mean_abs_l, 3) + "): run the tests again with it.\n";
+  } else {
+    text += "- intensities made alike by something else than twinning: pseudo-symmetry, a few "
+            "heavy atoms dominating the scattering, non-crystallographic symmetry.\n";
+  }
+  if (r.twofolds.empty()) {
+    text += "No lattice twofold beyond the point group within " +
+            fixed_text(r.twofold_limit, 1) + " degrees.\n";
+    return text;
+  }
+  text += "Lattice twofolds beyond the point group within " + fixed_text(r.twofold_limit, 1) +
+          " degrees, candidates for a twin by reticular pseudo-merohedry:\n";
+  text += "  axis         obliquity  law\n";
+  for (const Candidate_twofold& t : r.twofolds) {
+    std::string law;
+    for (std::size_t i = 0; i < 9; ++i) {
+      if (i > 0) law += ' ';
+      law += t.integral ? std::to_string(static_cast<int32_t>(t.law[i])) : fixed_text(t.law[i], 4);
+    }
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the inlined concatenation.
+    std::string axis = "[";
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (i > 0) axis += ' ';
+      axis += std::to_string(t.axis[i]);
+    }
+    axis += ']';
+    text += "  " + axis + std::string(axis.size() < 13 ? 13 - axis.size() : 1, ' ') +
+            fixed_text(t.obliquity_degrees, 3) + "      " + law + '\n';
   }
   return text;
 }

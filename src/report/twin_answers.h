@@ -9,6 +9,7 @@
 
 #include "twin/intensity_statistics.h"
 #include "twin/twin_analysis.h"
+#include "twin/twin_reading.h"
 #include "twin/twinning_tests.h"
 
 // The verdict line without "Verdict: ": the call with the figures it rests on and, where the
@@ -42,3 +43,6 @@ Ins_block hklf5_ins_block(const Twin_analysis& analysis, const Twinning_tests& t
 std::string ins_block_text(const Ins_block& block);
 // The lines as a file (the alternative as REM lines).
 std::string ins_block_file(const Ins_block& block);
+
+// What to try where the statistics say twinned and the cell gives no law; empty otherwise.
+std::string twin_reading_text(const Twin_reading& reading);

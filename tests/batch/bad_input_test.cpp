@@ -641,3 +641,42 @@ TEST(BadInput, UnusableWavelengthsAreRefused) {
       run_binary({"quality", data, "-p", "2/m", "--ins", "fine.ins"}, "", dir.path());
   EXPECT_EQ(fine.status, 0) << fine.err;
 }
+
+// Space groups that do not fit: number 0 in every verb that takes one, and a rhombohedral
+// group in hexagonal axes with a cell in rhombohedral axes (two thirds of the data would be
+// "absent"); the same group with a hexagonal cell is taken.
+TEST(BadInput, SpaceGroupsThatDoNotFitAreRefused) {
+  Temp_dir dir;
+  dir.copy_examples({"twin_2fold.hkl"});
+  const std::string data = "examples/twin_2fold.hkl";
+  dir.write("rh.ins", "CELL 0.71073 10 10 10 80 80 80\n");
+  const std::vector<std::string> rhombohedral = {"--cell", "10", "10", "10", "80", "80", "80"};
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"quality", data, "--space-group", "0", "--cell", "7", "8", "9", "90", "100", "90"}, 1,
+       "unknown space group '0'"},
+      {{"twin", data, "--space-group", "00"}, 1, "unknown space group '00'"},
+      {{"merge", data, "--space-group", " 0", "-o", "m.hkl"}, 1, "unknown space group ' 0'"},
+      {{"quality", data, "--space-group", "R3", "--cell", "10", "10", "10", "80", "80", "80"}, 1,
+       "--cell: the cell 10 10 10 80 80 80 is in rhombohedral axes, but R 3:H is in hexagonal "
+       "axes"},
+      {{"quality", data, "--space-group", "146", "--ins", "rh.ins"}, 2,
+       "rh.ins, CELL line 1: the cell 10 10 10 80 80 80 is in rhombohedral axes"},
+      {{"twin", data, "--space-group", "R3", "--cell", "10", "10", "10", "80", "80", "80"}, 1,
+       "is in rhombohedral axes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Run_result run = run_binary(c.args, "", dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  const Run_result hexagonal = run_binary(
+      {"quality", data, "--space-group", "R3", "--cell", "10", "10", "14", "90", "90", "120"}, "",
+      dir.path());
+  EXPECT_EQ(hexagonal.status, 0) << hexagonal.err;
+}

@@ -154,4 +154,44 @@ TEST(TwinAnswers, ComponentNumbersWithGapsAreWarnedOf) {
   EXPECT_EQ(fine.err.find("gaps"), std::string::npos) << fine.err;
 }
 
+// Twinned statistics with no law from the cell: the two readings and the lattice twofolds
+// beyond the point group, on the C2/m crystal (acentric-looking in C2 or Cm) and the bruce
+// non-merohedral twin (P-1).
+TEST(TwinAnswers, TwinnedWithoutALawSaysWhatToTry) {
+  const std::vector<std::string> c2m{"--space-group", "C2/m",    "--cell", "19.0547", "5.9001",
+                                     "23.5604",       "90",      "94.4109", "90"};
+  const struct {
+    const char* file;
+    const std::vector<std::string>* symmetry_and_cell;
+    const char* groups;  // the point groups without the inversion
+    const char* space_groups;
+  } cases[] = {
+      {"hklf4_crystals_CCDC677069_batches.hkl", &c2m, R"(["2","m"])", R"(["C2","Cm"])"},
+      {"hklf4_crystals_bruce_shelx4.hkl", &p1bar, R"(["1"])", R"(["P1"])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto path = realdata_file(c.file);
+    if (path.empty()) GTEST_SKIP() << "real data folder missing";
+    Temp_dir dir;
+    std::vector<std::string> args{"twin", path.string(), "--json"};
+    args.insert(args.end(), c.symmetry_and_cell->begin(), c.symmetry_and_cell->end());
+    const nlohmann::json doc = json_of(run_binary(args, "", dir.path()));
+    EXPECT_EQ(doc["intensity_tests"]["verdict"], "twinned");
+    EXPECT_TRUE(doc["cell_laws"].empty());
+    const auto& reading = doc["twin_reading"];
+    ASSERT_TRUE(reading.is_object());
+    EXPECT_EQ(reading["point_groups_without_inversion"], nlohmann::json::parse(c.groups));
+    EXPECT_EQ(reading["space_groups_without_inversion"], nlohmann::json::parse(c.space_groups));
+    ASSERT_FALSE(reading["lattice_twofolds"].empty());
+    for (const auto& t : reading["lattice_twofolds"]) {
+      EXPECT_GT(t["obliquity_degrees"].get<double>(), 3.0);  // beyond --max-obliquity
+      EXPECT_LE(t["obliquity_degrees"].get<double>(), 10.0);
+    }
+    const std::string text = reading["text"].get<std::string>();
+    EXPECT_NE(text.find("--model"), std::string::npos);
+    EXPECT_NE(text.find("--overlap"), std::string::npos);
+  }
+}
+
 }  // namespace
