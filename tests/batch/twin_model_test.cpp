@@ -68,7 +68,9 @@ TEST(TwinModel, RealRefinementsHoldNoLaw) {
     SCOPED_TRACE(name);
     const auto file = realdata(name);
     if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared real data";
-    const nlohmann::json doc = json_of(run_binary({"twin", file.string(), "--json"}, "", std::filesystem::current_path()));
+    Temp_dir dir;  // the run's standard streams go there: tests run side by side
+    const nlohmann::json doc =
+        json_of(run_binary({"twin", file.string(), "--json"}, "", dir.path()));
     EXPECT_EQ(doc["command"], "twin");
     EXPECT_EQ(doc["model_verdict"], "no law improves the fit");
     ASSERT_FALSE(doc["model_laws"].empty());
@@ -163,13 +165,13 @@ TEST(TwinModel, BruceWalkThrough) {
   const auto hkl = realdata("hklf4_crystals_bruce_shelx4.hkl");
   const auto cif = realdata("model_crystals_bruce_start.cif");
   if (!std::filesystem::exists(hkl)) GTEST_SKIP() << "no shared real data";
-  const nlohmann::json doc = json_of(run_binary(
-      {"twin", hkl.string(), "--model", cif.string(), "--json"}, "", std::filesystem::current_path()));
+  Temp_dir dir;  // the run's standard streams go there: tests run side by side
+  const nlohmann::json doc =
+      json_of(run_binary({"twin", hkl.string(), "--model", cif.string(), "--json"}, "", dir.path()));
   expect_bruce_law(doc);
 
   if (std::system("/usr/bin/python3 -c 'import cctbx' >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "python3-cctbx not installed";
-  Temp_dir dir;
   const std::filesystem::path script =
       std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "tests" / "batch" / "bruce_fcf.py";
   const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + cif.string() +

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include <gemmi/cif.hpp>
 #include <gemmi/symmetry.hpp>
 
 #include "files/input_file.h"
+#include "model/cif_document.h"
 #include "text/line_reader.h"
 
 namespace {
@@ -207,31 +207,25 @@ std::optional<Found_symmetry> from_cif_loop(std::string_view text) {
   if (!mentioned) return std::nullopt;
   Found_symmetry found;
   found.source = "CIF symmetry loop";
-  try {
-    gemmi::cif::Document document =
-        gemmi::cif::read_memory(text.data(), text.size(), "cell file");
-    for (gemmi::cif::Block& block : document.blocks) {
-      for (const char* tag : tags) {
-        std::vector<std::string> triplets;
-        for (const std::string& value : block.find_values(tag)) {
-          triplets.push_back(gemmi::cif::as_string(value));
-        }
-        if (triplets.empty()) continue;
-        match_operations(gemmi::split_centering_vectors(
-                             [&] {
-                               std::vector<gemmi::Op> ops;
-                               for (const std::string& t : triplets) {
-                                 ops.push_back(gemmi::parse_triplet(t));
-                               }
-                               return ops;
-                             }()),
-                         found);
-        return found;
-      }
-    }
-  } catch (const std::exception& e) {
-    found.note = found.source + ": " + e.what();
+  Cif_file file;
+  const std::string error = read_cif_text(text, "cell file", file, false);
+  if (!error.empty()) {
+    found.note = found.source + ": " + error;
     return found;
+  }
+  for (const Cif_block_values& block : file.blocks) {
+    for (const char* tag : tags) {
+      const std::vector<std::string> triplets = block.values_of(tag);
+      if (triplets.empty()) continue;
+      try {
+        std::vector<gemmi::Op> ops;
+        for (const std::string& t : triplets) ops.push_back(gemmi::parse_triplet(t));
+        match_operations(gemmi::split_centering_vectors(ops), found);
+      } catch (const std::exception& e) {
+        found.note = found.source + ": " + e.what();
+      }
+      return found;
+    }
   }
   return std::nullopt;
 }
