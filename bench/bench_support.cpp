@@ -14,8 +14,8 @@
 namespace {
 
 struct Run_folder {
-  std::filesystem::path path = std::filesystem::temp_directory_path() /
-                               ("dravelkorn-bench-" + std::to_string(::getpid()));
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("dravelkorn-bench-" + std::to_string(::getpid()));
   std::map<int64_t, std::string> files;
   Run_folder() { std::filesystem::create_directories(path); }
   ~Run_folder() {

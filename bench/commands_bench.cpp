@@ -5,11 +5,11 @@
 
 #include "bench_support.h"
 #include "console/console.h"
-#include "console/summary.h"
-#include "console/save_command.h"
 #include "console/merge_command.h"
-#include "console/statistics_command.h"
 #include "console/point_group_command.h"
+#include "console/save_command.h"
+#include "console/statistics_command.h"
+#include "console/summary.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ struct Quiet_console {
   std::istringstream in;
   std::ostringstream out;
   Console console;
-  explicit Quiet_console(const std::string& answers)
-      : in(answers), console(in, out, [] {}) {}
+  explicit Quiet_console(const std::string& answers) : in(answers), console(in, out, [] {}) {}
 };
 
 // The list as the session has it before a command: sorted at start-up and, from stage 1 on,

@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
     const char* line_end = static_cast<const char*>(std::memchr(p, '\n', end - p));
     if (line_end == nullptr) line_end = end;
     if (line_end - p < 32) break;
-    const Line line{read_int(p, 4),      read_int(p + 4, 4),  read_int(p + 8, 4),
-                    read_real(p + 12), read_real(p + 20), read_int(p + 28, 4)};
+    const Line line{read_int(p, 4),    read_int(p + 4, 4), read_int(p + 8, 4),
+                    read_real(p + 12), read_real(p + 20),  read_int(p + 28, 4)};
     if (line.h == 0 && line.k == 0 && line.l == 0) break;
     lines.push_back(line);
     p = line_end + 1;

@@ -18,7 +18,6 @@ struct Random : Splitmix64 {
   }
 };
 
-
 void append_line(std::string& text, Random& random, int32_t component, float intensity,
                  float sigma) {
   int32_t h = 0;

@@ -18,6 +18,7 @@ for option in "$@"; do
       packages="$packages googletest libgtest-dev libbenchmark-dev"
       # Fuzzing and the sanitizers' runtime for clang; the manual page check; the .deb test.
       packages="$packages clang libclang-rt-dev groff-base dpkg-dev file"
+      packages="$packages clang-format"  # the format check of src/ and tests/
       packages="$packages time"  # /usr/bin/time, for the peak memory in bench/run.sh
       packages="$packages python3-gemmi"  # a CIF 1.1 parser for the test of quality --cif
       packages="$packages python3-cctbx"  # independent structure factors for the model tests

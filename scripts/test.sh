@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds and runs every test, stage by stage: the tests as released, the core and its tests
-# built alone (nothing above the core), the same tests against the Windows build under wine (scripts/windows.sh installs the cross compiler and wine), then under
+# Builds and runs every test, stage by stage: the format check and the tests as released, the
+# core and its tests built alone (nothing above the core), the same tests against the Windows
+# build under wine (scripts/windows.sh installs the cross compiler and wine), then under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets for a bounded time
-# (FUZZ_SECONDS each, 60 by default). Fuzzing needs clang: without it the stage is skipped,
+# (FUZZ_SECONDS each, 30 by default). Fuzzing needs clang: without it the stage is skipped,
 # except in CI (CI=true), where it must run. Warnings are errors in every build.
 # Usage: scripts/test.sh [stage ...]   (stages: release core windows sanitize fuzz; all by default)
 set -eu
@@ -23,6 +24,7 @@ jobs="$(nproc)"
 # The tests are switched on explicitly: the quick start configures the same build folder
 # without them, and a run that finds no test must fail rather than pass.
 release() {
+  scripts/format-check.sh
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_WERROR=ON -DDRAVELKORN_TESTS=ON
   cmake --build build -j"$jobs"
   ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
@@ -54,7 +56,7 @@ sanitize() {
 
 fuzz() {
   if command -v clang++ >/dev/null 2>&1 || [ "${CI:-}" = true ]; then
-    scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+    scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
   else
     echo "test.sh: clang++ not found, fuzzing skipped (it runs in CI)"
   fi

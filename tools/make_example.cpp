@@ -154,8 +154,8 @@ int main(int argc, char** argv) {
   std::string text;
   for (const Spot& spot : spots) {
     // Counting statistics plus a few percent of the intensity, then measured with that error.
-    const double sigma = square_root(spot.calculated + 0.0009 * spot.calculated * spot.calculated) +
-                         0.4;
+    const double sigma =
+        square_root(spot.calculated + 0.0009 * spot.calculated * spot.calculated) + 0.4;
     const double observed = spot.calculated + sigma * random.normal();
     const double reported_sigma = sigma * (1.0 + 0.1 * random.normal());
     // Every line of an overlap group carries the intensity of the whole spot.

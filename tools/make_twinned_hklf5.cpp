@@ -54,18 +54,18 @@ Synthetic_twin model(std::string_view kind) {
 int main(int argc, char** argv) {
   const std::string_view kind = argc >= 3 ? argv[1] : "";
   int64_t lines = 0;
-  bool usable = (argc == 3 || argc == 4) &&
-                (kind == "merohedral" || kind == "non-merohedral" || kind == "misindexed" ||
-                  kind == "merohedral-errors");
+  bool usable = (argc == 3 || argc == 4) && (kind == "merohedral" || kind == "non-merohedral" ||
+                                             kind == "misindexed" || kind == "merohedral-errors");
   if (usable && argc == 4) {
     const std::string_view text(argv[3]);
     const auto parsed = std::from_chars(text.data(), text.data() + text.size(), lines);
     usable = parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && lines >= 100;
   }
   if (!usable) {
-    std::fprintf(stderr, "usage: make_twinned_hklf5 "
-                         "merohedral|non-merohedral|misindexed|merohedral-errors FILE "
-                         "[LINES >= 100]\n");
+    std::fprintf(stderr,
+                 "usage: make_twinned_hklf5 "
+                 "merohedral|non-merohedral|misindexed|merohedral-errors FILE "
+                 "[LINES >= 100]\n");
     return 2;
   }
   Synthetic_twin twin = model(kind);
@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::printf("%lld lines, %lld groups (%lld misindexed), singles:", static_cast<long long>(data.lines),
-              static_cast<long long>(data.groups), static_cast<long long>(data.misindexed_groups));
+  std::printf(
+      "%lld lines, %lld groups (%lld misindexed), singles:", static_cast<long long>(data.lines),
+      static_cast<long long>(data.groups), static_cast<long long>(data.misindexed_groups));
   for (int64_t s : data.singles) std::printf(" %lld", static_cast<long long>(s));
   std::printf("\n");
   return 0;

@@ -80,9 +80,10 @@ struct Structure {
 }  // namespace
 
 std::vector<Observation> make_twinned_data(const Twinned_data_recipe& recipe) {
-  Structure structure{recipe, Reflection_symmetry::of_point_group(
-                                  recipe.point_group),
-                      {}, reciprocal_metric(recipe.cell).metric};
+  Structure structure{recipe,
+                      Reflection_symmetry::of_point_group(recipe.point_group),
+                      {},
+                      reciprocal_metric(recipe.cell).metric};
   structure.classes = merge_observations({}, structure.symmetry, nullptr);
   double first = 1.0;
   for (const Twin_domain& d : recipe.domains) first -= d.fraction;
@@ -104,8 +105,7 @@ std::vector<Observation> make_twinned_data(const Twinned_data_recipe& recipe) {
                                                     m[6] * h + m[7] * k + m[8] * l);
         }
         // Counting statistics with a background: sigma^2 = I/2 + 4, scaled for weak data.
-        const double sigma =
-            recipe.sigma_scale * std::sqrt(std::max(value, 0.0) * 0.5 + 4.0);
+        const double sigma = recipe.sigma_scale * std::sqrt(std::max(value, 0.0) * 0.5 + 4.0);
         Splitmix64 g = generator_for(h, k, l, recipe.seed, 2);
         const double measured = value + sigma * normal(g);
         out.push_back({h, k, l, static_cast<float>(measured), static_cast<float>(sigma)});

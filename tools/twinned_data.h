@@ -17,7 +17,7 @@ struct Twin_domain {
 
 struct Twinned_data_recipe {
   Unit_cell cell;
-  int32_t point_group = 1;          // the crystal's point group (1 to 37)
+  int32_t point_group = 1;           // the crystal's point group (1 to 37)
   std::vector<Twin_domain> domains;  // the domains besides the first; it has the rest
   double d_min = 0.8;                // angstrom
   double mean_intensity = 1000.0;    // <I> at 1/d^2 = 0

@@ -33,8 +33,8 @@ std::array<double, 9> direct_metric(const Unit_cell& cell) {
 }
 
 double quadratic(const Reciprocal_metric& g, double h, double k, double l) {
-  return g.g11 * h * h + g.g22 * k * k + g.g33 * l * l + 2.0 * (g.g12 * h * k + g.g13 * h * l +
-                                                                g.g23 * k * l);
+  return g.g11 * h * h + g.g22 * k * k + g.g33 * l * l +
+         2.0 * (g.g12 * h * k + g.g13 * h * l + g.g23 * k * l);
 }
 
 // The index box that holds the sphere, and a flag per position.
@@ -45,7 +45,8 @@ struct Box {
     const std::size_t k_span = 2 * static_cast<std::size_t>(limit[1]) + 1;
     const std::size_t l_span = 2 * static_cast<std::size_t>(limit[2]) + 1;
     return ((static_cast<std::size_t>(x[0] + limit[0]) * k_span) +
-            static_cast<std::size_t>(x[1] + limit[1])) * l_span +
+            static_cast<std::size_t>(x[1] + limit[1])) *
+               l_span +
            static_cast<std::size_t>(x[2] + limit[2]);
   }
   bool inside(const Miller_indices& x) const {
@@ -60,9 +61,10 @@ struct Box {
 // exponentially distributed with mean 1000 (Wilson's acentric distribution).
 double structure_intensity(const Miller_indices& x, int32_t point_group, uint64_t seed) {
   const Miller_indices smallest = smallest_equivalent(x, point_group);
-  const uint64_t packed = (static_cast<uint64_t>(static_cast<uint32_t>(smallest.h) & 0xfffff) << 40) |
-                          (static_cast<uint64_t>(static_cast<uint32_t>(smallest.k) & 0xfffff) << 20) |
-                          (static_cast<uint64_t>(static_cast<uint32_t>(smallest.l) & 0xfffff));
+  const uint64_t packed =
+      (static_cast<uint64_t>(static_cast<uint32_t>(smallest.h) & 0xfffff) << 40) |
+      (static_cast<uint64_t>(static_cast<uint32_t>(smallest.k) & 0xfffff) << 20) |
+      (static_cast<uint64_t>(static_cast<uint32_t>(smallest.l) & 0xfffff));
   Random random{{seed * 0x9e3779b97f4a7c15ULL ^ packed}};
   random.next();
   const double a = random.normal();
@@ -71,7 +73,7 @@ double structure_intensity(const Miller_indices& x, int32_t point_group, uint64_
 }
 
 struct Partner {
-  uint32_t component;  // 2, 3, ...
+  uint32_t component;      // 2, 3, ...
   Miller_indices indices;  // as written (misindexed or not)
   Miller_indices true_indices;
 };
@@ -94,7 +96,9 @@ Synthetic_law twofold_about_direct_row(const Unit_cell& cell, const std::array<d
   return law;
 }
 
-Unit_cell triclinic_test_cell() { return {7.28550, 12.39540, 16.47080, 98.32998, 90.80698, 99.24500}; }
+Unit_cell triclinic_test_cell() {
+  return {7.28550, 12.39540, 16.47080, 98.32998, 90.80698, 99.24500};
+}
 
 Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
   const Reciprocal_metric metric = reciprocal_metric(twin.cell).metric;
@@ -132,8 +136,8 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
         v[r] = m[r * 3] * x[0] + m[r * 3 + 1] * x[1] + m[r * 3 + 2] * x[2];
         y[r] = static_cast<int32_t>(std::lround(v[r]));
       }
-      const double distance = std::sqrt(std::max(
-          0.0, quadratic(metric, v[0] - y[0], v[1] - y[1], v[2] - y[2])));
+      const double distance =
+          std::sqrt(std::max(0.0, quadratic(metric, v[0] - y[0], v[1] - y[1], v[2] - y[2])));
       const bool overlaps = twin.overlap > 0.0 ? distance <= twin.overlap : distance < 1e-9;
       if (overlaps && in_sphere(y)) {
         partners.push_back({static_cast<uint32_t>(n + 2), y, y});
@@ -178,8 +182,8 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
     if (partners.empty()) {
       if (!room_for(1)) return;
       float sigma = 0.0f;
-      const float i = observed(twin.fractions[0] * structure_intensity(x, twin.point_group, twin.seed),
-                               sigma);
+      const float i =
+          observed(twin.fractions[0] * structure_intensity(x, twin.point_group, twin.seed), sigma);
       append_hklf5_line(text, x[0], x[1], x[2], i, sigma, 1);
       ++data.lines;
       ++data.singles[0];
@@ -211,8 +215,8 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
       if ((taken >> (n - 1)) & 1u) continue;
       if (!room_for(1)) return;
       float sigma = 0.0f;
-      const float i =
-          observed(twin.fractions[n - 1] * structure_intensity(x, twin.point_group, twin.seed), sigma);
+      const float i = observed(
+          twin.fractions[n - 1] * structure_intensity(x, twin.point_group, twin.seed), sigma);
       append_hklf5_line(text, x[0], x[1], x[2], i, sigma, static_cast<int32_t>(n));
       ++data.lines;
       ++data.singles[n - 1];

@@ -47,7 +47,7 @@ struct Synthetic_data {
   int64_t lines = 0;
   int64_t groups = 0;
   int64_t misindexed_groups = 0;
-  std::vector<int64_t> singles;  // per component, 1 first
+  std::vector<int64_t> singles;        // per component, 1 first
   std::vector<int64_t> shifted_lines;  // the first line (1 = the file's first) of each shifted
 };
 

@@ -73,9 +73,9 @@ Real_matrix rotation_law(const Unit_cell& cell, const std::array<double, 3>& dir
   const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
   const double x = axis.x, y = axis.y, z = axis.z;
   // Rodrigues' rotation matrix.
-  const gemmi::Mat33 r(t * x * x + c, t * x * y - s * z, t * x * z + s * y,
-                       t * x * y + s * z, t * y * y + c, t * y * z - s * x,
-                       t * x * z - s * y, t * y * z + s * x, t * z * z + c);
+  const gemmi::Mat33 r(t * x * x + c, t * x * y - s * z, t * x * z + s * y, t * x * y + s * z,
+                       t * y * y + c, t * y * z - s * x, t * x * z - s * y, t * y * z + s * x,
+                       t * z * z + c);
   const gemmi::Mat33 m = b.inverse().multiply(r).multiply(b);
   Real_matrix law{};
   for (int i = 0; i < 3; ++i)
@@ -97,16 +97,17 @@ Twinned_model make_twinned_model(const Twinned_model_recipe& recipe) {
 
   // The structure: sites at random, none nearer than 1.2 angstrom to another or to an image.
   std::string cif = "data_random\n";
-  const char* cell_names[] = {"length_a", "length_b", "length_c",
+  const char* cell_names[] = {"length_a",    "length_b",   "length_c",
                               "angle_alpha", "angle_beta", "angle_gamma"};
   const double cell_values[] = {c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
   for (int i = 0; i < 6; ++i)
     cif += std::string("_cell_") + cell_names[i] + " " + number(cell_values[i], 5) + "\n";
   cif += "loop_\n_space_group_symop_operation_xyz\n";
   for (const gemmi::Op& op : ops) cif += "'" + op.triplet() + "'\n";
-  cif += "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
-         "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
-         "_atom_site_occupancy\n";
+  cif +=
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+      "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+      "_atom_site_occupancy\n";
   std::vector<gemmi::Fractional> sites;
   for (int32_t i = 0; i < recipe.atoms; ++i) {
     const double pick = random.uniform();
@@ -176,8 +177,8 @@ Twinned_model make_twinned_model(const Twinned_model_recipe& recipe) {
   needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
   const std::vector<double> f_squared = model_f_squared(model.model, needed);
   const auto fc2 = [&](const Miller_indices& hkl) {
-    return f_squared[static_cast<std::size_t>(
-        std::lower_bound(needed.begin(), needed.end(), hkl) - needed.begin())];
+    return f_squared[static_cast<std::size_t>(std::lower_bound(needed.begin(), needed.end(), hkl) -
+                                              needed.begin())];
   };
 
   // The twinned intensities, scaled to the mean asked for, with noise.
@@ -196,8 +197,8 @@ Twinned_model make_twinned_model(const Twinned_model_recipe& recipe) {
   data.cell = c;
   data.space_group = model.model.space_group;
   data.point_group = point_group;
-  data.source = "synthetic twin (" + recipe.space_group + ", seed " +
-                std::to_string(recipe.seed) + ")";
+  data.source =
+      "synthetic twin (" + recipe.space_group + ", seed " + std::to_string(recipe.seed) + ")";
   data.reflections.reserve(unique.size());
   // Counting noise beside a background: a third of the relative noise of the mean intensity.
   const double floor = recipe.noise / 3.0 * recipe.mean_intensity;
@@ -213,8 +214,8 @@ std::vector<Observation> model_observations(const Model_data& data) {
   std::vector<Observation> observations;
   observations.reserve(data.reflections.size());
   for (const Model_reflection& r : data.reflections) {
-    observations.push_back({r.hkl.h, r.hkl.k, r.hkl.l, static_cast<float>(r.fo2),
-                            static_cast<float>(r.sigma)});
+    observations.push_back(
+        {r.hkl.h, r.hkl.k, r.hkl.l, static_cast<float>(r.fo2), static_cast<float>(r.sigma)});
   }
   return observations;
 }

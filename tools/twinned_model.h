@@ -21,14 +21,14 @@ struct Model_twin_element {
 
 struct Twinned_model_recipe {
   Unit_cell cell;
-  std::string space_group = "P -1";  // of the structure; its Laue class is the point group
-  int32_t atoms = 16;                // sites in the asymmetric unit (one S among C, N, O)
+  std::string space_group = "P -1";       // of the structure; its Laue class is the point group
+  int32_t atoms = 16;                     // sites in the asymmetric unit (one S among C, N, O)
   std::vector<Model_twin_element> twins;  // none: an untwinned crystal
-  double overlap_radius = 0.02;      // r in 1/angstrom
-  double d_min = 0.8;                // angstrom
+  double overlap_radius = 0.02;           // r in 1/angstrom
+  double d_min = 0.8;                     // angstrom
   // sigma = noise (Fo^2 + <Fo^2> / 3), Fo^2 drawn about its value with that sigma; 0: exact
   double noise = 0.03;
-  double mean_intensity = 500.0;     // the mean Fo^2 the scale k is chosen for
+  double mean_intensity = 500.0;  // the mean Fo^2 the scale k is chosen for
   uint64_t seed = 1;
 };
 
@@ -36,10 +36,10 @@ struct Twinned_model {
   // One row per unique reflection (the Laue class's asymmetric unit out to d_min), Fo^2
   // twinned with noise, Fc^2 of the untwinned model on its absolute scale.
   Model_data data;
-  double scale = 0.0;           // k
-  std::string model_cif;        // the random structure as a model CIF
-  int32_t overlapped = 0;       // rows with a twin contribution
-  std::string error;            // empty on success
+  double scale = 0.0;      // k
+  std::string model_cif;   // the random structure as a model CIF
+  int32_t overlapped = 0;  // rows with a twin contribution
+  std::string error;       // empty on success
   bool ok() const { return error.empty(); }
 };
 

@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
   if (!input_file_name.empty() && !file_exists(input_file_name)) {
     const std::string verb = verb_near(input_file_name);
     if (!verb.empty()) {
-      std::cerr << "dravelkorn: unknown command '" << input_file_name << "' (did you mean "
-                << verb << "?)\n";
+      std::cerr << "dravelkorn: unknown command '" << input_file_name << "' (did you mean " << verb
+                << "?)\n";
       return 1;
     }
   }

@@ -142,9 +142,8 @@ std::vector<std::string> long_option_names(const CLI::App& app) {
 // The option a word names: --NAME or --NAME=VALUE.
 const CLI::Option* option_named(const CLI::App& app, std::string_view word) {
   if (word.substr(0, 2) != "--") return nullptr;
-  const std::string name(word.substr(2, word.find('=') == std::string_view::npos
-                                            ? std::string_view::npos
-                                            : word.find('=') - 2));
+  const std::string name(word.substr(
+      2, word.find('=') == std::string_view::npos ? std::string_view::npos : word.find('=') - 2));
   for (const CLI::Option* option : app.get_options()) {
     for (const std::string& long_name : option->get_lnames()) {
       if (long_name == name) return option;
@@ -185,8 +184,8 @@ void refuse_flag_values(const CLI::App& app, int argc, char** argv) {
     if (word.find('=') == std::string_view::npos) continue;
     const CLI::Option* option = option_named(app, word);
     if (option != nullptr && option->get_items_expected_max() == 0) {
-      fail_usage(std::string(word.substr(0, word.find('='))) +
-                 " is a flag and takes no value: '" + std::string(word) + "'");
+      fail_usage(std::string(word.substr(0, word.find('='))) + " is a flag and takes no value: '" +
+                 std::string(word) + "'");
     }
   }
 }
@@ -212,8 +211,8 @@ int run_verb(int argc, char** argv) {
       write_standard_output(app.help());
       return exit_success;
     } catch (const CLI::ParseError& error) {
-      return report(exit_usage, std::string(verb.name) + ": " + error.what() +
-                                    " (see dravelkorn " + verb.name + " --help)");
+      return report(exit_usage, std::string(verb.name) + ": " + error.what() + " (see dravelkorn " +
+                                    verb.name + " --help)");
     }
     const int status = action();
     // What is still buffered goes out now; a full disk or a closed pipe is a failure.
@@ -254,8 +253,7 @@ CLI::Option* add_json_flag(CLI::App& app, bool& json) {
 }
 
 CLI::Option* add_strict_flag(CLI::App& app, bool& strict) {
-  return app.add_flag("--strict", strict,
-                      "fail when reading stopped before the end of the data");
+  return app.add_flag("--strict", strict, "fail when reading stopped before the end of the data");
 }
 
 CLI::Option* add_hklf_option(CLI::App& app, int32_t& form) {
@@ -343,8 +341,8 @@ std::string overload_text(const Overload_report& report) {
   constexpr std::size_t named = 20;
   std::string text = std::to_string(report.reflections) +
                      (report.reflections == 1 ? " overload" : " overloads") +
-                     " (intensity at or above " + general_text(static_cast<double>(report.marker)) + "): line" +
-                     (report.lines.size() == 1 ? " " : "s ");
+                     " (intensity at or above " + general_text(static_cast<double>(report.marker)) +
+                     "): line" + (report.lines.size() == 1 ? " " : "s ");
   for (std::size_t i = 0; i < report.lines.size() && i < named; ++i) {
     text += (i == 0 ? "" : ", ") + std::to_string(report.lines[i]);
   }
@@ -410,7 +408,8 @@ File_form form_of(const Data_set& data, int32_t asked) {
   if (asked == 4) form = Hklf_form::hklf4;
   if (asked == 5) form = Hklf_form::hklf5;
   File_form decided = data.form(form);
-  if (!decided.refusal.empty()) fail_file("--hklf " + std::to_string(asked) + ": " + decided.refusal);
+  if (!decided.refusal.empty())
+    fail_file("--hklf " + std::to_string(asked) + ": " + decided.refusal);
   return decided;
 }
 
@@ -449,9 +448,8 @@ void report_written(const std::string& output, float coefficient, int32_t lines_
   if (const std::string scaling = scaling_warning(coefficient); !scaling.empty()) {
     warn(name + ": " + scaling);
   }
-  for (const std::string& warning :
-       written_line_warnings(lines_out_of_columns, lines_with_component_out_of_column,
-                             lines_with_zero_indices)) {
+  for (const std::string& warning : written_line_warnings(
+           lines_out_of_columns, lines_with_component_out_of_column, lines_with_zero_indices)) {
     warn(name + ": " + warning);
   }
 }
@@ -561,13 +559,27 @@ void append_json_string(std::string& out, const std::string& text, int& replaced
   out += '"';
   for (const char c : valid) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char escape[8];
@@ -583,8 +595,7 @@ void append_json_string(std::string& out, const std::string& text, int& replaced
 
 // The document indented by two blanks per level, as the JSON library's dump(2) writes it, but
 // with numbers in their shortest exact form and every string valid UTF-8.
-void append_json(std::string& out, const nlohmann::ordered_json& value, int depth,
-                 int& replaced) {
+void append_json(std::string& out, const nlohmann::ordered_json& value, int depth, int& replaced) {
   const std::string indent(static_cast<std::size_t>(2 * (depth + 1)), ' ');
   const std::string closing(static_cast<std::size_t>(2 * depth), ' ');
   switch (value.type()) {
@@ -635,7 +646,8 @@ void print_json(const nlohmann::ordered_json& document) {
   const std::string text = json_text(document, replaced);
   write_standard_output(text);
   if (replaced > 0) {
-    warn("a text of the JSON (a file name) is not valid UTF-8: its other bytes are given as "
-         "U+FFFD");
+    warn(
+        "a text of the JSON (a file name) is not valid UTF-8: its other bytes are given as "
+        "U+FFFD");
   }
 }

@@ -25,7 +25,8 @@ Symmetry_choice choose_symmetry(const std::optional<std::string>& point_group,
     }
     if (group->point_group() == 0) {
       fail_usage("--space-group: the point group " + group->point_group_symbol() + " of " +
-                 group->symbol() + " is in a setting outside the 37 of the point-group list; give -p");
+                 group->symbol() +
+                 " is in a setting outside the 37 of the point-group list; give -p");
     }
     choice.point_group = group->point_group();
     return choice;

@@ -51,7 +51,7 @@ void check_setting_fits_cell(const Symmetry_choice& symmetry, const Cell_choice&
 bool usable_wavelength(double wavelength);
 
 // The cell of --ins (read; a file without a cell or a cell that is no cell is fail_file, a
-// CELL line of six numbers a warning; a wavelength given that is not usable is fail_file) or of --cell (a cell that is no cell is fail_usage);
-// nullopt when neither is given.
+// CELL line of six numbers a warning; a wavelength given that is not usable is fail_file) or of
+// --cell (a cell that is no cell is fail_usage); nullopt when neither is given.
 std::optional<Cell_choice> choose_cell(const std::vector<double>& cell,
                                        const std::string& ins_file);

@@ -8,11 +8,11 @@
 #include "batch/batch.h"
 #include "batch/json/overlap_twin_json.h"
 #include "batch/overlap_twin_options.h"
-#include "report/overlap_twin_report.h"
-#include "report/written_file.h"
 #include "components/component_edit.h"
 #include "components/overlap_twin.h"
 #include "files/file_replacement.h"
+#include "report/overlap_twin_report.h"
+#include "report/written_file.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ struct Edit_state {
   int32_t label = 0;  // --as, 0 for the smallest free number
   bool json = false;
   nlohmann::ordered_json twins = nlohmann::ordered_json::array();  // with --json
-  File_form form = {};  // as read
+  File_form form = {};                                             // as read
 };
 
 // One operation of the command line, its values read and checked before the file is read, so
@@ -91,8 +91,7 @@ std::pair<Operation, std::string> numbered_operation(Operation::Kind kind,
                                                      std::string_view all = {}) {
   std::pair<Operation, std::string> result{Operation{kind, option + " " + value}, {}};
   const auto [number_text, rest] = split_pair(value, option);
-  result.first.number =
-      !all.empty() && number_text == all ? 0 : parse_integer(number_text, option);
+  result.first.number = !all.empty() && number_text == all ? 0 : parse_integer(number_text, option);
   result.second = rest;
   return result;
 }
@@ -114,8 +113,7 @@ Operation deletion_of(const std::string& value) {
 Operation rename_of(const std::string& value) {
   auto [operation, new_text] = numbered_operation(Operation::Kind::rename, "--rename", value);
   operation.new_number = parse_integer(new_text, "--rename");
-  check_refusal(operation.text, rename_refusal(operation.number, operation.new_number),
-                fail_usage);
+  check_refusal(operation.text, rename_refusal(operation.number, operation.new_number), fail_usage);
   return operation;
 }
 
@@ -123,7 +121,8 @@ Operation rename_of(const std::string& value) {
 // I and A ask again for it.
 void refuse_singular(const Operation& operation) {
   if (is_singular(operation.matrix)) {
-    fail_usage(operation.text + ": the matrix has determinant 0 (it would map indices onto "
+    fail_usage(operation.text +
+               ": the matrix has determinant 0 (it would map indices onto "
                "0 0 0, where reading the saved file stops)");
   }
 }
@@ -173,8 +172,9 @@ Overlap_setup overlap_setup_of(const Edit_options& options, const std::string& l
   setup.criterion = parse_overlap(options.overlap, measure);
   if (measure_needs_cell(measure)) {
     if (options.cell.empty() && options.ins_file.empty()) {
-      fail_usage(law_text + ": the overlap criterion needs the unit cell: --cell A B C ALPHA "
-                            "BETA GAMMA or --ins FILE");
+      fail_usage(law_text +
+                 ": the overlap criterion needs the unit cell: --cell A B C ALPHA "
+                 "BETA GAMMA or --ins FILE");
     }
     setup.metric = overlap_cell_metric(options.cell, options.ins_file, setup.cell_source);
   }
@@ -183,8 +183,11 @@ Overlap_setup overlap_setup_of(const Edit_options& options, const std::string& l
 
 nlohmann::ordered_json integer_twin_json(const Operation& operation,
                                          const Component_edit_result& added) {
-  return {{"component", operation.number}, {"law", operation.matrix}, {"integral", true},
-          {"new_component", added.label}, {"lines_added", added.added}};
+  return {{"component", operation.number},
+          {"law", operation.matrix},
+          {"integral", true},
+          {"new_component", added.label},
+          {"lines_added", added.added}};
 }
 
 // --as K: a number that the file does not use yet, so that the new lines form a component of
@@ -245,8 +248,8 @@ void apply(Edit_state& state, const Operation& operation) {
         if (added.added == 0) warn_no_line(operation, "nothing was added");
         if (state.json) state.twins.push_back(integer_twin_json(operation, added));
       } else {
-        Overlap_twin_request request{operation.number, operation.law, state.overlap.criterion,
-                                     state.overlap.metric, state.label, state.json};
+        Overlap_twin_request request{operation.number,     operation.law, state.overlap.criterion,
+                                     state.overlap.metric, state.label,   state.json};
         const Overlap_twin_outcome outcome = data.add_overlap_twin(request);
         check_refusal(operation.text, outcome.refusal, fail_file);
         if (outcome.examined == 0) warn_no_line(operation, "nothing was added");
@@ -267,12 +270,14 @@ void apply(Edit_state& state, const Operation& operation) {
       // HKLF 4 data made one component: every label 1, then sorted as after R and a new
       // start, so that equivalents of all batches are neighbours for --merge.
       if (!state.form.batches()) {
-        fail_file("--drop-batches: the file is read as HKLF 5, its labels are twin components "
-                  "(--rename changes those); nothing was saved");
+        fail_file(
+            "--drop-batches: the file is read as HKLF 5, its labels are twin components "
+            "(--rename changes those); nothing was saved");
       }
       if (!data.drop_batches()) {
-        fail_file("--drop-batches: an earlier operation made overlap groups; give "
-                  "--drop-batches first; nothing was saved");
+        fail_file(
+            "--drop-batches: an earlier operation made overlap groups; give "
+            "--drop-batches first; nothing was saved");
       }
       break;
   }
@@ -288,8 +293,8 @@ void save(const Edit_state& state, const std::string& output) {
   } else {
     outcome = data.save(output, Lossy_save::refuse);
   }
-  if (outcome.refused) fail_file((output == "-" ? "standard output" : output) + ": " +
-                                 save_refusal(outcome));
+  if (outcome.refused)
+    fail_file((output == "-" ? "standard output" : output) + ": " + save_refusal(outcome));
   if (!outcome.error.empty()) {
     fail_file((output == "-" ? "standard output: could not be written" : output) + ": " +
               outcome.error);
@@ -304,11 +309,11 @@ struct Given_option {
   std::size_t count = 0;
 };
 struct Given_options {
-  int32_t point_group = 1;                  // -p, read first (1 when not given)
-  std::size_t twins = 0;                    // --add-twin
-  std::vector<Given_option> twin_options;   // --overlap, --measure, --cell, --ins, --as
-  std::size_t overlap_options = 0;          // --overlap, --measure, --cell and --ins together
-  bool label = false;                       // --as
+  int32_t point_group = 1;                 // -p, read first (1 when not given)
+  std::size_t twins = 0;                   // --add-twin
+  std::vector<Given_option> twin_options;  // --overlap, --measure, --cell, --ins, --as
+  std::size_t overlap_options = 0;         // --overlap, --measure, --cell and --ins together
+  bool label = false;                      // --as
 };
 
 // The operations in command-line order on the file, saved once to -o.
@@ -329,8 +334,9 @@ int run_edit(const Edit_options& options, const std::vector<Operation>& operatio
       if (option.count > 0) fail_usage(option.name + " goes with --add-twin");
     }
   } else if (non_integer == nullptr && given.overlap_options > 0) {
-    warn("every --add-twin law is integral: each reflection gains its partner, as A; "
-         "--overlap, --measure, --cell and --ins are not used");
+    warn(
+        "every --add-twin law is integral: each reflection gains its partner, as A; "
+        "--overlap, --measure, --cell and --ins are not used");
   }
   if (given.label) {
     if (given.twins > 1) fail_usage("--as goes with a single --add-twin");
@@ -342,8 +348,8 @@ int run_edit(const Edit_options& options, const std::vector<Operation>& operatio
   if (options.json && options.output == "-") {
     fail_usage("--json prints to standard output; -o - cannot share it");
   }
-  Edit_state state{load_reflections(options.file_name, options.strict), setup,
-                   options.label, options.json};
+  Edit_state state{load_reflections(options.file_name, options.strict), setup, options.label,
+                   options.json};
   state.form = form_of(state.data, options.hklf);
   if (!options.point_group.empty()) {
     state.data.choose_point_group(given.point_group);
@@ -397,15 +403,17 @@ Verb_action define_edit_verb(CLI::App& app) {
   const Cell_options cell_options = add_cell_options(app, options->cell, options->ins_file);
   CLI::Option* cell = cell_options.cell;
   CLI::Option* ins = cell_options.ins;
-  CLI::Option* label = app.add_option(
-      "--as", options->label, "K  number of the component --add-twin adds (default: the smallest free)");
+  CLI::Option* label =
+      app.add_option("--as", options->label,
+                     "K  number of the component --add-twin adds (default: the smallest free)");
   add_json_flag(app, options->json)
       ->description("print what --add-twin did as one JSON object (the file goes to -o)");
-  CLI::Option* dropping = app.add_flag(
-      "--drop-batches", options->drop_batches,
-      "HKLF 4: every label (batch number) set to 1, one twin component; then sorted");
+  CLI::Option* dropping =
+      app.add_flag("--drop-batches", options->drop_batches,
+                   "HKLF 4: every label (batch number) set to 1, one twin component; then sorted");
   add_hklf_option(app, options->hklf);
-  for (CLI::Option* option : {deletion, renaming, transformation, twin, overlap, measure, ins, label}) {
+  for (CLI::Option* option :
+       {deletion, renaming, transformation, twin, overlap, measure, ins, label}) {
     option->allow_extra_args(false);
   }
   app.footer(

@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "batch/batch.h"
-#include "report/written_file.h"
 #include "fcf/fcf.h"
 #include "files/file_names.h"
 #include "files/file_replacement.h"
 #include "model/model_fcf.h"
+#include "report/written_file.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ int run_fcf2hkl(const Fcf2hkl_options& options) {
 
 Verb_action define_fcf2hkl_verb(CLI::App& app) {
   auto options = std::make_shared<Fcf2hkl_options>();
-  app.add_option("FILE", options->file_name, "FCF file written with LIST 8 (or LIST 4 or 6)")->required();
+  app.add_option("FILE", options->file_name, "FCF file written with LIST 8 (or LIST 4 or 6)")
+      ->required();
   add_output_option(app, options->output)
       ->description("HKL file to write (default FILE.hkl, as command F; - for standard output)");
   return [options] { return run_fcf2hkl(*options); };

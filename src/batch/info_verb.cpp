@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "batch/batch.h"
-#include "report/info_report.h"
 #include "components/component_edit.h"
+#include "report/info_report.h"
 #include "stats/dataset_summary.h"
 #include "text/number_forms.h"
 

@@ -85,19 +85,18 @@ Json block_json(const Merge_block& block) {
   return object;
 }
 
-Json merge_json(const Hklf5_merge_result& result, const Merge_options& options,
-                int32_t point_group, const std::string& space_group, int32_t lines_out) {
+Json merge_json(const Hklf5_merge_result& result, const Merge_options& options, int32_t point_group,
+                const std::string& space_group, int32_t lines_out) {
   Json document = json_document("merge");
   document["file"] = options.file_name;
   document["output"] = options.output;
-  document["point_group"] = {{"number", point_group},
-                             {"symbol", point_group_symbol(point_group)}};
+  document["point_group"] = {{"number", point_group}, {"symbol", point_group_symbol(point_group)}};
   document["space_group"] = space_group.empty() ? Json() : Json(space_group);
   Json model;
   const char* source = result.source == Error_model_source::none    ? "none"
                        : result.source == Error_model_source::given ? "given"
-                       : result.model_fitted                       ? "fitted"
-                                                                   : "too few equivalents";
+                       : result.model_fitted                        ? "fitted"
+                                                                    : "too few equivalents";
   model["source"] = source;
   put_real(model, "k", result.model.k);
   put_real(model, "g", result.model.g);
@@ -182,8 +181,8 @@ int run_merge(const Merge_options& options, bool point_group_given) {
     return exit_success;
   }
   const std::string text =
-      hklf5_merge_text(result, {options.file_name, point_group_symbol(merge.point_group),
-                                space_group_symbol}) +
+      hklf5_merge_text(
+          result, {options.file_name, point_group_symbol(merge.point_group), space_group_symbol}) +
       "\n" + std::to_string(data.reflection_count()) + " lines written to " +
       (options.output == "-" ? std::string("standard output") : options.output) + '\n';
   // With the data on standard output, the report goes to standard error.

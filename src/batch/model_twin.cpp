@@ -18,8 +18,7 @@ namespace {
 // The HKLF 5 file of the best law: the data read again, every label made 1 (the batches of an
 // HKLF 4 file are one component), and the twin added where the spots overlap, as edit
 // --add-twin does with --overlap at the law's radius.
-void write_hklf5(const Model_twin_options& options, const Model_law& law,
-                 const Unit_cell& cell) {
+void write_hklf5(const Model_twin_options& options, const Model_law& law, const Unit_cell& cell) {
   Data_set data = load_reflections(options.hkl_file, false);
   if (!form_of(data, 0).batches()) fail_file(options.hkl_file + ": --hkl takes HKLF 4 data");
   if (!data.drop_batches()) fail_file(options.hkl_file + ": the batches cannot be dropped");
@@ -37,7 +36,8 @@ void write_hklf5(const Model_twin_options& options, const Model_law& law,
       fail_file(options.output + ": the twin component cannot be added");
   } else {
     const Overlap_twin_outcome outcome = data.add_overlap_twin(request);
-    if (outcome.would_empty_list) fail_file(options.output + ": every reflection would be left out");
+    if (outcome.would_empty_list)
+      fail_file(options.output + ": every reflection would be left out");
   }
   const Save_outcome saved = data.save(options.output);
   if (!saved.error.empty()) fail_file(options.output + ": " + saved.error);
@@ -62,7 +62,8 @@ int run_model_twin(const Model_twin_options& options) {
     refuse_output_over_input(options.output, options.file_name, "-o");
     refuse_output_over_input(options.output, options.hkl_file, "-o");
   }
-  if (!options.plot_file.empty()) refuse_output_over_input(options.plot_file, options.file_name, "--plot");
+  if (!options.plot_file.empty())
+    refuse_output_over_input(options.plot_file, options.file_name, "--plot");
 
   Model_read_result read;
   if (options.model_file.empty()) {
@@ -98,8 +99,8 @@ int run_model_twin(const Model_twin_options& options) {
     context.written = options.output;
   }
   if (!options.plot_file.empty())
-    write_output(options.plot_file, model_fit_plot_svg(data, result, "Fo^2 against Fc^2, " +
-                                                                         context.source));
+    write_output(options.plot_file,
+                 model_fit_plot_svg(data, result, "Fo^2 against Fc^2, " + context.source));
   if (options.json) {
     Model_search_json_input input;
     input.file_name = options.file_name;

@@ -23,7 +23,6 @@ std::optional<double> real_number(std::string_view text) {
   return value;
 }
 
-
 }  // namespace
 
 Real_matrix parse_real_matrix(std::string_view text, std::string_view what,
@@ -75,4 +74,3 @@ Reciprocal_metric overlap_cell_metric(const std::vector<double>& cell, const std
   source = chosen->source;
   return reciprocal_metric(chosen->cell).metric;
 }
-

@@ -11,15 +11,15 @@
 #include "batch/batch.h"
 #include "batch/crystal_choice.h"
 #include "batch/json/quality_json.h"
-#include "report/quality_report.h"
 #include "crystal/cell_file.h"
 #include "quality/merging_cif.h"
 #include "quality/merging_quality.h"
 #include "quality/quality_plot.h"
-#include "twin/twin_analysis.h"
+#include "report/quality_report.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 #include "text/number_text.h"
+#include "twin/twin_analysis.h"
 
 namespace {
 
@@ -76,27 +76,26 @@ Cif_request cif_request(const Quality_options& options, const Quality_report& re
     if (line.overall.observations == 0) {
       empty.push_back("component " + label);
     } else if (twinned) {
-      request.blocks.push_back({cif_block_name(stem + "_component_" + label),
-                                supplementary + "twin component " + label +
-                                    ": its single reflections",
-                                &line});
+      request.blocks.push_back(
+          {cif_block_name(stem + "_component_" + label),
+           supplementary + "twin component " + label + ": its single reflections", &line});
     } else {
-      request.blocks.push_back({cif_block_name(stem),
-                                batches ? "All reflections, equivalents merged across batches"
-                                        : "All reflections",
-                                &line});
+      request.blocks.push_back(
+          {cif_block_name(stem),
+           batches ? "All reflections, equivalents merged across batches" : "All reflections",
+           &line});
     }
   }
   if (batches && options.per_batch) {
-    request.notes.push_back("The batches apart (--per-batch) are in the text and JSON output; "
-                            "the block describes the data merged across batches.");
+    request.notes.push_back(
+        "The batches apart (--per-batch) are in the text and JSON output; "
+        "the block describes the data merged across batches.");
   }
   if (report.overlap_groups.overall.observations > 0) {
     request.blocks.push_back(
         {cif_block_name(stem + "_overlap_groups"),
-         supplementary +
-             "overlap groups: identical groups compared (no completeness: they are no "
-             "component's)",
+         supplementary + "overlap groups: identical groups compared (no completeness: they are no "
+                         "component's)",
          &report.overlap_groups});
   }
   if (!empty.empty()) {
@@ -123,15 +122,15 @@ void add_twin_individuals(Cif_request& cif, const Twin_analysis& twins) {
     Cif_twin_individual individual{std::to_string(law.component)};
     if (law.fit.fitted) {
       individual.matrix = law.fit.law;
-      details += " Component " + std::to_string(law.component) + ": " +
-                 std::to_string(law.fit.groups_used) + " of " +
-                 std::to_string(law.shared_groups) + " shared groups reproduced" +
-                 (law.fit.simplified ? ", the law of simple fractions nearest the fitted one."
-                                     : ".");
+      details +=
+          " Component " + std::to_string(law.component) + ": " +
+          std::to_string(law.fit.groups_used) + " of " + std::to_string(law.shared_groups) +
+          " shared groups reproduced" +
+          (law.fit.simplified ? ", the law of simple fractions nearest the fitted one." : ".");
     } else {
       individual.matrix_known = false;
-      details += " Component " + std::to_string(law.component) + ": no law (" + law.fit.refusal +
-                 ").";
+      details +=
+          " Component " + std::to_string(law.component) + ": no law (" + law.fit.refusal + ").";
     }
     cif.twin_individuals.push_back(individual);
   }
@@ -149,20 +148,22 @@ void apply_counting_bound(const Data_set& data, const Cell_choice& chosen, int32
   const Miller_indices& far = bound.farthest;
   const std::string farthest = std::to_string(far.h) + " " + std::to_string(far.k) + " " +
                                std::to_string(far.l) + " (component " +
-                               std::to_string(bound.farthest_component) + ", d = " +
-                               d_of(bound.farthest_s) + " A)";
+                               std::to_string(bound.farthest_component) +
+                               ", d = " + d_of(bound.farthest_s) + " A)";
   if (bound.refused) {
     const std::string reason =
         chosen.source + ": the cell puts " + std::to_string(bound.lines_beyond) + " of " +
         std::to_string(bound.lines) + " lines beyond d = " + d_of(bound.s_limit) +
-        " A, out to the line " + farthest + ", where the possible reflections would number "
-        "about " + general_text(bound.lattice_points) +
+        " A, out to the line " + farthest +
+        ", where the possible reflections would number "
+        "about " +
+        general_text(bound.lattice_points) +
         ": the cell does not fit the data (a nearly flat cell?)";
     if (chosen.from_file) fail_file(reason);
     fail_usage(reason);
   }
-  warn("the line " + farthest + " lies far beyond the rest of the data (d >= " +
-       d_of(bound.bulk_s) + " A)" +
+  warn("the line " + farthest +
+       " lies far beyond the rest of the data (d >= " + d_of(bound.bulk_s) + " A)" +
        (bound.lines_beyond > 1 ? std::string(" with ") + std::to_string(bound.lines_beyond - 1) +
                                      " more beyond d = " + d_of(bound.s_limit) + " A"
                                : std::string()) +
@@ -187,8 +188,8 @@ int run_quality(const Quality_options& options) {
       fail_usage("--limits: every shell limit must be a positive d-spacing");
     }
   }
-  for (const auto& [output, option] : {std::pair{options.plot_file, "--plot"},
-                                        std::pair{options.cif_file, "--cif"}}) {
+  for (const auto& [output, option] :
+       {std::pair{options.plot_file, "--plot"}, std::pair{options.cif_file, "--cif"}}) {
     if (output.empty()) continue;
     refuse_output_over_input(output, options.file_name, option);
     if (!options.ins_file.empty()) {
@@ -208,8 +209,9 @@ int run_quality(const Quality_options& options) {
   const Overload_report overloads = set_aside_overloads(data, options.overloads, options.file_name);
   const File_form form = form_of(data, options.hklf);
   if (options.per_batch && !form.batches()) {
-    fail_usage("--per-batch: the file is read as HKLF 5, its labels are twin components (their "
-               "tables are always given)");
+    fail_usage(
+        "--per-batch: the file is read as HKLF 5, its labels are twin components (their "
+        "tables are always given)");
   }
   // The twin laws for the CIF's twinning items, fitted to the overlap groups of the list as
   // read (file order, which the fit's line numbers refer to).
@@ -220,8 +222,8 @@ int run_quality(const Quality_options& options) {
   // Equivalence as the point group command makes it: the single reflections reduced to their
   // canonical triples, then the list sorted so that equivalents are neighbours.
   data.choose_point_group(point_group);
-  data.set_crystal({cell, symmetry.space_group,
-                    wavelength > 0.0 ? std::optional{wavelength} : std::nullopt});
+  data.set_crystal(
+      {cell, symmetry.space_group, wavelength > 0.0 ? std::optional{wavelength} : std::nullopt});
 
   Quality_request request;
   request.shell_count = options.shells;
@@ -264,14 +266,24 @@ int run_quality(const Quality_options& options) {
         series.push_back({"batch " + std::to_string(line.label), &line});
       }
     }
-    write_output(options.plot_file, quality_plot_svg(report.shells, series,
-                                                     options.file_name + ", point group " + symbol));
+    write_output(
+        options.plot_file,
+        quality_plot_svg(report.shells, series, options.file_name + ", point group " + symbol));
   }
-  Quality_text_context context{options.file_name,  form_name(form), form,
-                                     point_group,        symbol,          group,
-                                     cell,               chosen.source,   wavelength,
-                                     wavelength_source,  !options.limits.empty(), options.d_min,
-                                     options.per_batch, {}};
+  Quality_text_context context{options.file_name,
+                               form_name(form),
+                               form,
+                               point_group,
+                               symbol,
+                               group,
+                               cell,
+                               chosen.source,
+                               wavelength,
+                               wavelength_source,
+                               !options.limits.empty(),
+                               options.d_min,
+                               options.per_batch,
+                               {}};
   if (overloads.reflections > 0) {
     context.overload_note = overload_text(overloads) +
                             (options.overloads.keep ? "; kept in every figure (--keep-overloads)"
@@ -299,9 +311,9 @@ Verb_action define_quality_verb(CLI::App& app) {
   add_cell_options(app, options->cell, options->ins_file);
   app.add_option("--wavelength", options->wavelength,
                  "wavelength in angstrom (else from a CELL line with lambda first), for theta");
-  auto* shells = app.add_option(
-      "--shells", options->shells,
-      "number of shells of about equal unique reflection counts (default 10)");
+  auto* shells =
+      app.add_option("--shells", options->shells,
+                     "number of shells of about equal unique reflection counts (default 10)");
   // Either shells of equal counts or shells between given limits: never both.
   app.add_option("--limits", options->limits, "shell limits as d-spacings in angstrom")
       ->delimiter(',')

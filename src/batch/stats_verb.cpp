@@ -4,8 +4,8 @@
 
 #include "batch/batch.h"
 #include "report/statistics_report.h"
-#include "symmetry/point_group_table.h"
 #include "stats/statistics.h"
+#include "symmetry/point_group_table.h"
 
 namespace {
 
@@ -67,8 +67,7 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
   const bool other_group = point_group >= 2;
   Json document = json_document("stats");
   document["file"] = file_name;
-  document["point_group"] = {{"number", point_group},
-                             {"symbol", point_group_symbol(point_group)}};
+  document["point_group"] = {{"number", point_group}, {"symbol", point_group_symbol(point_group)}};
 
   put_form(document, form);
 
@@ -86,9 +85,9 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
       block["non_overlapping"] = component.non_overlapping_count;
       block["overlapping"] = component.overlapping_count;
     }
-    put_means_and_rmerge(block, component, component.non_overlapping_count, other_group,
-                         form.batches() ? "no reflection of this batch"
-                                        : "no single reflection of this component");
+    put_means_and_rmerge(
+        block, component, component.non_overlapping_count, other_group,
+        form.batches() ? "no reflection of this batch" : "no single reflection of this component");
     components.push_back(block);
   }
   if (form.batches()) {
@@ -114,8 +113,8 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
   Json groups;
   groups["count"] = overlapping.count;
   groups["groups"] = overlapping.groups;
-  put_means(groups, overlapping.groups, overlapping.mean_intensity,
-            overlapping.mean_i_over_sigma, "no overlap group");
+  put_means(groups, overlapping.groups, overlapping.mean_intensity, overlapping.mean_i_over_sigma,
+            "no overlap group");
   put_rmerge(groups, "rmerge_point_group_1", overlapping.point_group_1);
   document["overlapping"] = groups;
 
@@ -123,16 +122,14 @@ Json statistics_json(const std::string& file_name, const Detailed_statistics& st
   Json all;
   all["count"] = overall.lines;
   all["spots"] = overall.spots;
-  put_means(all, overall.spots, overall.mean_intensity, overall.mean_i_over_sigma,
-            "no reflection");
+  put_means(all, overall.spots, overall.mean_intensity, overall.mean_i_over_sigma, "no reflection");
   if (other_group) {
-    put_rmerge(all, "rmerge", overall.rmerge_mixed,
-               non_overlapping.current_group.intensity_sum +
-                   overlapping.point_group_1.intensity_sum);
+    put_rmerge(
+        all, "rmerge", overall.rmerge_mixed,
+        non_overlapping.current_group.intensity_sum + overlapping.point_group_1.intensity_sum);
   }
   put_rmerge(all, "rmerge_point_group_1", overall.rmerge_point_group_1,
-             non_overlapping.point_group_1.intensity_sum +
-                 overlapping.point_group_1.intensity_sum);
+             non_overlapping.point_group_1.intensity_sum + overlapping.point_group_1.intensity_sum);
   document["overall"] = all;
   return document;
 }

@@ -11,22 +11,22 @@
 #include <vector>
 
 #include "batch/batch.h"
-#include "components/overlap_twin.h"
-#include "batch/model_twin.h"
-#include "model/model_fcf.h"
 #include "batch/crystal_choice.h"
-#include "batch/overlap_twin_options.h"
 #include "batch/json/twin_json.h"
 #include "batch/json/twinning_tests_json.h"
+#include "batch/model_twin.h"
+#include "batch/overlap_twin_options.h"
+#include "components/overlap_twin.h"
+#include "crystal/cell_file.h"
+#include "model/model_fcf.h"
 #include "report/twin_analysis_report.h"
 #include "report/twin_answers.h"
-#include "crystal/cell_file.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
+#include "text/number_text.h"
 #include "twin/l_test_plot.h"
 #include "twin/twin_analysis.h"
 #include "twin/twinning_tests.h"
-#include "text/number_text.h"
 
 namespace {
 
@@ -100,15 +100,15 @@ void check_law_components(const Twin_analysis& analysis, const std::vector<std::
 // The symmetry, cell and wording the twinning tests need, from -p, --space-group and the cell.
 struct Twinning_choice {
   int32_t point_group = 1;  // for the overlap-group analysis
-  Crystal crystal;  // the space group and the cell
+  Crystal crystal;          // the space group and the cell
   Twinning_report_context context;
 };
 
 Twinning_choice twinning_choice(const Twin_options& options) {
   Twinning_choice choice;
-  const Symmetry_choice symmetry = choose_symmetry(
-      options.point_group_given ? std::optional{options.point_group} : std::nullopt,
-      space_group_with_ins(options.space_group, options.ins_file), false);
+  const Symmetry_choice symmetry =
+      choose_symmetry(options.point_group_given ? std::optional{options.point_group} : std::nullopt,
+                      space_group_with_ins(options.space_group, options.ins_file), false);
   warn_of_other_ins_space_group(symmetry, options.space_group, options.ins_file);
   choice.point_group = symmetry.point_group;
   if (symmetry.space_group) {
@@ -135,10 +135,12 @@ Twinning_choice twinning_choice(const Twin_options& options) {
   const Unit_cell& cell = chosen->cell;
   const std::string source = chosen->from_file ? " (" + chosen->source + ")" : "";
   choice.crystal.cell = cell;
-  choice.context.cell_text = fixed_text_unsigned_zero(cell.a, 4) + ' ' + fixed_text_unsigned_zero(cell.b, 4) + ' ' +
-                             fixed_text_unsigned_zero(cell.c, 4) + ' ' + fixed_text_unsigned_zero(cell.alpha, 3) + ' ' +
-                             fixed_text_unsigned_zero(cell.beta, 3) + ' ' + fixed_text_unsigned_zero(cell.gamma, 3) + " (" +
-                             std::string(1, symmetry.space_group ? symmetry.space_group->centring() : 'P') + " lattice)" + source;
+  choice.context.cell_text =
+      fixed_text_unsigned_zero(cell.a, 4) + ' ' + fixed_text_unsigned_zero(cell.b, 4) + ' ' +
+      fixed_text_unsigned_zero(cell.c, 4) + ' ' + fixed_text_unsigned_zero(cell.alpha, 3) + ' ' +
+      fixed_text_unsigned_zero(cell.beta, 3) + ' ' + fixed_text_unsigned_zero(cell.gamma, 3) +
+      " (" + std::string(1, symmetry.space_group ? symmetry.space_group->centring() : 'P') +
+      " lattice)" + source;
   return choice;
 }
 
@@ -271,8 +273,8 @@ int run_twin(const Twin_options& options) {
                           point_group_symbol(choice.point_group) +
                           "\nHKLF 4 data: no overlap groups, so the file holds no twin law; "
                           "the tests below look for twinning\n" +
-                          twinning_tests_text(tests, choice.context) +
-                          twin_reading_text(reading) + '\n' + ins_block_text(block));
+                          twinning_tests_text(tests, choice.context) + twin_reading_text(reading) +
+                          '\n' + ins_block_text(block));
   }
   return exit_success;
 }
@@ -310,13 +312,14 @@ Verb_action define_twin_verb(CLI::App& app) {
   CLI::Option* worst = app.add_option(
       "--worst", options->worst,
       "model search: worst-fitting reflections for the geometric score (default 50)");
-  CLI::Option* keep = app.add_option(
-      "--keep", options->keep, "model search: best candidates fitted by least squares (default 20)");
+  CLI::Option* keep =
+      app.add_option("--keep", options->keep,
+                     "model search: best candidates fitted by least squares (default 20)");
   CLI::Option* overlap = app.add_option(
       "--overlap", options->overlap,
       "model search: overlap radius in 1/angstrom (default: the best of 0.01 to 0.05)");
-  CLI::Option* hkl = app.add_option(
-      "--hkl", options->hkl_file, "model search: HKLF 4 data for the HKLF 5 file of -o");
+  CLI::Option* hkl = app.add_option("--hkl", options->hkl_file,
+                                    "model search: HKLF 4 data for the HKLF 5 file of -o");
   CLI::Option* output = add_output_option(app, options->output);
   output->description("model search: the HKLF 5 file of the best law (with --hkl)");
   CLI::Option* obliquity = app.get_option("--max-obliquity");
@@ -352,7 +355,8 @@ Verb_action define_twin_verb(CLI::App& app) {
     }
     for (const CLI::Option* option : {max_index, worst, keep, overlap, hkl, output}) {
       if (option->count() > 0)
-        fail_usage(option->get_name() + " is an option of the search against a model (an FCF "
+        fail_usage(option->get_name() +
+                   " is an option of the search against a model (an FCF "
                    "file or --model)");
     }
     return run_twin(*options);

@@ -6,5 +6,7 @@ DRAVELKORN_VERB(stats, "the statistics of command T, as text or JSON")
 DRAVELKORN_VERB(edit, "point group, delete, rename, transform, add twin, merge; then save")
 DRAVELKORN_VERB(fcf2hkl, "convert an FCF file (LIST 8, 4 or 6) into an HKL file, as command F")
 DRAVELKORN_VERB(quality, "merging figures per resolution shell (per twin component), with a plot")
-DRAVELKORN_VERB(merge, "merge equivalents and equivalent overlap groups, with an error model and outlier rejection")
+DRAVELKORN_VERB(
+    merge,
+    "merge equivalents and equivalent overlap groups, with an error model and outlier rejection")
 DRAVELKORN_VERB(twin, "twin laws and starting twin fractions recovered from the overlap groups")

@@ -38,13 +38,9 @@ Console::Console(std::istream& in, std::ostream& out, std::function<void()> clea
                  std::ostream& err)
     : in_(in), out_(out), clear_action_(std::move(clear_action)), err_(err) {}
 
-Console Console::standard() {
-  return Console(std::cin, std::cout, clear_terminal);
-}
+Console Console::standard() { return Console(std::cin, std::cout, clear_terminal); }
 
-void Console::line(std::string_view text) {
-  out_ << text << '\n';
-}
+void Console::line(std::string_view text) { out_ << text << '\n'; }
 
 void Console::empty_line() { out_ << '\n'; }
 

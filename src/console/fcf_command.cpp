@@ -1,11 +1,11 @@
 // Menu command F: convert an FCF (LIST 8) file into NAME.hkl and report the coefficient.
 #include "console/fcf_command.h"
 
-#include "files/file_names.h"
-#include "text/number_forms.h"
-#include "fcf/fcf.h"
 #include "console/console.h"
 #include "console/save_command.h"
+#include "fcf/fcf.h"
+#include "files/file_names.h"
+#include "text/number_forms.h"
 
 void fcf_to_hkl(Console& console) {
   console.clear_screen();

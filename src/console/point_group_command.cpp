@@ -25,10 +25,9 @@ void change_point_group(Console& console, Data_set& data) {
   // current group; a number outside the table silently falls back to the triclinic group 1.
   const std::string answer = console.get_command();
   const std::size_t first = answer.find_first_not_of(' ');
-  const std::string text =
-      first == std::string::npos
-          ? std::string()
-          : answer.substr(first, answer.find_last_not_of(' ') - first + 1);
+  const std::string text = first == std::string::npos
+                               ? std::string()
+                               : answer.substr(first, answer.find_last_not_of(' ') - first + 1);
   int32_t point_group = data.point_group();
   const std::optional<int32_t> by_symbol =
       parse_integer(text) ? std::nullopt : point_group_of_symbol(text);

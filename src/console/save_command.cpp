@@ -2,16 +2,15 @@
 // scaling coefficient, or why the file could not be saved (the list is kept either way).
 #include "console/save_command.h"
 
-#include "text/number_forms.h"
 #include "console/console.h"
 #include "report/written_file.h"
+#include "text/number_forms.h"
 
 void warn_about_written_lines(Console& console, int32_t lines_out_of_columns,
                               int32_t lines_with_component_out_of_column,
                               int32_t lines_with_zero_indices) {
-  for (const std::string& warning :
-       written_line_warnings(lines_out_of_columns, lines_with_component_out_of_column,
-                             lines_with_zero_indices)) {
+  for (const std::string& warning : written_line_warnings(
+           lines_out_of_columns, lines_with_component_out_of_column, lines_with_zero_indices)) {
     console.line(" Warning: " + warning + ".");
   }
 }

@@ -1,8 +1,8 @@
 // The thirteen summary lines above the main menu.
 #include "console/summary.h"
 
-#include "text/number_forms.h"
 #include "symmetry/point_group_table.h"
+#include "text/number_forms.h"
 
 namespace {
 

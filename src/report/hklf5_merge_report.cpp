@@ -38,8 +38,7 @@ std::string model_text(const Error_model& model) {
 
 }  // namespace
 
-std::string hklf5_merge_text(const Hklf5_merge_result& result,
-                             const Hklf5_merge_heading& heading) {
+std::string hklf5_merge_text(const Hklf5_merge_result& result, const Hklf5_merge_heading& heading) {
   std::string text = "Merging " + heading.file + " under point group " + heading.point_group;
   if (!heading.space_group.empty()) {
     text += ", absences of " + heading.space_group + " set aside";
@@ -53,14 +52,16 @@ std::string hklf5_merge_text(const Hklf5_merge_result& result,
       text += "Error model: given, " + model_text(result.model);
       break;
     case Error_model_source::fitted:
-      text += result.model_fitted
-                  ? "Error model: fitted, " + model_text(result.model)
-                  : std::string("Error model: too few equivalents to fit one; the sigmas as read\n");
+      text +=
+          result.model_fitted
+              ? "Error model: fitted, " + model_text(result.model)
+              : std::string("Error model: too few equivalents to fit one; the sigmas as read\n");
       break;
   }
   if (!result.bins.empty()) {
-    text += "  Variance of the normalised deviations from the mean of the others, by the mean\n"
-            "  intensity of the set (1 where the sigmas match the scatter):\n";
+    text +=
+        "  Variance of the normalised deviations from the mean of the others, by the mean\n"
+        "  intensity of the set (1 where the sigmas match the scatter):\n";
     text += "  " + padded("<I> from", 10) + padded("to", 11) + padded("count", 10) +
             padded("before", 10) + padded("after", 10) + '\n';
     for (const Error_model_bin& bin : result.bins) {
@@ -70,9 +71,8 @@ std::string hklf5_merge_text(const Hklf5_merge_result& result,
     }
   }
   text += '\n';
-  text += std::string(24, ' ') + padded("in", 9) + padded("absent", 9) +
-          padded("rejected", 9) + padded("out", 9) + padded("Rint", 8) + padded("Rsigma", 8) +
-          '\n';
+  text += std::string(24, ' ') + padded("in", 9) + padded("absent", 9) + padded("rejected", 9) +
+          padded("out", 9) + padded("Rint", 8) + padded("Rsigma", 8) + '\n';
   for (const Merge_block& block : result.singles) {
     text += block_line("singles, component " + std::to_string(block.label), block);
   }
@@ -90,8 +90,7 @@ std::string hklf5_merge_text(const Hklf5_merge_result& result,
     text += count > shown ? " ...; all of them with --json)\n" : ")\n";
   }
   if (result.unmerged_sets > 0) {
-    text += std::to_string(result.unmerged_sets) +
-            (result.unmerged_sets == 1 ? " set" : " sets") +
+    text += std::to_string(result.unmerged_sets) + (result.unmerged_sets == 1 ? " set" : " sets") +
             " left as read: a sigma of 0, or sums beyond the 32-bit range\n";
   }
   return text;

@@ -14,5 +14,4 @@ struct Hklf5_merge_heading {
 };
 
 // The report's lines, each with its line feed.
-std::string hklf5_merge_text(const Hklf5_merge_result& result,
-                             const Hklf5_merge_heading& heading);
+std::string hklf5_merge_text(const Hklf5_merge_result& result, const Hklf5_merge_heading& heading);

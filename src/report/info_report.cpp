@@ -22,8 +22,7 @@ std::string form_reason(const File_form& form) {
            "; the file holds no overlap group";
   }
   if (form.batches()) return "the file holds no overlap group: no negative label";
-  return "the file holds " + format_int(form.overlap_groups) +
-         " overlap groups: negative labels";
+  return "the file holds " + format_int(form.overlap_groups) + " overlap groups: negative labels";
 }
 
 // What the labels are, and how to read them otherwise.

@@ -40,11 +40,14 @@ std::string axis_name(const Model_law& law) {
                                ? "twofold"
                                : fixed(law.rotation.angle, 0) + "-degree rotation";
   switch (law.origin) {
-    case Law_origin::direct_axis: return turn + " about the direct axis [" + indices + "]";
+    case Law_origin::direct_axis:
+      return turn + " about the direct axis [" + indices + "]";
     case Law_origin::reciprocal_axis:
       return turn + " about the reciprocal direction (" + indices + ")*";
-    case Law_origin::lattice_twofold: return "lattice twofold";
-    case Law_origin::given: return "the law given";
+    case Law_origin::lattice_twofold:
+      return "lattice twofold";
+    case Law_origin::given:
+      return "the law given";
   }
   return "";
 }
@@ -70,8 +73,10 @@ std::string short_element(const Model_law& law) {
       out += indices;
       out += ")*";
       break;
-    case Law_origin::lattice_twofold: return "lattice 2";
-    case Law_origin::given: return "given";
+    case Law_origin::lattice_twofold:
+      return "lattice 2";
+    case Law_origin::given:
+      return "given";
   }
   if (std::fabs(law.rotation.angle - 180.0) >= 0.5) {
     out += ' ';
@@ -147,16 +152,19 @@ std::string model_search_text(const Model_search_result& result,
     text += " (wrong laws improve the fit " + fixed(result.chance_inflation, 1) +
             " times more than chance: the test is scaled by it)";
   text += "\n\n";
-  text += " #  element        kind               score  worst  r      BASF         R1 before  "
-          "after   wR2 before  after   significant\n";
+  text +=
+      " #  element        kind               score  worst  r      BASF         R1 before  "
+      "after   wR2 before  after   significant\n";
   for (std::size_t i = 0; i < result.laws.size(); ++i) {
     const Model_law& law = result.laws[i];
     char line[256];
-    std::snprintf(line, sizeof line, "%2zu  %-13s  %-17s  %.4f  %5zu  %.3f  %-11s  %.4f     %.4f  %.4f      "
+    std::snprintf(line, sizeof line,
+                  "%2zu  %-13s  %-17s  %.4f  %5zu  %.3f  %-11s  %.4f     %.4f  %.4f      "
                   "%.4f  %s\n",
-                  i + 1, short_element(law).c_str(), law_kind_name(law.kind), law.score, law.worst_explained,
-                  law.overlap_radius, with_su(law.basf, law.basf_su).c_str(), law.before.r1,
-                  law.after.r1, law.before.wr2, law.after.wr2, law.significant ? "yes" : "no");
+                  i + 1, short_element(law).c_str(), law_kind_name(law.kind), law.score,
+                  law.worst_explained, law.overlap_radius, with_su(law.basf, law.basf_su).c_str(),
+                  law.before.r1, law.after.r1, law.before.wr2, law.after.wr2,
+                  law.significant ? "yes" : "no");
     text += line;
   }
   if (result.laws.empty()) return text + "\nNo candidate law.\n";
@@ -168,10 +176,9 @@ std::string model_search_text(const Model_search_result& result,
           " degrees, obliquity " + fixed(best.obliquity, 2) + " degrees\n";
   text += "  geometric score " + fixed(best.score, 4) + " 1/A; explains " +
           std::to_string(best.worst_explained) + " of the worst reflections\n";
-  text += "  overlap radius " + fixed(best.overlap_radius, 3) + " 1/A: " +
-          std::to_string(best.overlapped) + " reflections with a partner, " +
-          std::to_string(best.partners_missing) +
-          " left out (partner not in the model)\n";
+  text += "  overlap radius " + fixed(best.overlap_radius, 3) +
+          " 1/A: " + std::to_string(best.overlapped) + " reflections with a partner, " +
+          std::to_string(best.partners_missing) + " left out (partner not in the model)\n";
   text += "  BASF " + with_su(best.basf, best.basf_su) + "; R1(F^2) " + fixed(best.before.r1, 4) +
           " -> " + fixed(best.after.r1, 4) + ", wR2(F^2) " + fixed(best.before.wr2, 4) + " -> " +
           fixed(best.after.wr2, 4) + ", chi^2/dof " + fixed(best.before.chi2_per_dof(), 2) +

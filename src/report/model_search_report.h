@@ -8,10 +8,10 @@
 #include "twin/model_search.h"
 
 struct Model_search_context {
-  std::string source;       // the file(s) the model data came from
-  std::string data_file;    // the reflection file for the edit command shown ("DATA.hkl" if none)
-  bool hklf4_data = true;   // the data are HKLF 4 (one index triple per line)
-  std::string written;      // the HKLF 5 file written, when one was
+  std::string source;      // the file(s) the model data came from
+  std::string data_file;   // the reflection file for the edit command shown ("DATA.hkl" if none)
+  bool hklf4_data = true;  // the data are HKLF 4 (one index triple per line)
+  std::string written;     // the HKLF 5 file written, when one was
 };
 
 // "a twin law improves the fit" or "no law improves the fit".

@@ -24,17 +24,19 @@ std::vector<std::string> overlap_twin_summary(const Overlap_twin_outcome& o,
   const Overlap_criterion& c = request.criterion;
   const std::string words = measure_words(c.measure);
   lines.push_back("--add-twin " + std::to_string(request.component) + " adds component " +
-       std::to_string(o.label) + ": overlap at " + words + " <= " + general_text(c.full, 4) +
-       ", single above " + general_text(c.partial, 4) + " (" + measure_unit(c.measure) + ")");
-  lines.push_back(std::to_string(o.examined) + " lines of component " + std::to_string(request.component) +
-       ": " + std::to_string(o.groups_made) + " overlap groups made, " +
-       std::to_string(o.singles_kept) + " singles kept, " + std::to_string(o.left_out) +
-       " left out");
+                  std::to_string(o.label) + ": overlap at " + words +
+                  " <= " + general_text(c.full, 4) + ", single above " +
+                  general_text(c.partial, 4) + " (" + measure_unit(c.measure) + ")");
+  lines.push_back(std::to_string(o.examined) + " lines of component " +
+                  std::to_string(request.component) + ": " + std::to_string(o.groups_made) +
+                  " overlap groups made, " + std::to_string(o.singles_kept) + " singles kept, " +
+                  std::to_string(o.left_out) + " left out");
   const int64_t in_groups = o.groups_joined + o.partly_in_groups + o.apart_in_groups;
   if (in_groups > 0) {
     lines.push_back(std::to_string(in_groups) + " of them in overlap groups keep their groups: " +
-         std::to_string(o.groups_joined) + " gained component " + std::to_string(o.label) +
-         ", " + std::to_string(o.partly_in_groups) + " overlap partly");
+                    std::to_string(o.groups_joined) + " gained component " +
+                    std::to_string(o.label) + ", " + std::to_string(o.partly_in_groups) +
+                    " overlap partly");
   }
   // The quantiles on two lines, the lower half first.
   std::string line;
@@ -50,7 +52,7 @@ std::vector<std::string> overlap_twin_summary(const Overlap_twin_outcome& o,
     line += (line.empty() ? words + " quantiles: " : ", ") + name + ' ' + fixed_text(q.value, 5);
   }
   if (!line.empty()) lines.push_back(line);
-  lines.push_back(std::to_string(o.just_outside) + " lines just outside (above " + general_text(c.partial, 4) +
-       ", up to " + general_text(1.5 * c.partial, 4) + ")");
+  lines.push_back(std::to_string(o.just_outside) + " lines just outside (above " +
+                  general_text(c.partial, 4) + ", up to " + general_text(1.5 * c.partial, 4) + ")");
   return lines;
 }

@@ -24,10 +24,9 @@ std::string table_row(const std::string& range, const Quality_sums& sums,
   const Quality_figures f = figures_of(sums);
   return range + column(f.observations, 8) + column(f.unique, 7) + column(f.multiplicity, 6, 2) +
          column(percent(completeness), 7, 1) + column(f.mean_intensity, 11, 2) +
-         column(f.mean_i_over_sigma, 10, 2) +
-         column(f.mean_merged_i_over_sigma, 13, 2) + column(f.rmerge, 8, 4) +
-         column(f.rmeas, 8, 4) + column(f.rpim, 8, 4) + column(f.cc_half, 8, 4) +
-         column(f.cc_half_pairs, 7) + '\n';
+         column(f.mean_i_over_sigma, 10, 2) + column(f.mean_merged_i_over_sigma, 13, 2) +
+         column(f.rmerge, 8, 4) + column(f.rmeas, 8, 4) + column(f.rpim, 8, 4) +
+         column(f.cc_half, 8, 4) + column(f.cc_half_pairs, 7) + '\n';
 }
 
 std::string table(const std::string& heading, const Quality_line& line,
@@ -105,9 +104,10 @@ std::string quality_text(const Quality_report& report, const Quality_report& bat
   } else {
     text += "Space group: not given; completeness counts a primitive lattice without absences\n";
   }
-  text += "Cell: " + fixed_text(c.cell.a, 4) + ' ' + fixed_text(c.cell.b, 4) + ' ' + fixed_text(c.cell.c, 4) + ' ' +
-          fixed_text(c.cell.alpha, 3) + ' ' + fixed_text(c.cell.beta, 3) + ' ' + fixed_text(c.cell.gamma, 3) + " (" +
-          c.cell_source + ")\n";
+  text += "Cell: " + fixed_text(c.cell.a, 4) + ' ' + fixed_text(c.cell.b, 4) + ' ' +
+          fixed_text(c.cell.c, 4) + ' ' + fixed_text(c.cell.alpha, 3) + ' ' +
+          fixed_text(c.cell.beta, 3) + ' ' + fixed_text(c.cell.gamma, 3) + " (" + c.cell_source +
+          ")\n";
   if (c.wavelength > 0.0) {
     text += "Wavelength: " + general_text(c.wavelength) + " A (" + c.wavelength_source + ")\n";
   } else {
@@ -116,9 +116,10 @@ std::string quality_text(const Quality_report& report, const Quality_report& bat
   if (!report.shells.empty()) {
     const double s_low = report.shells.front().s_low, s_high = report.shells.back().s_high;
     text += "Resolution: " + fixed_text(report.shells.front().d_max, 3) + " to " +
-            fixed_text(report.shells.back().d_min, 3) + " A in " + std::to_string(report.shells.size()) +
+            fixed_text(report.shells.back().d_min, 3) + " A in " +
+            std::to_string(report.shells.size()) +
             (!c.limits_given ? " shells of about equal numbers of unique reflections\n"
-                                    : " shells between the given limits\n");
+                             : " shells between the given limits\n");
     text += "  sin(theta)/lambda " + fixed_text(sin_theta_over_lambda(s_low), 4) + " to " +
             fixed_text(sin_theta_over_lambda(s_high), 4) + " per A";
     if (c.wavelength > 0.0) {
@@ -133,8 +134,10 @@ std::string quality_text(const Quality_report& report, const Quality_report& bat
             " single reflections and overlap groups beyond it left out\n";
   }
   if (!c.overload_note.empty()) text += "Overloads: " + c.overload_note + '\n';
-  text += "Completeness: unique reflections observed over those possible between the shell's"
-          " limits, under " + c.point_group_symbol;
+  text +=
+      "Completeness: unique reflections observed over those possible between the shell's"
+      " limits, under " +
+      c.point_group_symbol;
   text += report.anomalous ? " with Friedel mates apart (the point group has no inversion):"
                              " the anomalous completeness\n"
                            : "\n";

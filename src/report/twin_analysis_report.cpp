@@ -20,7 +20,6 @@ std::string indices_text(const Miller_indices& x) {
 
 namespace {
 
-
 void append_law_rows(std::string& text, const Real_matrix& law) {
   for (std::size_t r = 0; r < 3; ++r) {
     text += "   ";
@@ -42,11 +41,10 @@ void append_check(std::string& text, const Law_check& check, std::span<const Ind
   for (std::size_t i = 0; i < check.unreproduced.size() && i < listed_groups; ++i) {
     const Unreproduced_group& u = check.unreproduced[i];
     const Index_pair& p = pairs[u.pair];
-    text += "    line " + std::to_string(p.line) + ": " + indices_text(p.indices) +
-            " (component " + std::to_string(component) + ") with line " +
-            std::to_string(p.reference_line) + ": " + indices_text(p.reference) +
-            " (component " + std::to_string(reference) + "); the law gives " +
-            indices_text(u.law_gives) + '\n';
+    text += "    line " + std::to_string(p.line) + ": " + indices_text(p.indices) + " (component " +
+            std::to_string(component) + ") with line " + std::to_string(p.reference_line) + ": " +
+            indices_text(p.reference) + " (component " + std::to_string(reference) +
+            "); the law gives " + indices_text(u.law_gives) + '\n';
   }
   if (check.unreproduced.size() > listed_groups) {
     text += "    and " + std::to_string(check.unreproduced.size() - listed_groups) + " more\n";
@@ -64,7 +62,6 @@ std::string integer_law_text(const Index_matrix& law) {
   return text;
 }
 
-
 std::string law_text(const Real_matrix& law) {
   std::string text;
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the inlined concatenation.
@@ -81,8 +78,7 @@ namespace {
 void append_singles(std::string& text, const Singles_check& singles, uint32_t reference) {
   text += "  " + std::to_string(singles.on_integers) + " of " + std::to_string(singles.singles) +
           " single reflections of component " + std::to_string(reference) +
-          " fall exactly on integer indices under it;\n  " +
-          std::to_string(singles.contradicting) +
+          " fall exactly on integer indices under it;\n  " + std::to_string(singles.contradicting) +
           " of them lie farther from the fitted law's image than any reproduced group (" +
           fixed_text_unsigned_zero(singles.group_distance, 4) + ")\n";
 }
@@ -90,7 +86,8 @@ void append_singles(std::string& text, const Singles_check& singles, uint32_t re
 void append_point_group_operation(std::string& text, int32_t point_group) {
   text += "  This law is an operation of point group " + point_group_symbol(point_group) +
           ": it maps every reflection onto an\n  equivalent, which merging joins; it is not a "
-          "twin law under " + point_group_symbol(point_group) + ".\n";
+          "twin law under " +
+          point_group_symbol(point_group) + ".\n";
 }
 
 std::string percent(double share) { return fixed_text_unsigned_zero(100.0 * share, 1) + " %"; }
@@ -161,8 +158,9 @@ namespace {
 void append_refinement(std::string& text, const Twin_analysis& a) {
   const Refinement_lines r = refinement_lines(a);
   if (r.laws.empty()) return;
-  text += "\nFor refinement (laws row by row, reference indices to component n; the starting\n"
-          "fractions of components 2..n):\n";
+  text +=
+      "\nFor refinement (laws row by row, reference indices to component n; the starting\n"
+      "fractions of components 2..n):\n";
   for (const auto& [component, law] : r.laws) {
     text += "  Law " + std::to_string(component) + ": " + law + '\n';
     for (const auto& [integer_component, integer_law] : r.integer_laws) {
@@ -190,8 +188,8 @@ void append_fitted_law(std::string& text, const Twin_analysis& a, const Componen
           std::to_string(a.reference) + '\n';
   if (fit.simplified) {
     text += "  Twin law of simple fractions (reference indices to component " +
-            std::to_string(law.component) + "), reproducing " +
-            std::to_string(fit.groups_used) + " groups:\n";
+            std::to_string(law.component) + "), reproducing " + std::to_string(fit.groups_used) +
+            " groups:\n";
   } else {
     text += "  Twin law (reference indices to component " + std::to_string(law.component) +
             "), fitted to " + std::to_string(fit.groups_used) + " groups:\n";
@@ -211,14 +209,17 @@ void append_fitted_law(std::string& text, const Twin_analysis& a, const Componen
     text += "  Not an integer matrix (non-merohedral twin): indices rounded per line\n";
     text += "  Distance from a twofold (largest element of |M M - I|): " +
             fixed_text_unsigned_zero(law.twofold_distance, 4);
-    if (fit.simplified) text += ", of the fitted law " + fixed_text_unsigned_zero(law.fitted_twofold_distance, 4);
+    if (fit.simplified)
+      text += ", of the fitted law " + fixed_text_unsigned_zero(law.fitted_twofold_distance, 4);
     text += '\n';
   }
   if (law.point_group_operation) append_point_group_operation(text, a.point_group);
   append_check(text, fit.check, pairs, law.component, a.reference);
   if (fit.simple_refused) {
-    text += "  Refused, the law of simple fractions " + law_text(fit.refused.law) + ":\n  it "
-            "reproduces " + std::to_string(fit.refused.check.reproduced) +
+    text += "  Refused, the law of simple fractions " + law_text(fit.refused.law) +
+            ":\n  it "
+            "reproduces " +
+            std::to_string(fit.refused.check.reproduced) +
             " groups, but the single reflections contradict it:\n";
     append_singles(text, fit.refused.singles, a.reference);
   }
@@ -249,7 +250,8 @@ void append_fractions(std::string& text, const Twin_analysis& a) {
   text += "From reflections measured alone in component " +
           std::to_string(a.fractions[0].component) +
           " and alone in component n (same\ncanonical indices under " +
-          point_group_symbol(a.point_group) + "), I/sigma above 3 in both; k_n/k_1 is the median "
+          point_group_symbol(a.point_group) +
+          "), I/sigma above 3 in both; k_n/k_1 is the median "
           "ratio.\n";
   text += "  Component   k_n/k_1       IQR    pairs   fraction\n";
   bool missing = false;
@@ -258,12 +260,12 @@ void append_fractions(std::string& text, const Twin_analysis& a) {
     const std::string fraction = f.has_fraction ? fixed_text_unsigned_zero(f.fraction, 4) : "-";
     const std::string component = "  " + padded(std::to_string(f.component), 9) + "   ";
     if (f.component == a.fractions[0].component) {
-      text += component + padded("1.0000", 7) + ' ' + padded("", 9) + ' ' + padded("", 8) +
-              "   " + padded(fraction, 8) + '\n';
+      text += component + padded("1.0000", 7) + ' ' + padded("", 9) + ' ' + padded("", 8) + "   " +
+              padded(fraction, 8) + '\n';
     } else if (f.estimated) {
       text += component + padded(fixed_text_unsigned_zero(f.ratio, 4), 7) + ' ' +
-              padded(fixed_text_unsigned_zero(f.upper_quartile - f.lower_quartile, 4), 9) +
-              ' ' + padded(std::to_string(f.pairs), 8) + "   " + padded(fraction, 8) +
+              padded(fixed_text_unsigned_zero(f.upper_quartile - f.lower_quartile, 4), 9) + ' ' +
+              padded(std::to_string(f.pairs), 8) + "   " + padded(fraction, 8) +
               (f.wide_spread ? "  wide spread" : "") + '\n';
       wide = wide || f.wide_spread;
     } else {
@@ -277,16 +279,17 @@ void append_fractions(std::string& text, const Twin_analysis& a) {
     text += "The fractions are normalised over the components with an estimate.\n";
   }
   if (wide) {
-    text += "Wide spread: the interquartile range exceeds half the median ratio; the singles\n"
-            "disagree more than counting noise would make them, and the start is rough.\n";
+    text +=
+        "Wide spread: the interquartile range exceeds half the median ratio; the singles\n"
+        "disagree more than counting noise would make them, and the start is rough.\n";
   }
 }
 
 }  // namespace
 
 std::string twin_analysis_text(const Twin_analysis& a, const std::string& file_name) {
-  std::string text = "Twin analysis of " + file_name + ", point group " +
-                     point_group_symbol(a.point_group) + '\n';
+  std::string text =
+      "Twin analysis of " + file_name + ", point group " + point_group_symbol(a.point_group) + '\n';
   text += "Overlap groups: " + std::to_string(a.group_count) +
           "; single reflections: " + std::to_string(a.single_count) + '\n';
   if (a.reference == 0) {
@@ -317,12 +320,11 @@ std::string twin_analysis_text(const Twin_analysis& a, const std::string& file_n
     if (!checked.check.unreproduced.empty() && a.point_group == 1) hint = true;
   }
   if (hint) {
-    text += "\nGroups may give a component's indices as a symmetry equivalent (for instance the\n"
-            "Friedel opposite): with -p POINT_GROUP each group may take any equivalent setting.\n";
+    text +=
+        "\nGroups may give a component's indices as a symmetry equivalent (for instance the\n"
+        "Friedel opposite): with -p POINT_GROUP each group may take any equivalent setting.\n";
   }
   if (a.fractions.size() > 1) append_fractions(text, a);
   append_refinement(text, a);
   return text;
 }
-
-

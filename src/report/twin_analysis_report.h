@@ -14,7 +14,7 @@
 struct Refinement_lines {
   std::vector<std::pair<uint32_t, std::string>> laws;  // component, law with 4 decimals
   std::vector<std::pair<uint32_t, std::string>> integer_laws;
-  std::string fractions;  // "BASF ..." or empty
+  std::string fractions;     // "BASF ..." or empty
   std::string no_fractions;  // why there is no such line
 };
 

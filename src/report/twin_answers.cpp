@@ -14,10 +14,9 @@ std::string figures_text(const Intensity_tests& t) {
   const Expected_values& u = c.centric ? centric_untwinned : acentric_untwinned;
   const Expected_values& p = c.centric ? centric_perfect_twin : acentric_perfect_twin;
   const char* kind = c.centric ? "centric" : "acentric";
-  std::string text = "<|L|> " + fixed_text(*c.mean_abs_l, 3) + " over " +
-                     std::to_string(c.pairs) + " " + kind + " pairs (untwinned " +
-                     fixed_text(u.mean_abs_l, 3) + ", perfect twin " +
-                     fixed_text(p.mean_abs_l, 3) + ")";
+  std::string text = "<|L|> " + fixed_text(*c.mean_abs_l, 3) + " over " + std::to_string(c.pairs) +
+                     " " + kind + " pairs (untwinned " + fixed_text(u.mean_abs_l, 3) +
+                     ", perfect twin " + fixed_text(p.mean_abs_l, 3) + ")";
   if (c.second_moment) {
     text += "; <I^2>/<I>^2 " + fixed_text(*c.second_moment, 3) + " (untwinned " +
             fixed_text(u.second_moment, 2) + ", perfect twin " + fixed_text(p.second_moment, 2) +
@@ -34,7 +33,8 @@ std::string likely_causes(const Twin_call& c) {
   };
   if (c.noise) add("noise");
   if (c.anisotropy) add("anisotropy of the data");
-  if (c.pseudo_translation) add("pseudo-translation (a class of reflections systematically strong)");
+  if (c.pseudo_translation)
+    add("pseudo-translation (a class of reflections systematically strong)");
   if (list.empty()) add("noise, anisotropy or pseudo-translation");
   return list;
 }
@@ -43,22 +43,32 @@ std::string likely_causes(const Twin_call& c) {
 
 std::string twin_verdict_word(Twin_verdict verdict) {
   switch (verdict) {
-    case Twin_verdict::untwinned: return "untwinned";
-    case Twin_verdict::twinned: return "twinned";
-    case Twin_verdict::undecided: break;
+    case Twin_verdict::untwinned:
+      return "untwinned";
+    case Twin_verdict::twinned:
+      return "twinned";
+    case Twin_verdict::undecided:
+      break;
   }
   return "cannot_tell";
 }
 
 std::string undecided_cause_word(Undecided_cause cause) {
   switch (cause) {
-    case Undecided_cause::none: return "";
-    case Undecided_cause::few_pairs: return "few_pairs";
-    case Undecided_cause::weak_data: return "weak_data";
-    case Undecided_cause::beyond_untwinned: return "beyond_untwinned";
-    case Undecided_cause::small_twin_hidden: return "small_twin_hidden";
-    case Undecided_cause::tests_disagree: return "tests_disagree";
-    case Undecided_cause::between: return "between";
+    case Undecided_cause::none:
+      return "";
+    case Undecided_cause::few_pairs:
+      return "few_pairs";
+    case Undecided_cause::weak_data:
+      return "weak_data";
+    case Undecided_cause::beyond_untwinned:
+      return "beyond_untwinned";
+    case Undecided_cause::small_twin_hidden:
+      return "small_twin_hidden";
+    case Undecided_cause::tests_disagree:
+      return "tests_disagree";
+    case Undecided_cause::between:
+      return "between";
   }
   return "";
 }
@@ -68,8 +78,8 @@ std::string twin_call_text(const Intensity_tests& t) {
   const char* kind = c.centric ? "centric" : "acentric";
   switch (c.cause) {
     case Undecided_cause::few_pairs:
-      return "cannot tell: " + std::to_string(c.pairs) + " " + kind +
-             " L-test pairs, fewer than " + std::to_string(min_verdict_pairs);
+      return "cannot tell: " + std::to_string(c.pairs) + " " + kind + " L-test pairs, fewer than " +
+             std::to_string(min_verdict_pairs);
     case Undecided_cause::weak_data: {
       std::string text = "cannot tell: the data are weak (mean I/sigma " +
                          fixed_text(c.mean_i_over_sigma, 2) + ", below " +
@@ -104,14 +114,16 @@ std::string twin_call_text(const Intensity_tests& t) {
     case Undecided_cause::between:
       return "cannot tell: <|L|> lies between the untwinned and perfect-twin values: " +
              figures_text(t);
-    case Undecided_cause::none: break;
+    case Undecided_cause::none:
+      break;
   }
   if (c.verdict == Twin_verdict::twinned) {
     std::string text = "twinning likely: " + figures_text(t);
     // Two centric intensities summed by a twin are distributed as one acentric intensity.
     if (c.centric) {
-      text += "; centric reflections of a twin look like acentric ones, as do those of a "
-              "structure that is not centrosymmetric after all";
+      text +=
+          "; centric reflections of a twin look like acentric ones, as do those of a "
+          "structure that is not centrosymmetric after all";
     }
     return text;
   }
@@ -125,8 +137,8 @@ std::string component_gap_warning(const std::vector<uint32_t>& missing, uint32_t
     if (i > 0) list += i + 1 == missing.size() ? " and " : ", ";
     list += std::to_string(missing[i]);
   }
-  return "component numbers are not 1 to " + std::to_string(largest) + " without gaps: " +
-         list + (missing.size() == 1 ? " has" : " have") +
+  return "component numbers are not 1 to " + std::to_string(largest) + " without gaps: " + list +
+         (missing.size() == 1 ? " has" : " have") +
          " no lines, but SHELXL expects a BASF value for every number up to " +
          std::to_string(largest) + " (renumber with the menu's R or edit --rename)";
 }
@@ -226,10 +238,10 @@ Ins_block hklf5_ins_block(const Twin_analysis& a, const Twinning_tests& tests) {
     }
   }
   // The guess keeps the first component's share above the others'.
-  const double guess =
-      unknown == 0 ? 0.0
-                   : std::min(guessed_fraction,
-                              std::max(0.0, 1.0 - known_sum) / static_cast<double>(unknown + 1));
+  const double guess = unknown == 0
+                           ? 0.0
+                           : std::min(guessed_fraction, std::max(0.0, 1.0 - known_sum) /
+                                                            static_cast<double>(unknown + 1));
   std::string basf = "BASF";
   std::string guessed, unused;
   for (uint32_t n = 2; n <= largest; ++n) {
@@ -283,8 +295,9 @@ std::string twin_reading_text(const Twin_reading& r) {
   std::string text = "\nTwinning indicated, but the cell gives no merohedral law";
   text += r.no_group ? " (its twofolds within --max-obliquity form no group). Two readings:\n"
                      : ". Two readings:\n";
-  text += "- a non-merohedral twin: search the law with twin DATA --model MODEL.cif (Fc^2 of a "
-          "model), or add a law with edit --add-twin N:\"law\" --overlap D and a cell;\n";
+  text +=
+      "- a non-merohedral twin: search the law with twin DATA --model MODEL.cif (Fc^2 of a "
+      "model), or add a law with edit --add-twin N:\"law\" --overlap D and a cell;\n";
   if (!r.point_groups_without_inversion.empty()) {
     std::string groups;
     const std::vector<int32_t>& pg = r.point_groups_without_inversion;
@@ -304,12 +317,13 @@ std::string twin_reading_text(const Twin_reading& r) {
             fixed_text(acentric_untwinned.mean_abs_l, 3) + ", perfect twin " +
             fixed_text(acentric_perfect_twin.mean_abs_l, 3) + "): run the tests again with it.\n";
   } else {
-    text += "- intensities made alike by something else than twinning: pseudo-symmetry, a few "
-            "heavy atoms dominating the scattering, non-crystallographic symmetry.\n";
+    text +=
+        "- intensities made alike by something else than twinning: pseudo-symmetry, a few "
+        "heavy atoms dominating the scattering, non-crystallographic symmetry.\n";
   }
   if (r.twofolds.empty()) {
-    text += "No lattice twofold beyond the point group within " +
-            fixed_text(r.twofold_limit, 1) + " degrees.\n";
+    text += "No lattice twofold beyond the point group within " + fixed_text(r.twofold_limit, 1) +
+            " degrees.\n";
     return text;
   }
   text += "Lattice twofolds beyond the point group within " + fixed_text(r.twofold_limit, 1) +

@@ -29,7 +29,8 @@ std::string fraction_columns(const Law_fraction& f) {
 void append_statistics(std::string& text, const Data_set_tests& set) {
   const Intensity_tests& t = set.tests;
   if (t.d_min > 0.0) {
-    text += "Resolution used: " + fixed_text_unsigned_zero(t.d_max, 2) + " to " + fixed_text_unsigned_zero(t.d_min, 2) + " A";
+    text += "Resolution used: " + fixed_text_unsigned_zero(t.d_max, 2) + " to " +
+            fixed_text_unsigned_zero(t.d_min, 2) + " A";
     if (t.shells_dropped > 0) {
       text += " (" + std::to_string(t.shells_dropped) + " of " + std::to_string(t.shells) +
               " shells at high resolution left out: mean I/sigma below 3)";
@@ -40,13 +41,17 @@ void append_statistics(std::string& text, const Data_set_tests& set) {
   } else {
     text += "Moments not formed: " + t.moments_missing + '\n';
   }
-  text += "                 acentric  untwinned  perfect twin    centric  untwinned  perfect "
-          "twin\n";
+  text +=
+      "                 acentric  untwinned  perfect twin    centric  untwinned  perfect "
+      "twin\n";
   const auto row = [&](const char* name, const std::optional<double>& a, double au, double ap,
                        const std::optional<double>& c, double cu, double cp) {
     text += left_aligned(std::string("  ") + name, 17) + right_aligned(optional_text(a, 3), 8) +
-            right_aligned(fixed_text_unsigned_zero(au, 3), 11) + right_aligned(fixed_text_unsigned_zero(ap, 3), 14) + right_aligned(optional_text(c, 3), 11) +
-            right_aligned(fixed_text_unsigned_zero(cu, 3), 11) + right_aligned(fixed_text_unsigned_zero(cp, 3), 14) + '\n';
+            right_aligned(fixed_text_unsigned_zero(au, 3), 11) +
+            right_aligned(fixed_text_unsigned_zero(ap, 3), 14) +
+            right_aligned(optional_text(c, 3), 11) +
+            right_aligned(fixed_text_unsigned_zero(cu, 3), 11) +
+            right_aligned(fixed_text_unsigned_zero(cp, 3), 14) + '\n';
   };
   const auto count_row = [&](const char* name, std::size_t a, std::size_t c) {
     text += left_aligned(std::string("  ") + name, 17) + right_aligned(std::to_string(a), 8) +
@@ -81,7 +86,8 @@ std::string cell_law_text(const Cell_law& law) {
   std::string text;
   for (std::size_t i = 0; i < 9; ++i) {
     if (i > 0) text += ' ';
-    text += law.integral ? std::to_string(law.integer_law[i]) : fixed_text_unsigned_zero(law.law[i], 4);
+    text +=
+        law.integral ? std::to_string(law.integer_law[i]) : fixed_text_unsigned_zero(law.law[i], 4);
   }
   return text;
 }
@@ -103,8 +109,9 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
   std::string text;
   text += "Centric reflections and epsilon from " + c.centric_source + '\n';
   if (tests.hklf5 && tests.sets.empty()) {
-    text += "No intensity statistics: every line belongs to an overlap group, no single "
-            "reflection.\n";
+    text +=
+        "No intensity statistics: every line belongs to an overlap group, no single "
+        "reflection.\n";
   }
   std::string untested;
   for (const Data_set_tests& set : tests.sets) {
@@ -143,10 +150,10 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
             std::to_string(min_component_reflections) + " unique needed): " + untested + '\n';
   }
   if (!tests.file_law_fractions.empty()) {
-    text += "\nTwin fractions of the file's laws, from the pairs of overlap groups at h and Th "
-            "(indices of component " +
-            std::to_string(tests.sets.back().component) +
-            "), whose intensities are J(h) and J(Th):\n";
+    text +=
+        "\nTwin fractions of the file's laws, from the pairs of overlap groups at h and Th "
+        "(indices of component " +
+        std::to_string(tests.sets.back().component) + "), whose intensities are J(h) and J(Th):\n";
     text += "  Component  Law                     pairs  H-test  Britton  N(|H|)\n";
     for (const File_law_fraction& f : tests.file_law_fractions) {
       std::string law;
@@ -166,7 +173,8 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
   }
   const Cell_laws& laws = *tests.laws;
   text += "Twin laws from the cell " + c.cell_text + ", lattice twofolds within " +
-          fixed_text_unsigned_zero(c.max_obliquity, 2) + " degrees: " + std::to_string(laws.twofolds) + '\n';
+          fixed_text_unsigned_zero(c.max_obliquity, 2) +
+          " degrees: " + std::to_string(laws.twofolds) + '\n';
   if (!laws.ok()) {
     text += "No laws: " + laws.error + '\n';
     return text;
@@ -175,8 +183,7 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
     text += "None: every rotation of the lattice is an operation of the point group.\n";
     return text;
   }
-  const Data_set_tests* set =
-      tests.sets.empty() ? nullptr : &tests.sets[tests.law_set];
+  const Data_set_tests* set = tests.sets.empty() ? nullptr : &tests.sets[tests.law_set];
   std::size_t width = 36;
   for (const Cell_law& law : laws.laws) width = std::max(width, cell_law_text(law).size() + 2);
   text += "  " + left_aligned("Law (reference to twin indices)", width) +
@@ -185,7 +192,8 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
   bool disagree = false;
   for (std::size_t i = 0; i < laws.laws.size(); ++i) {
     const Cell_law& law = laws.laws[i];
-    text += "  " + left_aligned(cell_law_text(law), width) + left_aligned(cell_law_element_text(law), 12) +
+    text += "  " + left_aligned(cell_law_text(law), width) +
+            left_aligned(cell_law_element_text(law), 12) +
             right_aligned(fixed_text_unsigned_zero(law.obliquity_degrees, 3), 9) + "  " +
             left_aligned(law.merohedral ? "merohedral" : "pseudo-merohedral", 19);
     if (set != nullptr && set->tested && i < set->fractions.size()) {
@@ -202,17 +210,18 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
   if (set == nullptr || !set->tested) return text;
   text += "Twin fractions from the pairs (h, Th) both measured";
   if (set->component != 0) text += " among the " + tested_set_name(*set);
-  text += "; each assumes that law is the only one.\nH-test: from <|H|> of the stronger half "
-          "of the pairs; N(|H|): its cumulative distribution fitted (Yeates 1997).\n";
+  text +=
+      "; each assumes that law is the only one.\nH-test: from <|H|> of the stronger half "
+      "of the pairs; N(|H|): its cumulative distribution fitted (Yeates 1997).\n";
   if (disagree) {
     text += "Estimates that disagree by more than " +
             fixed_text_unsigned_zero(fraction_disagreement, 2) +
             ": the pairs do not follow one twin of two domains (another law at work, or noise).\n";
   }
   if (centric_form) {
-    text += "Centric pairs: H-test in its centric form, no Britton estimate (its plot is "
-            "straight for acentric pairs only).\n";
+    text +=
+        "Centric pairs: H-test in its centric form, no Britton estimate (its plot is "
+        "straight for acentric pairs only).\n";
   }
   return text;
 }
-

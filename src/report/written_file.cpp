@@ -52,12 +52,11 @@ std::string save_refusal(const Save_outcome& outcome) {
     const Scale_forcing_line& line = outcome.forcing_line;
     const std::string forcing =
         line.found ? "the line " + std::to_string(line.h) + " " + std::to_string(line.k) + " " +
-                         std::to_string(line.l) + " (component " +
-                         std::to_string(line.component) + ") with the value " +
-                         six_digits(line.value)
+                         std::to_string(line.l) + " (component " + std::to_string(line.component) +
+                         ") with the value " + six_digits(line.value)
                    : std::string("the largest intensity of the file read");
-    text += forcing + " forces the scale " + six_digits(outcome.coefficient) +
-            ", which writes " + std::to_string(outcome.values_scaled_to_zero) +
+    text += forcing + " forces the scale " + six_digits(outcome.coefficient) + ", which writes " +
+            std::to_string(outcome.values_scaled_to_zero) +
             " non-zero intensities or sigmas as 0.00; ";
   }
   return text + "nothing was saved";

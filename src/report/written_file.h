@@ -1,7 +1,8 @@
 // What writing a reflection file did that the user should know: the scaling of intensities and
-// sigmas, lines whose indices or twin component number overflow their columns, lines with the indices 0 0 0 at which a
-// reader of the file stops. Each as a sentence without its final point; the menu writes them
-// as warnings under the file's name, the batch verbs after the name of the file.
+// sigmas, lines whose indices or twin component number overflow their columns, lines with the
+// indices 0 0 0 at which a reader of the file stops. Each as a sentence without its final point;
+// the menu writes them as warnings under the file's name, the batch verbs after the name of the
+// file.
 #pragma once
 
 #include <cstdint>

@@ -23,8 +23,8 @@ TEST(AwkwardFiles, OutcomesAUserCanUnderstand) {
     const char* what;
     std::string content;
     int status;
-    const char* shown;      // reflections in the summary, for a file that reads
-    const char* message;    // standard error, for one that does not
+    const char* shown;    // reflections in the summary, for a file that reads
+    const char* message;  // standard error, for one that does not
   };
   const Case cases[] = {
       {"no final line feed", good + "\n" + other, 0, "2", ""},
@@ -34,11 +34,10 @@ TEST(AwkwardFiles, OutcomesAUserCanUnderstand) {
        good + "\n   2\t  2   3  100.00   10.00   1\n" + other + "\n", 0, "1",
        "dravelkorn: in.hkl: reading stopped at line 2 (unreadable line); 1 line after it was "
        "not read.\n"},
-      {"text after column 32 is ignored",
-       good + "  \t\xc3\xa9 comment \x01\n" + other + "\n", 0, "2", ""},
+      {"text after column 32 is ignored", good + "  \t\xc3\xa9 comment \x01\n" + other + "\n", 0,
+       "2", ""},
       {"a very long line", good + std::string(200000, 'x') + "\n" + other + "\n", 0, "2", ""},
-      {"NUL bytes in a field",
-       good + "\n   2\0   2   3  100.00   10.00   1\n"s + other, 0, "1",
+      {"NUL bytes in a field", good + "\n   2\0   2   3  100.00   10.00   1\n"s + other, 0, "1",
        "dravelkorn: in.hkl: reading stopped at line 2 (unreadable line); 1 line after it was "
        "not read.\n"},
       {"non-ASCII in a field", good + "\n   \xc3\xa9   2   3  100.00   10.00   1\n", 0, "1",

@@ -29,8 +29,7 @@ std::string quoted(const std::filesystem::path& path) {
 }
 
 // Runs a shell command; its standard output and error go to out and err.
-int run_shell(const std::string& command, const Temp_dir& dir, std::string& out,
-              std::string& err) {
+int run_shell(const std::string& command, const Temp_dir& dir, std::string& out, std::string& err) {
   const std::filesystem::path out_file = dir.path() / "shell.out";
   const std::filesystem::path err_file = dir.path() / "shell.err";
   const std::string line =
@@ -70,8 +69,8 @@ TEST(CommandLine, HelpAndVersionPrintTheirTextAndExit) {
   }
   // What a user needs from the help before the first run.
   const std::string help = help_text(verb_help_lines());
-  for (const char* needed : {"Usage: dravelkorn input_file", "(3I4,2F8.2,I4)", "negative",
-                             "LIST 8", "standard input", "  C  ", "  E  "}) {
+  for (const char* needed : {"Usage: dravelkorn input_file", "(3I4,2F8.2,I4)", "negative", "LIST 8",
+                             "standard input", "  C  ", "  E  "}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed;
   }
 }
@@ -107,7 +106,8 @@ TEST(CommandLine, DevicesAreRefusedPipesRead) {
   // Temporary paths hold no quotes: double quotes inside the single-quoted script suffice.
   const std::string script = "TERM=dumb \"" + std::string(DRAVELKORN_BINARY) + "\" <(cat \"" +
                              file.string() + "\") <\"" + answers.string() + "\"";
-  EXPECT_EQ(run_shell("bash -c " + quoted(std::filesystem::path(script)), dir, out, err), 0) << script << err;
+  EXPECT_EQ(run_shell("bash -c " + quoted(std::filesystem::path(script)), dir, out, err), 0)
+      << script << err;
   EXPECT_NE(out.find(" Number of reflections: 1\n"), std::string::npos) << out << err;
 }
 
@@ -120,9 +120,8 @@ TEST(CommandLine, OneVersionEverywhere) {
             std::string::npos);
   EXPECT_EQ(version_text(), version_line);
   const std::vector<std::string> page = split_lines(read_file(man_page));
-  const auto title = std::find_if(page.begin(), page.end(), [](const std::string& line) {
-    return line.rfind(".TH ", 0) == 0;
-  });
+  const auto title = std::find_if(
+      page.begin(), page.end(), [](const std::string& line) { return line.rfind(".TH ", 0) == 0; });
   ASSERT_NE(title, page.end());
   EXPECT_NE(title->find("\"dravelkorn " DRAVELKORN_VERSION "\""), std::string::npos) << *title;
 }
@@ -186,10 +185,10 @@ TEST(Install, DebianPackageHoldsTheProgramAndTheManualPage) {
   const std::filesystem::path packages = dir.path() / "packages";
   std::string out;
   std::string err;
-  const std::string pack = quoted(DRAVELKORN_CPACK_COMMAND) + " -G DEB --config " +
-                           quoted(std::filesystem::path(DRAVELKORN_BUILD_DIR) /
-                                  "CPackConfig.cmake") +
-                           " -B " + quoted(packages);
+  const std::string pack =
+      quoted(DRAVELKORN_CPACK_COMMAND) + " -G DEB --config " +
+      quoted(std::filesystem::path(DRAVELKORN_BUILD_DIR) / "CPackConfig.cmake") + " -B " +
+      quoted(packages);
   ASSERT_EQ(run_shell(pack, dir, out, err), 0) << pack << "\n" << out << err;
   std::vector<std::filesystem::path> debs;
   for (const auto& entry : std::filesystem::directory_iterator(packages)) {

@@ -21,14 +21,14 @@ TEST(FileNames, NonAsciiNamesOpenReloadSaveAndConvert) {
   const auto read = [&](const std::string& name) {
     return read_file(dir.path() / path_from_utf8(name));
   };
-  write("données.hkl", read_file(std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "examples" /
-                                 "twin_2fold.hkl"));
+  write("données.hkl",
+        read_file(std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "examples" / "twin_2fold.hkl"));
   write("mesures_é.fcf", fcf_text);
   write("plain.fcf", fcf_text);
-  const Run_result run = run_binary(
-      {"données.hkl"},
-      "X\ny\nS\n结构.hkl\n\nS\nplain.hkl\n\nF\nmesures_é.fcf\n\nF\nplain.fcf\n\nE\ny\n",
-      dir.path());
+  const Run_result run =
+      run_binary({"données.hkl"},
+                 "X\ny\nS\n结构.hkl\n\nS\nplain.hkl\n\nF\nmesures_é.fcf\n\nF\nplain.fcf\n\nE\ny\n",
+                 dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find(" Dataset: données.hkl "), std::string::npos);
@@ -63,8 +63,8 @@ TEST(FileNames, BatchVerbsTakeNonAsciiNames) {
             "   1  -2   3 1234.50   12.25\n   2   0   0    5.00    1.00\n");
 
   const Run_result quality = run_binary(
-      {"quality", "données.hkl", "-p", "2/m", "--ins", "maille_é.ins", "--plot", "qualité.svg"},
-      "", dir.path());
+      {"quality", "données.hkl", "-p", "2/m", "--ins", "maille_é.ins", "--plot", "qualité.svg"}, "",
+      dir.path());
   EXPECT_EQ(quality.status, 0) << quality.err;
   EXPECT_NE(quality.out.find("(maille_é.ins, CELL line 2)"), std::string::npos) << quality.out;
   EXPECT_NE(read_file(dir.path() / path_from_utf8("qualité.svg")).find("<svg"), std::string::npos);

@@ -15,23 +15,23 @@
 #include <gtest/gtest.h>
 
 #include "components/component_edit.h"
-#include "console/menu.h"
 #include "console/component_commands.h"
-#include "text/number_forms.h"
-#include "fcf/fcf.h"
 #include "console/fcf_command.h"
-#include "hklf5/hklf5_writer.h"
+#include "console/menu.h"
+#include "console/merge_command.h"
+#include "console/point_group_command.h"
+#include "console/reload_command.h"
 #include "console/save_command.h"
+#include "console/statistics_command.h"
+#include "fcf/fcf.h"
 #include "hklf5/hklf5_format.h"
 #include "hklf5/hklf5_reader.h"
-#include "list_check.h"
-#include "console/reload_command.h"
+#include "hklf5/hklf5_writer.h"
 #include "list/sort.h"
-#include "console/merge_command.h"
-#include "console/statistics_command.h"
-#include "console/point_group_command.h"
+#include "list_check.h"
 #include "symmetry/point_group_table.h"
 #include "test_support.h"
+#include "text/number_forms.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ std::string random_data_set(Random& random, bool fit_columns) {
     const int32_t lines = random.chance(0.2) ? random.between(2, 4) : 1;
     for (int32_t line = 0; line < lines; ++line) {
       const Miller_indices picked = random.pick(unique);
-      Miller_indices hkl = operations[static_cast<std::size_t>(random.between(
-                               0, static_cast<int32_t>(operations.size()) - 1))] *
+      Miller_indices hkl = operations[static_cast<std::size_t>(
+                               random.between(0, static_cast<int32_t>(operations.size()) - 1))] *
                            picked;
       if (hkl.h == 0 && hkl.k == 0 && hkl.l == 0) hkl.h = 1;
       const bool fits = hkl.h >= -999 && hkl.h <= 9999 && hkl.k >= -999 && hkl.k <= 9999 &&
@@ -118,9 +118,12 @@ std::string random_matrix_answer(Random& random) {
   }
   const int form = random.between(0, 4);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (form == 1 && i > 0) text += ',';
-    else if (form == 2 && i % 3 == 0 && i > 0) text += '\n';
-    else if (i > 0) text += ' ';
+    if (form == 1 && i > 0)
+      text += ',';
+    else if (form == 2 && i % 3 == 0 && i > 0)
+      text += '\n';
+    else if (i > 0)
+      text += ' ';
     if (form == 3 && i == 4) {
       text += "/";
       break;
@@ -144,8 +147,8 @@ std::string random_matrix_answer(Random& random) {
 }
 
 std::string random_number_answer(Random& random, std::vector<std::string> usual) {
-  const std::vector<std::string> odd = {"", "  ", "x", "123", "-1", "1.5",
-                                        std::string(90, '7'), "q2"};
+  const std::vector<std::string> odd = {"",  "  ", "x", "123", "-1", "1.5", std::string(90, '7'),
+                                        "q2"};
   return (random.chance(0.25) ? random.pick(odd) : random.pick(usual)) + "\n";
 }
 
@@ -173,8 +176,8 @@ Command random_command(Random& random, const fs::path& dir, const fs::path& fcf,
       for (int32_t i = 0; i < wrong; ++i) {
         answers += random.pick(std::vector<std::string>{"x\n", "\n", " n\n"});
       }
-      answers += random.pick(
-          std::vector<std::string>{"n\n", "O\n", "a\n", "c\n", "N\n", "Overlapping\n"});
+      answers +=
+          random.pick(std::vector<std::string>{"n\n", "O\n", "a\n", "c\n", "N\n", "Overlapping\n"});
       break;
     }
     case 'R':
@@ -188,9 +191,9 @@ Command random_command(Random& random, const fs::path& dir, const fs::path& fcf,
       answers = (dir / ("saved" + std::to_string(serial) + ".hkl")).string() + "\n\n";
       break;
     case 'F':
-      answers = random.pick(std::vector<std::string>{fcf.string(), "",
-                                                     (dir / "none.fcf").string()}) +
-                "\n\n";
+      answers =
+          random.pick(std::vector<std::string>{fcf.string(), "", (dir / "none.fcf").string()}) +
+          "\n\n";
       break;
     case 'X':
     case 'E':
@@ -216,18 +219,41 @@ std::string run_command(Session_state& s, const Command& command, bool& stopped)
   stopped = false;
   try {
     switch (command.letter) {
-      case 'C': change_point_group(console, s.data); break;
-      case 'T': show_detailed_statistics(console, s.data); break;
-      case 'M': merge_data(console, s.data); break;
-      case 'D': delete_domain(console, s.data); break;
-      case 'R': rename_domain(console, s.data); break;
-      case 'A': add_inversion_twin(console, s.data); break;
-      case 'I': transform_twin(console, s.data); break;
-      case 'S': save_file(console, s.data); break;
-      case 'F': fcf_to_hkl(console); break;
-      case 'X': reload_file(console, s.input_file, s.data); break;
-      case 'E': EXPECT_NE(console.ask_confirmation(), 'Y'); break;
-      default: break;
+      case 'C':
+        change_point_group(console, s.data);
+        break;
+      case 'T':
+        show_detailed_statistics(console, s.data);
+        break;
+      case 'M':
+        merge_data(console, s.data);
+        break;
+      case 'D':
+        delete_domain(console, s.data);
+        break;
+      case 'R':
+        rename_domain(console, s.data);
+        break;
+      case 'A':
+        add_inversion_twin(console, s.data);
+        break;
+      case 'I':
+        transform_twin(console, s.data);
+        break;
+      case 'S':
+        save_file(console, s.data);
+        break;
+      case 'F':
+        fcf_to_hkl(console);
+        break;
+      case 'X':
+        reload_file(console, s.input_file, s.data);
+        break;
+      case 'E':
+        EXPECT_NE(console.ask_confirmation(), 'Y');
+        break;
+      default:
+        break;
     }
   } catch (const Program_stop& stop) {
     // Only deleting the last reflection may end a session here.

@@ -55,7 +55,8 @@ Piped_command parse_piped_command(std::string line) {
   if (!piped || words.size() != 2 || program.size() < 10 ||
       program.compare(program.size() - 10, 10, "dravelkorn") != 0) {
     ADD_FAILURE() << "not a piped session of the form "
-                     "printf '...' | [TERM=dumb] dravelkorn FILE [> LOG]: " << line;
+                     "printf '...' | [TERM=dumb] dravelkorn FILE [> LOG]: "
+                  << line;
     return {};
   }
   Piped_command command;
@@ -157,9 +158,9 @@ TEST(Readme, WorkedSessionShowsTheScreensOfTheProgram) {
     if (found == screens.size()) {
       const std::filesystem::path kept = std::filesystem::current_path() / "readme_session.out";
       std::ofstream(kept) << run.out;
-      FAIL() << "README screen " << i + 1 << " is not shown by the program (after screen "
-             << next << " of the run)" << first_difference(expected, screens, next)
-             << ":\n" << joined(expected) << "The program's screens are in " << kept.string();
+      FAIL() << "README screen " << i + 1 << " is not shown by the program (after screen " << next
+             << " of the run)" << first_difference(expected, screens, next) << ":\n"
+             << joined(expected) << "The program's screens are in " << kept.string();
     }
     next = found + 1;
   }
@@ -170,10 +171,10 @@ TEST(Readme, WorkedSessionShowsTheScreensOfTheProgram) {
   ASSERT_FALSE(file_blocks[0].empty());
   const std::vector<std::string> saved = split_lines(read_file(dir.path() / "merged.hkl"));
   ASSERT_GE(saved.size(), file_blocks[0].size());
-  EXPECT_EQ(joined(file_blocks[0]),
-            joined(std::vector<std::string>(saved.begin(),
-                                            saved.begin() + static_cast<std::ptrdiff_t>(
-                                                                file_blocks[0].size()))));
+  EXPECT_EQ(
+      joined(file_blocks[0]),
+      joined(std::vector<std::string>(
+          saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(file_blocks[0].size()))));
 }
 
 // The scripted session of the README and the one of --help: both must end normally, show the
@@ -204,9 +205,9 @@ TEST(Readme, ScriptedSessionsDoWhatTheySay) {
     const std::vector<std::string> last_screen = screens_of(run.out).back();
     ASSERT_FALSE(last_screen.empty());
     EXPECT_EQ(last_screen.back(), " Please confirm Y/[N]:");
-    EXPECT_NE(std::find(last_screen.begin(), last_screen.end(),
-                        " Crystallographic point group: 4/mmm"),
-              last_screen.end());
+    EXPECT_NE(
+        std::find(last_screen.begin(), last_screen.end(), " Crystallographic point group: 4/mmm"),
+        last_screen.end());
     const Read_result saved = read_hklf5_file((dir.path() / "merged.hkl").string());
     ASSERT_TRUE(saved.ok()) << saved.error;
     EXPECT_NE(std::find(last_screen.begin(), last_screen.end(),

@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "batch/batch.h"
-#include "text/utf8.h"
 #include "test_support.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ struct Shell_run {
 // The binary run by the shell, for redirections that run_binary cannot make (a device or a
 // folder as standard input, a closed one, a full disk as standard output). POSIX only.
 Shell_run run_shell(const std::filesystem::path& dir, const std::string& arguments) {
-  const std::string command = "cd '" + dir.string() + "' && '" + DRAVELKORN_BINARY + "' " +
-                              arguments + " 2> .err";
+  const std::string command =
+      "cd '" + dir.string() + "' && '" + DRAVELKORN_BINARY + "' " + arguments + " 2> .err";
   Shell_run run;
   const int status = std::system(command.c_str());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
@@ -99,11 +99,11 @@ TEST(BadInput, StandardOutputThatCannotBeWritten) {
   Temp_dir dir;
   dir.copy_examples({"twin_2fold.hkl"});
   const std::string data = "examples/twin_2fold.hkl";
-  for (const std::string& arguments : std::vector<std::string>
-       {"info " + data, "info " + data + " --json", "stats " + data, "stats " + data + " --json",
-        "edit " + data + " -o -", "twin " + data, "twin " + data + " --json",
-        "quality " + data + " -p 2/m --cell 7 8 9 90 100 90",
-        "quality " + data + " -p 2/m --cell 7 8 9 90 100 90 --json", "info --help"}) {
+  for (const std::string& arguments : std::vector<std::string>{
+           "info " + data, "info " + data + " --json", "stats " + data, "stats " + data + " --json",
+           "edit " + data + " -o -", "twin " + data, "twin " + data + " --json",
+           "quality " + data + " -p 2/m --cell 7 8 9 90 100 90",
+           "quality " + data + " -p 2/m --cell 7 8 9 90 100 90 --json", "info --help"}) {
     SCOPED_TRACE(arguments);
     const Shell_run run = run_shell(dir.path(), arguments + " > /dev/full");
     EXPECT_EQ(run.status, 2);
@@ -121,8 +121,8 @@ TEST(BadInput, OptionValuesThatAreUsageErrors) {
   Temp_dir dir;
   dir.copy_examples({"twin_2fold.hkl"});
   const std::string data = "examples/twin_2fold.hkl";
-  const std::vector<std::string> quality = {"quality", data, "-p", "2/m", "--cell", "7", "8",
-                                            "9", "90", "100", "90"};
+  const std::vector<std::string> quality = {"quality", data, "-p", "2/m", "--cell", "7",
+                                            "8",       "9",  "90", "100", "90"};
   const auto with = [](std::vector<std::string> head, std::vector<std::string> tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
@@ -181,9 +181,18 @@ TEST(BadInput, MisspeltVerbs) {
     const char* word;
     const char* meant;  // empty: no verb is near
   } cases[] = {
-      {"stat", "stats"},    {"Stats", "stats"},     {"ifno", "info"},     {"edti", "edit"},
-      {"quallity", "quality"}, {"qualty", "quality"}, {"fcf2hk", "fcf2hkl"}, {"twins", "twin"},
-      {"data", ""},         {"x", ""},              {"st", ""},           {"stats.hkl", ""},
+      {"stat", "stats"},
+      {"Stats", "stats"},
+      {"ifno", "info"},
+      {"edti", "edit"},
+      {"quallity", "quality"},
+      {"qualty", "quality"},
+      {"fcf2hk", "fcf2hkl"},
+      {"twins", "twin"},
+      {"data", ""},
+      {"x", ""},
+      {"st", ""},
+      {"stats.hkl", ""},
       {"statistics", ""},
   };
   for (const auto& c : cases) {
@@ -192,8 +201,8 @@ TEST(BadInput, MisspeltVerbs) {
     if (*c.meant == '\0') continue;
     const Run_result run = run_binary({c.word, "x.hkl"}, "", dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, std::string("dravelkorn: unknown command '") + c.word +
-                           "' (did you mean " + c.meant + "?)\n");
+    EXPECT_EQ(run.err, std::string("dravelkorn: unknown command '") + c.word + "' (did you mean " +
+                           c.meant + "?)\n");
     EXPECT_EQ(run.out, "");  // no screen cleared, nothing shown
   }
   const Run_result missing = run_binary({"data"}, "", dir.path());
@@ -243,11 +252,10 @@ TEST(BadInput, FilesThatWereLostOrLeftStale) {
   const std::string fcf = read_file(dir.path() / "zero.fcf");
   // Wine has no symbolic links; there the case through a link is left out.
   std::error_code no_link;
-  std::filesystem::create_symlink("twin_2fold.hkl", dir.path() / "examples" / "link.hkl",
-                                  no_link);
+  std::filesystem::create_symlink("twin_2fold.hkl", dir.path() / "examples" / "link.hkl", no_link);
   dir.write("cell.ins", "CELL 0.71073 7 8 9 90 100 90\n");
-  const std::vector<std::string> quality = {"quality", data, "-p", "2/m", "--cell", "7", "8",
-                                            "9", "90", "100", "90"};
+  const std::vector<std::string> quality = {"quality", data, "-p", "2/m", "--cell", "7",
+                                            "8",       "9",  "90", "100", "90"};
   const struct {
     std::vector<std::string> args;
     const char* message;
@@ -299,12 +307,16 @@ TEST(BadInput, NumbersThatWouldMakeTheFiguresNaN) {
     const char* message;
   } cases[] = {
       {{"quality", data, "-p", "2/m", "--cell", "1e-200", "1e-200", "1e-200", "90", "90", "90"},
-       1, "--cell: the cell 1e-200 1e-200 1e-200 gives d-spacings that are not finite"},
-      {{"quality", data, "-p", "2/m", "--cell", "1e200", "1e200", "1e200", "90", "90", "90"}, 1,
+       1,
+       "--cell: the cell 1e-200 1e-200 1e-200 gives d-spacings that are not finite"},
+      {{"quality", data, "-p", "2/m", "--cell", "1e200", "1e200", "1e200", "90", "90", "90"},
+       1,
        "gives d-spacings that are not finite"},
       {{"quality", data, "-p", "2/m", "--cell", "1e70", "1e70", "1e70", "90", "90", "90", "--json"},
-       1, "gives d-spacings that are not finite"},
-      {{"quality", data, "-p", "2/m", "--ins", "huge.ins"}, 2,
+       1,
+       "gives d-spacings that are not finite"},
+      {{"quality", data, "-p", "2/m", "--ins", "huge.ins"},
+       2,
        "huge.ins: the cell 1e+200 1e+200 1e+200 gives d-spacings that are not finite"},
       {{"twin", data, "--law", "2:1e308 0 0 0 1 0 0 0 1"}, 1, "--law: the element 1e308 is beyond"},
       {{"twin", data, "--law", "2:-1 0 0 0 -1 0 0 0 1001"}, 1, "--law: the element 1001 is beyond"},
@@ -319,8 +331,8 @@ TEST(BadInput, NumbersThatWouldMakeTheFiguresNaN) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
-  const Run_result bound = run_binary({"twin", data, "--law", "2:-1 0 0 0 -1 0 0 0 1000"}, "",
-                                      dir.path());
+  const Run_result bound =
+      run_binary({"twin", data, "--law", "2:-1 0 0 0 -1 0 0 0 1000"}, "", dir.path());
   EXPECT_EQ(bound.status, 0) << bound.err;
 
   dir.write("lost.ins", "CELL 0.71073 7.21 5.63 7.25 90 90.8\n");
@@ -345,8 +357,10 @@ TEST(BadInput, FileNamesThatAreNotUtf8) {
   dir.write(name, read_file(examples / "twin_2fold.hkl"));
   const std::vector<std::string> cell = {"--cell", "7", "8", "9", "90", "100", "90"};
   for (std::vector<std::string> args :
-       {std::vector<std::string>{"info", name, "--json"}, {"stats", name, "--json"},
-        {"twin", name, "--json"}, {"quality", name, "-p", "2/m", "--json", "--plot", "p.svg"}}) {
+       {std::vector<std::string>{"info", name, "--json"},
+        {"stats", name, "--json"},
+        {"twin", name, "--json"},
+        {"quality", name, "-p", "2/m", "--json", "--plot", "p.svg"}}) {
     SCOPED_TRACE(args[0]);
     if (args[0] == "quality") args.insert(args.end(), cell.begin(), cell.end());
     const Run_result run = run_binary(args, "", dir.path());
@@ -397,8 +411,7 @@ TEST(BadInput, EditsOfAMissingComponentWarn) {
     if (*c.warning == 0) {
       EXPECT_EQ(err, "");
     } else {
-      EXPECT_NE(err.find(std::string("dravelkorn: edit: ") + c.warning), std::string::npos)
-          << err;
+      EXPECT_NE(err.find(std::string("dravelkorn: edit: ") + c.warning), std::string::npos) << err;
     }
   }
 }
@@ -409,8 +422,9 @@ TEST(BadInput, TextAfterTheLastLineIsDataOnlyWhenItReadsAsReflections) {
   Temp_dir dir;
   const std::string lines = "   1   2   3  100.00   10.00   1\n   2   2   3  100.00   10.00   1\n";
   const std::string end = "   0   0   0    0.00    0.00   0\n";
-  dir.write("notes.hkl", lines + end + "TITL from the scaling run\nCELL 0.71073 7 8 9 90 90 90\n"
-                                       "  batch scales follow\n\n");
+  dir.write("notes.hkl", lines + end +
+                             "TITL from the scaling run\nCELL 0.71073 7 8 9 90 90 90\n"
+                             "  batch scales follow\n\n");
   dir.write("data.hkl", lines + end + lines + "REM notes\n");
   dir.write("cronly.hkl", "   1   2   3  100.00   10.00   1\r   2   2   3  100.00   10.00   1\r" +
                               std::string("   3   2   3  100.00   10.00   1\r"));
@@ -453,8 +467,8 @@ std::string lines_of_components_1_to_999() {
   std::string text;
   char line[64];
   for (int c = 1; c <= 999; ++c) {
-    std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f%4d\n", 1 + c % 5, c % 7, 1 + c % 3,
-                  100.0, 10.0, c);
+    std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f%4d\n", 1 + c % 5, c % 7, 1 + c % 3, 100.0,
+                  10.0, c);
     text += line;
   }
   return text;
@@ -606,8 +620,9 @@ TEST(BadInput, UnusableWavelengthsAreRefused) {
   dir.copy_examples({"twin_2fold.hkl"});
   const std::string data = "examples/twin_2fold.hkl";
   const std::string cell = " 7.21 5.63 7.25 90 90.8 90\n";
-  const std::string cif_cell = "_cell_length_a 7.21\n_cell_length_b 5.63\n_cell_length_c 7.25\n"
-                               "_cell_angle_alpha 90\n_cell_angle_beta 90.8\n_cell_angle_gamma 90\n";
+  const std::string cif_cell =
+      "_cell_length_a 7.21\n_cell_length_b 5.63\n_cell_length_c 7.25\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 90.8\n_cell_angle_gamma 90\n";
   const struct {
     const char* file;
     std::string text;
@@ -632,9 +647,9 @@ TEST(BadInput, UnusableWavelengthsAreRefused) {
   }
   dir.write("fine.ins", "CELL 0.71073" + cell);
   for (const char* wavelength : {"20", "0.001", "-1"}) {
-    const Run_result option = run_binary(
-        {"quality", data, "-p", "2/m", "--ins", "fine.ins", "--wavelength", wavelength}, "",
-        dir.path());
+    const Run_result option =
+        run_binary({"quality", data, "-p", "2/m", "--ins", "fine.ins", "--wavelength", wavelength},
+                   "", dir.path());
     EXPECT_EQ(option.status, 1) << wavelength;
   }
   const Run_result fine =
@@ -656,16 +671,20 @@ TEST(BadInput, SpaceGroupsThatDoNotFitAreRefused) {
     int status;
     const char* message;
   } cases[] = {
-      {{"quality", data, "--space-group", "0", "--cell", "7", "8", "9", "90", "100", "90"}, 1,
+      {{"quality", data, "--space-group", "0", "--cell", "7", "8", "9", "90", "100", "90"},
+       1,
        "unknown space group '0'"},
       {{"twin", data, "--space-group", "00"}, 1, "unknown space group '00'"},
       {{"merge", data, "--space-group", " 0", "-o", "m.hkl"}, 1, "unknown space group ' 0'"},
-      {{"quality", data, "--space-group", "R3", "--cell", "10", "10", "10", "80", "80", "80"}, 1,
+      {{"quality", data, "--space-group", "R3", "--cell", "10", "10", "10", "80", "80", "80"},
+       1,
        "--cell: the cell 10 10 10 80 80 80 is in rhombohedral axes, but R 3:H is in hexagonal "
        "axes"},
-      {{"quality", data, "--space-group", "146", "--ins", "rh.ins"}, 2,
+      {{"quality", data, "--space-group", "146", "--ins", "rh.ins"},
+       2,
        "rh.ins, CELL line 1: the cell 10 10 10 80 80 80 is in rhombohedral axes"},
-      {{"twin", data, "--space-group", "R3", "--cell", "10", "10", "10", "80", "80", "80"}, 1,
+      {{"twin", data, "--space-group", "R3", "--cell", "10", "10", "10", "80", "80", "80"},
+       1,
        "is in rhombohedral axes"},
   };
   for (const auto& c : cases) {

@@ -111,7 +111,8 @@ TEST(BatchReadme, NonMerohedralTwinWalkthroughOnTheRealData) {
   if (hklf4.empty()) GTEST_SKIP() << "no real data";
   Temp_dir dir;
   std::filesystem::create_directories(dir.path() / "shared");
-  std::filesystem::create_directory_symlink(hklf4.parent_path(), dir.path() / "shared" / "realdata");
+  std::filesystem::create_directory_symlink(hklf4.parent_path(),
+                                            dir.path() / "shared" / "realdata");
   std::filesystem::create_directory(dir.path() / "work");
   // Lines that end in a backslash go on.
   std::vector<std::string> commands;
@@ -157,7 +158,8 @@ TEST(BatchReadme, MergeExampleIsWhatTheProgramWrites) {
   if (hklf5.empty()) GTEST_SKIP() << "no real data";
   Temp_dir dir;
   std::filesystem::create_directories(dir.path() / "shared");
-  std::filesystem::create_directory_symlink(hklf5.parent_path(), dir.path() / "shared" / "realdata");
+  std::filesystem::create_directory_symlink(hklf5.parent_path(),
+                                            dir.path() / "shared" / "realdata");
   std::filesystem::create_directory(dir.path() / "work");
   const std::vector<std::string> command = readme_block("merge: command");
   ASSERT_EQ(command.size(), 1u);

@@ -30,10 +30,23 @@ TEST(BatchValues, PointGroupsBySymbolOrNumber) {
     const char* text;
     int32_t index;
   } cases[] = {
-      {"1", 1},      {"-1", 2},  {"2/m", 5},   {"4/mmm", 16}, {"-3m1", 23}, {"-31m", 24},
-      {"m-3m", 37},  {"37", 37}, {"16", 16},   {"5", 5},      {"12", 12},
+      {"1", 1},
+      {"-1", 2},
+      {"2/m", 5},
+      {"4/mmm", 16},
+      {"-3m1", 23},
+      {"-31m", 24},
+      {"m-3m", 37},
+      {"37", 37},
+      {"16", 16},
+      {"5", 5},
+      {"12", 12},
       // These numbers are also symbols, and the symbol wins.
-      {"2", 3},      {"3", 17},  {"4", 9},     {"6", 25},     {"23", 33},
+      {"2", 3},
+      {"3", 17},
+      {"4", 9},
+      {"6", 25},
+      {"23", 33},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_point_group(c.text), c.index) << c.text;
   for (const char* bad : {"", "0", "38", "-2", "4/MMM", " 2/m", "2/m ", "1.0", "mm"}) {
@@ -92,9 +105,11 @@ TEST(BatchJson, FloatsInTheirShortestFormAndTheLayoutOfTheLibrary) {
     const float value = std::bit_cast<float>(bits(random));
     const std::string text = number_text(value);
     char shortest[32];
-    const auto end = std::to_chars(shortest, shortest + sizeof shortest, value,
-                                   std::chars_format::scientific).ptr;
-    const std::string digits(shortest, static_cast<std::size_t>(std::find(shortest, end, 'e') - shortest));
+    const auto end =
+        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific)
+            .ptr;
+    const std::string digits(shortest,
+                             static_cast<std::size_t>(std::find(shortest, end, 'e') - shortest));
     const auto significant = [](const std::string& t) {
       std::string d;
       for (const char c : t.substr(0, t.find('e'))) {
@@ -191,7 +206,8 @@ TEST(BatchCommandLine, HelpOfTheProgramAndOfEachVerb) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find(std::string("Usage: dravelkorn ") + verb + " [OPTIONS]"),
-              std::string::npos) << run.out;
+              std::string::npos)
+        << run.out;
     EXPECT_NE(program_help.find(std::string("\n  ") + verb + " "), std::string::npos);
   }
   const std::string edit_help = run_binary({"edit", "-h"}, "", dir.path()).out;
@@ -245,8 +261,8 @@ TEST(BatchCommandLine, ReadingThatStoppedEarly) {
       ended.out.find("Reading: ended at line 3 (h = k = l = 0), 1 line after it (1 with data)"),
       std::string::npos)
       << ended.out;
-  EXPECT_NE(ended.err.find("ended.hkl: reading ended at line 3 (h = k = l = 0)"),
-            std::string::npos) << ended.err;
+  EXPECT_NE(ended.err.find("ended.hkl: reading ended at line 3 (h = k = l = 0)"), std::string::npos)
+      << ended.err;
 }
 
 }  // namespace

@@ -8,14 +8,14 @@
 #include <set>
 
 #include "components/component_edit.h"
-#include "hklf5/hklf5_format.h"
 #include "crystal/unit_cell.h"
+#include "hklf5/hklf5_format.h"
 #include "test_support.h"
 
 namespace {
 
-const std::vector<std::string> cell_arguments = {"--cell", "7.1", "9.3", "11.7",
-                                                 "81.3", "77.9", "68.4"};
+const std::vector<std::string> cell_arguments = {"--cell", "7.1",  "9.3", "11.7",
+                                                 "81.3",   "77.9", "68.4"};
 // A twofold axis along the reciprocal direction of (1 1 0) of that cell, to 3 decimals.
 const std::string law_text = "0.411 0.589 -0.25 1.411 -0.411 -0.25 0 0 -1";
 const double law[9] = {0.411, 0.589, -0.25, 1.411, -0.411, -0.25, 0, 0, -1};
@@ -57,11 +57,11 @@ TEST(EditOverlapTwin, GeneratedTwinIsWrittenReadBackAndItsLawRecovered) {
   const std::string input = generated_hklf4();
   dir.write("data.hkl", input);
   const int64_t lines = static_cast<int64_t>(split_lines(input).size());
-  const Run_result run = run_binary(
-      with({"edit", "data.hkl", "--rename", "0:1", "--add-twin", "1:" + law_text, "--overlap",
-            "0.015:0.025", "--json", "-o", "out.hkl"},
-           cell_arguments),
-      "", dir.path());
+  const Run_result run =
+      run_binary(with({"edit", "data.hkl", "--rename", "0:1", "--add-twin", "1:" + law_text,
+                       "--overlap", "0.015:0.025", "--json", "-o", "out.hkl"},
+                      cell_arguments),
+                 "", dir.path());
   const nlohmann::json doc = json_of(run);
   ASSERT_EQ(doc["add_twin"].size(), 1u);
   const nlohmann::json& twin = doc["add_twin"][0];
@@ -83,11 +83,11 @@ TEST(EditOverlapTwin, GeneratedTwinIsWrittenReadBackAndItsLawRecovered) {
     previous = q["value"];
   }
   // The summary on standard error says the same.
-  EXPECT_NE(run.err.find(std::to_string(lines) + " lines of component 1: " +
-                         std::to_string(groups) + " overlap groups made, " +
-                         std::to_string(singles) + " singles kept, " + std::to_string(left_out) +
-                         " left out"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find(std::to_string(lines) + " lines of component 1: " + std::to_string(groups) +
+                   " overlap groups made, " + std::to_string(singles) + " singles kept, " +
+                   std::to_string(left_out) + " left out"),
+      std::string::npos)
       << run.err;
 
   const nlohmann::json info = json_of(run_binary({"info", "out.hkl", "--json"}, "", dir.path()));
@@ -104,15 +104,15 @@ TEST(EditOverlapTwin, GeneratedTwinIsWrittenReadBackAndItsLawRecovered) {
   }
 
   // --as names the new component; the index measure needs no cell.
-  const nlohmann::json named = json_of(run_binary(
-      {"edit", "data.hkl", "--rename", "0:1", "--add-twin", "1:" + law_text, "--overlap", "0.1",
-       "--measure", "index", "--as", "7", "--json", "-o", "named.hkl"},
-      "", dir.path()));
+  const nlohmann::json named = json_of(
+      run_binary({"edit", "data.hkl", "--rename", "0:1", "--add-twin", "1:" + law_text, "--overlap",
+                  "0.1", "--measure", "index", "--as", "7", "--json", "-o", "named.hkl"},
+                 "", dir.path()));
   EXPECT_EQ(named["add_twin"][0]["new_component"], 7);
   EXPECT_EQ(named["add_twin"][0]["left_out"], 0);
-  EXPECT_EQ(json_of(run_binary({"info", "named.hkl", "--json"}, "", dir.path()))
-                ["component_labels"],
-            nlohmann::json({1, 7}));
+  EXPECT_EQ(
+      json_of(run_binary({"info", "named.hkl", "--json"}, "", dir.path()))["component_labels"],
+      nlohmann::json({1, 7}));
 }
 
 // A law of integers, written as integers or not, is A's law: every reflection gains its
@@ -123,11 +123,11 @@ TEST(EditOverlapTwin, IntegralLawsGoTheWayOfA) {
   const std::string data = "examples/twin_2fold.hkl";
   const Run_result plain = run_binary(
       {"edit", data, "--add-twin", "1:-1 0 0 0 -1 0 0 0 1", "-o", "a.hkl"}, "", dir.path());
-  const Run_result overlap = run_binary(
-      with({"edit", data, "--add-twin", "1:-1.0 0 0 0 -1 0 0 0 1.000", "--overlap", "0.01", "-o",
-            "b.hkl"},
-           cell_arguments),
-      "", dir.path());
+  const Run_result overlap =
+      run_binary(with({"edit", data, "--add-twin", "1:-1.0 0 0 0 -1 0 0 0 1.000", "--overlap",
+                       "0.01", "-o", "b.hkl"},
+                      cell_arguments),
+                 "", dir.path());
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_EQ(overlap.status, 0) << overlap.err;
   EXPECT_EQ(read_file(dir.path() / "a.hkl"), read_file(dir.path() / "b.hkl"));
@@ -153,8 +153,7 @@ TEST(EditOverlapTwin, BadInputIsRefusedAndNothingIsWritten) {
     int status;
     const char* message;
   } cases[] = {
-      {with({"--add-twin", "0:1 0 0 0 1 0 0.5 0 0", "--overlap", "0.01"}, cell), 1,
-       "singular"},
+      {with({"--add-twin", "0:1 0 0 0 1 0 0.5 0 0", "--overlap", "0.01"}, cell), 1, "singular"},
       {with({"--add-twin", "0:1 0 0 0 1 0 0.5 0 nan", "--overlap", "0.01"}, cell), 1,
        "nine numbers"},
       {with(add, {"--overlap", "0"}), 1, "not a positive finite number"},
@@ -168,11 +167,12 @@ TEST(EditOverlapTwin, BadInputIsRefusedAndNothingIsWritten) {
       {with({"--add-twin", twin}, {}), 1, "needs --overlap"},
       {{"--add-twin", twin, "--overlap", "0.01"}, 1, "needs the unit cell"},
       {{"--add-twin", twin, "--overlap", "0.01", "--measure", "stol"}, 1, "needs the unit cell"},
-      {{"--add-twin", twin, "--overlap", "0.01", "--cell", "10", "10", "10", "120", "120",
-        "120"},
-       1, "not positive-definite"},
+      {{"--add-twin", twin, "--overlap", "0.01", "--cell", "10", "10", "10", "120", "120", "120"},
+       1,
+       "not positive-definite"},
       {{"--add-twin", twin, "--overlap", "0.01", "--cell", "10", "-10", "10", "90", "90", "90"},
-       1, "is not a positive number"},
+       1,
+       "is not a positive number"},
       {{"--add-twin", twin, "--overlap", "0.01", "--ins", "missing.ins"}, 2, "missing.ins"},
       {with(add, {"--overlap", "0.01", "--measure", "angle"}), 1, "unknown measure 'angle'"},
       {with(add, {"--overlap", "0.01", "--as", "0"}), 1, "must be 1 to 999"},
@@ -181,7 +181,8 @@ TEST(EditOverlapTwin, BadInputIsRefusedAndNothingIsWritten) {
        "--as goes with a single --add-twin"},
       {{"--rename", "0:1", "--add-twin", "1:" + law_text, "--overlap", "0.01", "--cell", "7.1",
         "9.3", "11.7", "81.3", "77.9", "68.4", "--as", "1"},
-       1, "component 1 is in use"},
+       1,
+       "component 1 is in use"},
       {{"--merge", "--overlap", "0.01"}, 1, "--overlap goes with --add-twin"},
       {with(cell, {"--merge"}), 1, "--cell goes with --add-twin"},
       // The one reflection of the file overlaps partly.
@@ -234,11 +235,11 @@ TEST(EditOverlapTwin, RealTwinAgainstItsIntegratedHklf5File) {
   if (hklf4.empty() || hklf5.empty()) GTEST_SKIP() << "no real data";
   const std::string published = "-1 0 0 -0.007 -1 -0.222 0.063 -0.001 1";
   Temp_dir dir;
-  const nlohmann::json doc = json_of(run_binary(
-      {"edit", hklf4.string(), "--rename", "0:1", "--add-twin", "1:" + published, "--overlap",
-       "0.01", "--cell", "7.28550", "12.39540", "16.47080", "98.32998", "90.80698", "99.24500",
-       "--json", "-o", "out.hkl"},
-      "", dir.path()));
+  const nlohmann::json doc =
+      json_of(run_binary({"edit", hklf4.string(), "--rename", "0:1", "--add-twin", "1:" + published,
+                          "--overlap", "0.01", "--cell", "7.28550", "12.39540", "16.47080",
+                          "98.32998", "90.80698", "99.24500", "--json", "-o", "out.hkl"},
+                         "", dir.path()));
   const int64_t made = doc["add_twin"][0]["groups_made"];
   const std::set<Group_key> ours = groups_of(dir.path() / "out.hkl");
   const std::set<Group_key> real = groups_of(hklf5);
@@ -246,7 +247,8 @@ TEST(EditOverlapTwin, RealTwinAgainstItsIntegratedHklf5File) {
   ASSERT_EQ(real.size(), 4261u);
   std::size_t found = 0;
   for (const Group_key& group : ours) found += real.count(group);
-  EXPECT_GT(static_cast<double>(found) / static_cast<double>(made), 0.98) << found << " of " << made;
+  EXPECT_GT(static_cast<double>(found) / static_cast<double>(made), 0.98)
+      << found << " of " << made;
 
   const nlohmann::json check = json_of(run_binary(
       {"twin", "out.hkl", "-p", "-1", "--law", "2:" + published, "--json"}, "", dir.path()));

@@ -55,8 +55,8 @@ std::vector<std::string> with(std::vector<std::string> arguments,
   return arguments;
 }
 
-const std::vector<std::string> quality_options = {"-p", "2/m", "--cell", "5", "6", "7",
-                                                  "90", "100", "90", "--json"};
+const std::vector<std::string> quality_options = {"-p", "2/m", "--cell", "5",  "6",
+                                                  "7",  "90",  "100",    "90", "--json"};
 
 // Every verb takes the same form for a file; the JSON of each says which.
 TEST(HklfForm, EveryVerbTakesTheFormTheFileOrTheOptionGives) {
@@ -83,7 +83,8 @@ TEST(HklfForm, EveryVerbTakesTheFormTheFileOrTheOptionGives) {
     dir.write("data.hkl", c.text);
     const Run_result info = run(with({"info", "data.hkl", "--json"}, c.options), dir);
     const Run_result twin = run(with({"twin", "data.hkl", "--json"}, c.options), dir);
-    const Run_result stats = run(with({"stats", "data.hkl", "-p", "2/m", "--json"}, c.options), dir);
+    const Run_result stats =
+        run(with({"stats", "data.hkl", "-p", "2/m", "--json"}, c.options), dir);
     const Run_result quality =
         run(with(with({"quality", "data.hkl"}, quality_options), c.options), dir);
     const Run_result edit = run(with({"edit", "data.hkl", "-o", "out.hkl"}, c.options), dir);
@@ -159,8 +160,7 @@ TEST(HklfForm, BatchesMergedAcrossAndApart) {
   EXPECT_NEAR(s.at("merged_across_batches").at("rmerge").get<double>(), 28.0 / 620.0, 1e-7);
   EXPECT_EQ(s.at("merged_across_batches").at("count"), 9);
   // Two lines without an equivalent: no Rmerge across the batches, null with the reason.
-  dir.write("apart.hkl",
-            "   1   2   3  100.00   10.00   1\n   2   5   7  100.00   10.00   2\n");
+  dir.write("apart.hkl", "   1   2   3  100.00   10.00   1\n   2   5   7  100.00   10.00   2\n");
   const Run_result apart = run({"stats", "apart.hkl", "-p", "2/m", "--json"}, dir);
   ASSERT_EQ(apart.status, 0) << apart.err;
   const Json across = Json::parse(apart.out).at("merged_across_batches");
@@ -202,8 +202,8 @@ TEST(HklfForm, BatchesMergedAcrossAndApart) {
 
   // --per-batch has nothing to do on HKLF 5 data.
   dir.write("groups.hkl", hklf5_groups);
-  EXPECT_EQ(run(with(with({"quality", "groups.hkl"}, quality_options), {"--per-batch"}), dir).status,
-            1);
+  EXPECT_EQ(
+      run(with(with({"quality", "groups.hkl"}, quality_options), {"--per-batch"}), dir).status, 1);
 }
 
 // edit --drop-batches: every label 1, so that --merge merges across batches; refused where the
@@ -218,9 +218,8 @@ TEST(HklfForm, EditDropsBatches) {
   ASSERT_EQ(lines.size(), 9u);
   for (const std::string& line : lines) EXPECT_EQ(line.substr(28), "   1");
 
-  const Run_result merged =
-      run({"edit", "batches.hkl", "-p", "2/m", "--drop-batches", "--merge", "-o", "merged.hkl"},
-          dir);
+  const Run_result merged = run(
+      {"edit", "batches.hkl", "-p", "2/m", "--drop-batches", "--merge", "-o", "merged.hkl"}, dir);
   ASSERT_EQ(merged.status, 0) << merged.err;
   EXPECT_EQ(split_lines(read_file(dir.path() / "merged.hkl")).size(), 4u);  // four unique
 
@@ -230,10 +229,9 @@ TEST(HklfForm, EditDropsBatches) {
       run({"edit", "groups.hkl", "--drop-batches", "-o", "refused.hkl"}, dir);
   const Run_result asked =
       run({"edit", "no_overlaps.hkl", "--hklf", "5", "--drop-batches", "-o", "refused.hkl"}, dir);
-  const Run_result after_twin =
-      run({"edit", "batches.hkl", "--add-twin", "1:-1 0 0 0 -1 0 0 0 1", "--drop-batches", "-o",
-           "refused.hkl"},
-          dir);
+  const Run_result after_twin = run({"edit", "batches.hkl", "--add-twin", "1:-1 0 0 0 -1 0 0 0 1",
+                                     "--drop-batches", "-o", "refused.hkl"},
+                                    dir);
   for (const Run_result* refused : {&components, &asked, &after_twin}) {
     EXPECT_EQ(refused->status, 2);
     EXPECT_NE(refused->err.find("--drop-batches: "), std::string::npos) << refused->err;
@@ -280,7 +278,8 @@ TEST(HklfForm, RealHklf4Files) {
     EXPECT_EQ(twin.out.find("Component "), std::string::npos) << twin.out;
   }
   // Merged across the batches, against cctbx's merge_equivalents on the same lines (SH2185's
-  // overload kept) with plain means (miller.array without sigmas, anomalous_flag False, P222 and P2).
+  // overload kept) with plain means (miller.array without sigmas, anomalous_flag False, P222 and
+  // P2).
   const struct {
     const char* name;
     const char* point_group;
@@ -289,18 +288,25 @@ TEST(HklfForm, RealHklf4Files) {
     int unique;
     double rmerge;
   } merges[] = {
-      {"hklf4_finalcif_SH2185_Cu.hkl", "mmm", {"7.7192", "11.0672", "20.9366", "90", "90", "90"},
-       17407, 2172, 0.0329371149},
-      {"hklf4_finalcif_DK_Zucker2_batches.hkl", "2/m",
-       {"7.7160", "8.6638", "10.8118", "90", "102.982", "90"}, 119065, 9642, 0.0346638413},
+      {"hklf4_finalcif_SH2185_Cu.hkl",
+       "mmm",
+       {"7.7192", "11.0672", "20.9366", "90", "90", "90"},
+       17407,
+       2172,
+       0.0329371149},
+      {"hklf4_finalcif_DK_Zucker2_batches.hkl",
+       "2/m",
+       {"7.7160", "8.6638", "10.8118", "90", "102.982", "90"},
+       119065,
+       9642,
+       0.0346638413},
   };
   for (const auto& m : merges) {
     SCOPED_TRACE(m.name);
-    const Run_result quality =
-        run(with({"quality", realdata_file(m.name).string(), "-p", m.point_group, "--json",
-                  "--keep-overloads", "--cell"},
-                 m.cell),
-            dir);
+    const Run_result quality = run(with({"quality", realdata_file(m.name).string(), "-p",
+                                         m.point_group, "--json", "--keep-overloads", "--cell"},
+                                        m.cell),
+                                   dir);
     ASSERT_EQ(quality.status, 0) << quality.err;
     const Json document = Json::parse(quality.out);
     const Json& overall = document.at("merged").at("overall");

@@ -97,15 +97,16 @@ TEST(MergeVerb, MerohedralTwinsMergeAsTheirHklf4Data) {
 
 TEST(MergeVerb, JsonNamesTheFiguresAndTheRejectedLines) {
   Temp_dir dir;
-  dir.write("data.hkl", "   1   2   3  100.00   10.00   1\n"
-                        "  -1   2  -3  102.00   10.00   1\n"
-                        "   1   2   3   98.00   10.00   1\n"
-                        "  -1   2  -3  400.00   10.00   1\n"
-                        "   2   2   2   50.00    5.00  -2\n"
-                        "   1   1   1   50.00    5.00   1\n");
-  const Run_result run = run_binary({"merge", "data.hkl", "-p", "2/m", "--error-model",
-                                     "1.5,0", "--json", "-o", "out.hkl"},
-                                    "", dir.path());
+  dir.write("data.hkl",
+            "   1   2   3  100.00   10.00   1\n"
+            "  -1   2  -3  102.00   10.00   1\n"
+            "   1   2   3   98.00   10.00   1\n"
+            "  -1   2  -3  400.00   10.00   1\n"
+            "   2   2   2   50.00    5.00  -2\n"
+            "   1   1   1   50.00    5.00   1\n");
+  const Run_result run = run_binary(
+      {"merge", "data.hkl", "-p", "2/m", "--error-model", "1.5,0", "--json", "-o", "out.hkl"}, "",
+      dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json json = nlohmann::json::parse(run.out);
   EXPECT_EQ(json["error_model"]["source"], "given");
@@ -126,9 +127,10 @@ TEST(MergeVerb, JsonNamesTheFiguresAndTheRejectedLines) {
   EXPECT_EQ(json["groups"]["out"], 1);
   EXPECT_TRUE(json["groups"]["rint"].is_null());  // no set of two groups
   EXPECT_NEAR(json["groups"]["rsigma"].get<double>(), 7.5 / 50.0, 1e-6);
-  EXPECT_EQ(read_file(dir.path() / "out.hkl"), "   1   2   3  100.00   15.00   1\n"
-                                               "   2   2   2   50.00    7.50  -2\n"
-                                               "   1   1   1   50.00    7.50   1\n");
+  EXPECT_EQ(read_file(dir.path() / "out.hkl"),
+            "   1   2   3  100.00   15.00   1\n"
+            "   2   2   2   50.00    7.50  -2\n"
+            "   1   1   1   50.00    7.50   1\n");
 }
 
 TEST(MergeVerb, UsageErrors) {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <map>
-#include <sstream>
-#include <numbers>
 #include <nlohmann/json.hpp>
+#include <numbers>
+#include <sstream>
 
 #include "hklf5/hklf5_reader.h"
 #include "list/sort.h"
@@ -120,8 +120,8 @@ TEST(QualityVerb, SpaceGroupWavelengthAndCompleteness) {
   const nlohmann::json& shell = document["shells"][0];
   EXPECT_NEAR(std::sin(shell["theta_min"].get<double>() * std::numbers::pi / 180.0) / 0.71073,
               shell["sin_theta_over_lambda_min"].get<double>(), 1e-12);
-  EXPECT_NEAR(shell["sin_theta_over_lambda_min"].get<double>(),
-              0.5 / shell["d_max"].get<double>(), 1e-12);
+  EXPECT_NEAR(shell["sin_theta_over_lambda_min"].get<double>(), 0.5 / shell["d_max"].get<double>(),
+              1e-12);
   // h 0 l with l odd are absent; the example has some of them in each component.
   int32_t absent = 0;
   for (const nlohmann::json& line : document["components"]) {
@@ -171,8 +171,8 @@ for block in doc:
 print(json.dumps(blocks))
 )");
   const std::filesystem::path out = dir.path() / "cif.json";
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + file.string() +
-                              "' > '" + out.string() + "'";
+  const std::string command =
+      "/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' > '" + out.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return nlohmann::json::parse(read_file(out));
 }
@@ -300,8 +300,8 @@ TEST(QualityVerb, CifParsesWithEveryItemAndRintIsTheOverallRmerge) {
       for (std::size_t e = 0; e < 9; ++e) {
         double expected = 0.0;
         law_text >> expected;
-        const nlohmann::json& column = items[std::string("_twin_individual_twin_matrix_") +
-                                             elements[e]];
+        const nlohmann::json& column =
+            items[std::string("_twin_individual_twin_matrix_") + elements[e]];
         EXPECT_EQ(std::stod(column[0].get<std::string>()), e % 4 == 0 ? 1.0 : 0.0) << e;
         EXPECT_NEAR(std::stod(column[1].get<std::string>()), expected, 0.01) << elements[e];
       }
@@ -340,7 +340,8 @@ TEST(QualityVerb, RealFilesPlotEverySeriesOrNameItAndCifOfBatchesIsTheMergedData
   const std::string svg = read_file(dir.path() / "batches.svg");
   // The legend's entries and the names in the note, each a whole name.
   std::vector<std::string> drawn, named;
-  for (std::size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+  for (std::size_t at = svg.find("<text "); at != std::string::npos;
+       at = svg.find("<text ", at + 1)) {
     const std::size_t close = svg.find('>', at);
     const std::string attributes = svg.substr(at, close - at);
     const std::string text = svg.substr(close + 1, svg.find('<', close) - close - 1);
@@ -575,8 +576,8 @@ TEST(QualityVerb, InsSymmetryGivesTheSpaceGroup) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Point group: 222\nSpace group: P 21 21 21 ("), std::string::npos)
       << run.out;
-  const Run_result twin = run_binary({"twin", file.string(), "--ins", "SH2185.ins", "--json"}, "",
-                                     dir.path());
+  const Run_result twin =
+      run_binary({"twin", file.string(), "--ins", "SH2185.ins", "--json"}, "", dir.path());
   ASSERT_EQ(twin.status, 0) << twin.err;
   EXPECT_NE(twin.out.find("P 21 21 21"), std::string::npos) << twin.out.substr(0, 2000);
   const Run_result other =
@@ -600,10 +601,10 @@ TEST(QualityVerb, OverloadsAreNamedAndLeftOut) {
   const auto sh2185 = realdata_file("hklf4_finalcif_SH2185_Cu.hkl");
   if (ccdc.empty() || sh2185.empty()) GTEST_SKIP() << "real data not found";
   Temp_dir dir;
-  const std::vector<std::string> ccdc_cell{"--space-group", "C2/m", "--cell", "19.0547",
-                                           "5.9001",        "23.5604", "90",  "94.4109", "90"};
-  const std::vector<std::string> sh_cell{"--space-group", "P212121", "--cell", "7.7192",
-                                         "11.0672",       "20.9366", "90",     "90", "90"};
+  const std::vector<std::string> ccdc_cell{"--space-group", "C2/m", "--cell",  "19.0547", "5.9001",
+                                           "23.5604",       "90",   "94.4109", "90"};
+  const std::vector<std::string> sh_cell{"--space-group", "P212121", "--cell", "7.7192", "11.0672",
+                                         "20.9366",       "90",      "90",     "90"};
   const struct {
     std::string file;
     std::vector<std::string> options;
@@ -615,8 +616,12 @@ TEST(QualityVerb, OverloadsAreNamedAndLeftOut) {
       {sh2185.string(), {}, "1 overload (intensity at or above 999999): line 1927", 1, 17342},
       {sh2185.string(), {"--keep-overloads"}, "line 1927; kept", 1, 17343},
       // A lower marker: every intensity at or above it.
-      {sh2185.string(), {"--overload", "990000"}, "3 overloads (intensity at or above 990000): "
-                                                  "lines 1927, 1929, 1931", 3, 17340},
+      {sh2185.string(),
+       {"--overload", "990000"},
+       "3 overloads (intensity at or above 990000): "
+       "lines 1927, 1929, 1931",
+       3,
+       17340},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments{c.file};

@@ -31,9 +31,7 @@ float value(const nlohmann::json& number) {
   return number.is_null() ? 0.0f : static_cast<float>(number.get<double>());
 }
 std::string mean(const nlohmann::json& number) { return format_real(value(number), 2); }
-std::string rmerge(const nlohmann::json& number) {
-  return format_real_field(value(number), 7, 4);
-}
+std::string rmerge(const nlohmann::json& number) { return format_real_field(value(number), 7, 4); }
 std::string count(const nlohmann::json& number) { return format_int(number.get<int32_t>()); }
 
 // The T screen drawn again from the JSON figures, line by line as the menu words them.
@@ -189,7 +187,6 @@ TEST(Fcf2hklVerb, WritesWhatCommandFWrites) {
   }
 }
 
-
 // LIST 4 and 6 files have no marker line: fcf2hkl reads them by their item names and writes
 // Fo^2 and sigma (not Fc^2, which LIST 4 puts first) as it writes a LIST 8 file. Command F
 // still finds no marker in them.
@@ -198,7 +195,7 @@ TEST(Fcf2hklVerb, ConvertsList4And6ByItemNames) {
     const char* file;
     std::size_t fo2_column;  // of the row's values, counted from 0
     const char* first_line;
-    const char* message;     // standard error
+    const char* message;  // standard error
   };
   const Case cases[] = {
       {"fcf_list4_gsas2_1b_twin_crlf.fcf", 4, "   2   0   0 5206.08  124.54", ""},

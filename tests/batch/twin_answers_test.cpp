@@ -28,13 +28,12 @@ std::vector<double> values_of(const std::string& line) {
   return values;
 }
 
-const std::vector<std::string> p32{"--space-group", "P32",  "--cell", "12.7506", "12.7506",
-                                   "27.6245",       "90",   "90",     "120"};
+const std::vector<std::string> p32{"--space-group", "P32", "--cell", "12.7506", "12.7506",
+                                   "27.6245",       "90",  "90",     "120"};
 const std::vector<std::string> i41a{"--space-group", "I41/a", "--cell", "6.4118", "6.4118",
                                     "27.5508",       "90",    "90",     "90"};
-const std::vector<std::string> p1bar{"--space-group", "P-1",      "--cell",   "7.28550",
-                                     "12.39540",      "16.47080", "98.32998", "90.80698",
-                                     "99.24500"};
+const std::vector<std::string> p1bar{"--space-group", "P-1",      "--cell",   "7.28550", "12.39540",
+                                     "16.47080",      "98.32998", "90.80698", "99.24500"};
 
 TEST(TwinAnswers, LinesToPasteForTheRealTwins) {
   const struct {
@@ -48,8 +47,7 @@ TEST(TwinAnswers, LinesToPasteForTheRealTwins) {
       // Refined 0.4966 (TWIN 0 1 0 1 0 0 0 0 -1, P32 lacks the inversion).
       {"hklf4_gsas2_2b_merotwin.hkl", &p32, {"TWIN", "BASF"}, 0.4966, false, true},
       {"hklf5_derived_gsas2_2b_merotwin.hkl", &p32, {"BASF", "HKLF"}, 0.4966, false, false},
-      {"hklf5_derived_crystals_hibflq_merotwin.hkl", &i41a, {"BASF", "HKLF"}, 0.417, false,
-       false},
+      {"hklf5_derived_crystals_hibflq_merotwin.hkl", &i41a, {"BASF", "HKLF"}, 0.417, false, false},
       // Non-merohedral, no single reflection of component 2: no fraction known.
       {"hklf5_crystals_bruce_shelx5.hkl", &p1bar, {"BASF", "HKLF"}, 0.3, true, false},
   };
@@ -110,8 +108,8 @@ TEST(TwinAnswers, ComponentNumbersWithGapsAreWarnedOf) {
   char line[64];
   for (int i = 1; i <= 30; ++i) {
     for (int component : {1, 2, 5}) {
-      std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f%4d\n", i, component, 1, 100.0 + i,
-                    5.0, component);
+      std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f%4d\n", i, component, 1, 100.0 + i, 5.0,
+                    component);
       text += line;
     }
   }
@@ -141,9 +139,8 @@ TEST(TwinAnswers, ComponentNumbersWithGapsAreWarnedOf) {
   EXPECT_EQ(values[1], 0.0);
   EXPECT_EQ(values[2], 0.0);
   // An edit that leaves a gap (rename 2 to 4) is warned of; files 1..N are not.
-  const Run_result renamed =
-      run_binary({"edit", "gaps.hkl", "--rename", "5:3", "--rename", "2:4", "-o", "out.hkl"}, "",
-                 dir.path());
+  const Run_result renamed = run_binary(
+      {"edit", "gaps.hkl", "--rename", "5:3", "--rename", "2:4", "-o", "out.hkl"}, "", dir.path());
   EXPECT_EQ(renamed.status, 0) << renamed.err;
   EXPECT_NE(renamed.err.find("2 has no lines"), std::string::npos) << renamed.err;
   const Run_result closed = run_binary({"info", "out.hkl"}, "", dir.path());
@@ -158,8 +155,8 @@ TEST(TwinAnswers, ComponentNumbersWithGapsAreWarnedOf) {
 // beyond the point group, on the C2/m crystal (acentric-looking in C2 or Cm) and the bruce
 // non-merohedral twin (P-1).
 TEST(TwinAnswers, TwinnedWithoutALawSaysWhatToTry) {
-  const std::vector<std::string> c2m{"--space-group", "C2/m",    "--cell", "19.0547", "5.9001",
-                                     "23.5604",       "90",      "94.4109", "90"};
+  const std::vector<std::string> c2m{"--space-group", "C2/m", "--cell",  "19.0547", "5.9001",
+                                     "23.5604",       "90",   "94.4109", "90"};
   const struct {
     const char* file;
     const std::vector<std::string>* symmetry_and_cell;

@@ -34,8 +34,9 @@ std::string fcf_text(const Model_data& data) {
                 c.a, c.b, c.c, c.alpha, c.beta, c.gamma);
   text += line;
   text += "loop_\n_space_group_symop_operation_xyz\n'x, y, z'\n'-x, -y, -z'\n";
-  text += "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_calc\n"
-          "_refln_F_squared_meas\n_refln_F_squared_sigma\n_refln_observed_status\n";
+  text +=
+      "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_calc\n"
+      "_refln_F_squared_meas\n_refln_F_squared_sigma\n_refln_observed_status\n";
   for (const Model_reflection& r : data.reflections) {
     std::snprintf(line, sizeof line, "%d %d %d %.3f %.3f %.3f o\n", r.hkl.h, r.hkl.k, r.hkl.l,
                   r.fc2, r.fo2, r.sigma);
@@ -77,10 +78,9 @@ TEST(TwinModel, RealRefinementsHoldNoLaw) {
     for (const auto& law : doc["model_laws"]) EXPECT_FALSE(law["significant"].get<bool>());
     EXPECT_TRUE(doc["second_law"].is_null());
     const auto& first = doc["model_laws"][0];
-    for (const char* key :
-         {"law", "kind", "rotation", "obliquity", "score", "worst_explained", "basf", "basf_su",
-          "r1_before", "r1_after", "wr2_before", "wr2_after", "significant", "overlap_radius",
-          "partners_missing", "shelx"})
+    for (const char* key : {"law", "kind", "rotation", "obliquity", "score", "worst_explained",
+                            "basf", "basf_su", "r1_before", "r1_after", "wr2_before", "wr2_after",
+                            "significant", "overlap_radius", "partners_missing", "shelx"})
       EXPECT_TRUE(first.contains(key)) << key;
     EXPECT_EQ(first["law"].size(), 9u);
     for (const char* key : {"axis_direct", "axis_reciprocal", "angle"})
@@ -166,8 +166,8 @@ TEST(TwinModel, BruceWalkThrough) {
   const auto cif = realdata("model_crystals_bruce_start.cif");
   if (!std::filesystem::exists(hkl)) GTEST_SKIP() << "no shared real data";
   Temp_dir dir;  // the run's standard streams go there: tests run side by side
-  const nlohmann::json doc =
-      json_of(run_binary({"twin", hkl.string(), "--model", cif.string(), "--json"}, "", dir.path()));
+  const nlohmann::json doc = json_of(
+      run_binary({"twin", hkl.string(), "--model", cif.string(), "--json"}, "", dir.path()));
   expect_bruce_law(doc);
 
   if (std::system("/usr/bin/python3 -c 'import cctbx' >/dev/null 2>&1") != 0)
@@ -183,7 +183,8 @@ TEST(TwinModel, BruceWalkThrough) {
 
 TEST(TwinModel, UsageErrors) {
   Temp_dir dir;
-  const Model_data data = make_model({triclinic, 2, Real_matrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, 0.0, 32});
+  const Model_data data =
+      make_model({triclinic, 2, Real_matrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, 0.0, 32});
   write_file(dir.path() / "model.fcf", fcf_text(data));
   write_file(dir.path() / "data.hkl", hkl_text(data));
   struct Case {

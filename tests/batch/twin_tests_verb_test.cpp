@@ -89,8 +89,8 @@ TEST(TwinTestsVerb, SyntheticTwinsAsHklf4) {
       EXPECT_EQ(law["law"].size(), 9u);
       EXPECT_NEAR(law["h_test_alpha"].get<double>(), d.fraction, 0.03);
       EXPECT_GT(law["pairs"].get<int>(), 100);
-      EXPECT_EQ(law["type"], c.recipe == std::string("monoclinic") ? "pseudo-merohedral"
-                                                                      : "merohedral");
+      EXPECT_EQ(law["type"],
+                c.recipe == std::string("monoclinic") ? "pseudo-merohedral" : "merohedral");
     }
   }
 }
@@ -107,8 +107,9 @@ TEST(TwinTestsVerb, SymmetryCellAndPlotOptions) {
       {"twin", "data.hkl", "--space-group", "P4", "--ins", "cell.ins", "--plot", "l.svg"}, "",
       dir.path());
   ASSERT_EQ(text.status, 0) << text.err;
-  for (const char* line : {"point group 4\n", "Centric reflections and epsilon from the space "
-                                               "group P 4\n",
+  for (const char* line : {"point group 4\n",
+                           "Centric reflections and epsilon from the space "
+                           "group P 4\n",
                            "Verdict: twinning likely: <|L|> ", "2 [1 0 0]", "merohedral"}) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << '\n' << text.out;
   }
@@ -117,8 +118,8 @@ TEST(TwinTestsVerb, SymmetryCellAndPlotOptions) {
   EXPECT_NE(svg.find("acentric observed"), std::string::npos);
 
   // Without a cell: the L-test alone, the moments and laws null with their reasons.
-  const nlohmann::json bare = json_of(run_binary({"twin", "data.hkl", "-p", "4", "--json"}, "",
-                                                 dir.path()));
+  const nlohmann::json bare =
+      json_of(run_binary({"twin", "data.hkl", "-p", "4", "--json"}, "", dir.path()));
   EXPECT_TRUE(bare["cell_laws"].is_null());
   EXPECT_NE(bare["undefined"]["cell_laws"].get<std::string>().find("no cell"), std::string::npos);
   EXPECT_TRUE(bare["intensity_tests"]["acentric"]["second_moment"].is_null());
@@ -149,8 +150,9 @@ TEST(TwinTestsVerb, SymmetryCellAndPlotOptions) {
 // Too little data: no figure is made up, and the verdict says why it cannot tell.
 TEST(TwinTestsVerb, TooFewReflectionsDecideNothing) {
   Temp_dir dir;
-  dir.write("few.hkl", "   1   2   3  100.00    1.00\n   2   2   3   80.00    1.00\n"
-                       "   0   0   0    0.00    0.00\n");
+  dir.write("few.hkl",
+            "   1   2   3  100.00    1.00\n   2   2   3   80.00    1.00\n"
+            "   0   0   0    0.00    0.00\n");
   const nlohmann::json doc = json_of(run_binary(
       {"twin", "few.hkl", "-p", "4", "--json", "--cell", "8", "8", "14", "90", "90", "90"}, "",
       dir.path()));
@@ -168,9 +170,10 @@ TEST(TwinTestsVerb, TooFewReflectionsDecideNothing) {
 TEST(TwinTestsVerbOnRealData, KnownTwinsAndUntwinnedCrystals) {
   const std::vector<std::vector<int>> p3{
       {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, -1, 0, 1, -1, 0, 0, 0, 1}, {-1, 1, 0, -1, 0, 0, 0, 0, 1}};
-  const std::vector<std::vector<int>> p4{
-      {1, 0, 0, 0, 1, 0, 0, 0, 1}, {-1, 0, 0, 0, -1, 0, 0, 0, 1},
-      {0, -1, 0, 1, 0, 0, 0, 0, 1}, {0, 1, 0, -1, 0, 0, 0, 0, 1}};
+  const std::vector<std::vector<int>> p4{{1, 0, 0, 0, 1, 0, 0, 0, 1},
+                                         {-1, 0, 0, 0, -1, 0, 0, 0, 1},
+                                         {0, -1, 0, 1, 0, 0, 0, 0, 1},
+                                         {0, 1, 0, -1, 0, 0, 0, 0, 1}};
   const std::vector<int> published{0, 1, 0, 1, 0, 0, 0, 0, -1};
   const struct {
     const char* file;
@@ -181,16 +184,24 @@ TEST(TwinTestsVerbOnRealData, KnownTwinsAndUntwinnedCrystals) {
   } cases[] = {
       {"hklf4_gsas2_2b_merotwin.hkl",
        {"--space-group", "P32", "--cell", "12.7506", "12.7506", "27.6245", "90", "90", "120"},
-       "twinned", &p3, 0.4966},
+       "twinned",
+       &p3,
+       0.4966},
       {"hklf4_crystals_hibflq_merotwin.hkl",
        {"--space-group", "I41/a", "--cell", "6.4118", "6.4118", "27.5508", "90", "90", "90"},
-       "twinned", &p4, 0.42},
+       "twinned",
+       &p4,
+       0.42},
       {"hklf4_finalcif_DK_Zucker2_batches.hkl",
        {"--space-group", "P21", "--cell", "7.7160", "8.6638", "10.8118", "90", "102.982", "90"},
-       "untwinned", nullptr, 0.0},
+       "untwinned",
+       nullptr,
+       0.0},
       {"hklf4_finalcif_SH2185_Cu.hkl",
        {"--space-group", "P212121", "--cell", "7.7192", "11.0672", "20.9366", "90", "90", "90"},
-       "untwinned", nullptr, 0.0},
+       "untwinned",
+       nullptr,
+       0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -224,12 +235,16 @@ TEST(TwinTestsVerbOnRealData, MerohedralHklf5FractionsMatchTheirHklf4Figure) {
     std::vector<std::string> symmetry_and_cell;
     double low, high;  // the range the published refinement and the HKLF 4 figure give
   } cases[] = {
-      {"hklf5_derived_gsas2_2b_merotwin.hkl", "hklf4_gsas2_2b_merotwin.hkl",
+      {"hklf5_derived_gsas2_2b_merotwin.hkl",
+       "hklf4_gsas2_2b_merotwin.hkl",
        {"--space-group", "P32", "--cell", "12.7506", "12.7506", "27.6245", "90", "90", "120"},
-       0.45, 0.52},
-      {"hklf5_derived_crystals_hibflq_merotwin.hkl", "hklf4_crystals_hibflq_merotwin.hkl",
+       0.45,
+       0.52},
+      {"hklf5_derived_crystals_hibflq_merotwin.hkl",
+       "hklf4_crystals_hibflq_merotwin.hkl",
        {"--space-group", "I41/a", "--cell", "6.4118", "6.4118", "27.5508", "90", "90", "90"},
-       0.37, 0.42},
+       0.37,
+       0.42},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hklf5);
@@ -249,7 +264,8 @@ TEST(TwinTestsVerbOnRealData, MerohedralHklf5FractionsMatchTheirHklf4Figure) {
     EXPECT_GE(alpha, c.low);
     EXPECT_LE(alpha, c.high);
     double best = 0.0;
-    for (const auto& law : four["cell_laws"]) best = std::max(best, law["h_test_alpha"].get<double>());
+    for (const auto& law : four["cell_laws"])
+      best = std::max(best, law["h_test_alpha"].get<double>());
     EXPECT_NEAR(alpha, best, 0.05);
     // The groups are the twinned intensities: their statistics see the twin.
     EXPECT_EQ(five["intensity_tests"]["verdict"], "twinned");
@@ -279,9 +295,9 @@ TEST(TwinTestsVerb, ReadmeOutputIsWhatTheProgramWrites) {
   Twinned_data_recipe recipe;
   ASSERT_TRUE(named_recipe("tetragonal", recipe));
   dir.write("tetragonal.hkl", hklf4_text(make_twinned_data(recipe)));
-  const Run_result run = run_binary(
-      {"twin", "tetragonal.hkl", "-p", "4", "--cell", "8", "8", "14", "90", "90", "90"}, "",
-      dir.path());
+  const Run_result run =
+      run_binary({"twin", "tetragonal.hkl", "-p", "4", "--cell", "8", "8", "14", "90", "90", "90"},
+                 "", dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(split_lines(run.out), block_after("twin tests: output"));
 }

@@ -22,9 +22,9 @@ nlohmann::json json_of(const Run_result& run) {
 TEST(TwinVerb, ExampleAsJsonAndText) {
   Temp_dir dir;
   std::filesystem::copy_file(example, dir.path() / "data.hkl");
-  const nlohmann::json doc = json_of(run_binary(
-      {"twin", "data.hkl", "-p", "2/m", "--json", "--law", "2:-1 0 0 0 1 0 0 0 1"}, "",
-      dir.path()));
+  const nlohmann::json doc = json_of(
+      run_binary({"twin", "data.hkl", "-p", "2/m", "--json", "--law", "2:-1 0 0 0 1 0 0 0 1"}, "",
+                 dir.path()));
   EXPECT_EQ(doc["format"], json_format_version);
   EXPECT_EQ(doc["command"], "twin");
   EXPECT_EQ(doc["point_group"]["symbol"], "2/m");
@@ -48,8 +48,7 @@ TEST(TwinVerb, ExampleAsJsonAndText) {
   for (const auto& f : fractions) sum += f["fraction"].get<double>();
   EXPECT_NEAR(sum, 1.0, 1e-12);
   EXPECT_NEAR(fractions[1]["fraction"].get<double>(), 0.29, 0.015);
-  EXPECT_NE(doc["fractions"]["note"].get<std::string>().find("starting values"),
-            std::string::npos);
+  EXPECT_NE(doc["fractions"]["note"].get<std::string>().find("starting values"), std::string::npos);
   EXPECT_EQ(doc["refinement"]["laws"][1]["integer_law"], "0 0 1 0 1 0 -1 0 0");
   EXPECT_EQ(doc["refinement"]["fractions"], "BASF 0.2883 0.0964");
   EXPECT_EQ(fractions[1]["wide_spread"], false);
@@ -60,8 +59,9 @@ TEST(TwinVerb, ExampleAsJsonAndText) {
   EXPECT_EQ(given["verdict"]["verdict"], "cannot_tell");
   EXPECT_EQ(given["singles"]["contradicting"], 0);
   EXPECT_EQ(given["fitted_distance"], 0.0);
-  EXPECT_EQ(given["verdict"]["twin_invariant"].get<int>() + given["verdict"]["informative"].get<int>(),
-            given["check"]["groups"].get<int>());
+  EXPECT_EQ(
+      given["verdict"]["twin_invariant"].get<int>() + given["verdict"]["informative"].get<int>(),
+      given["check"]["groups"].get<int>());
 
   const Run_result text = run_binary({"twin", "data.hkl", "-p", "5"}, "", dir.path());
   EXPECT_EQ(text.status, 0) << text.err;
@@ -95,13 +95,15 @@ TEST(TwinVerb, UsageErrorsAndRefusals) {
       // A component that no line carries, the reference component, a singular law.
       {{"twin", "data.hkl", "--law", "4:1 0 0 0 1 0 0 0 1"}, 1, "no line of component 4"},
       {{"twin", "data.hkl", "--law", "99:1 0 0 0 1 0 0 0 1"}, 1, "no line of component 99"},
-      {{"twin", "data.hkl", "--law", "1:-1 0 0 0 -1 0 0 0 1"}, 1,
+      {{"twin", "data.hkl", "--law", "1:-1 0 0 0 -1 0 0 0 1"},
+       1,
        "component 1 is the reference component"},
       {{"twin", "data.hkl", "--law", "2:0 0 0 0 0 0 0 0 0"}, 1, "the law is singular"},
       {{"twin", "data.hkl", "--law", "2:1 1 1 1 1 1 1 1 1"}, 1, "the law is singular"},
       // A wrong law, far below the chance level: does not fit, where the groups cannot tell
       // the right law from its neighbours.
-      {{"twin", "data.hkl", "--law", "2:0 1 0 1 0 0 0 0 -1"}, 0,
+      {{"twin", "data.hkl", "--law", "2:0 1 0 1 0 0 0 0 -1"},
+       0,
        "Verdict: does not fit (it reproduces fewer than half as many groups as a law one "
        "element off by 1/4)"},
       // Without overlap groups the file is HKLF 4: its labels are batches, not components.
@@ -186,9 +188,10 @@ TEST(TwinVerbOnRealData, NonMerohedralLawWithFriedelSettings) {
   const auto path = realdata_file("hklf5_crystals_bruce_shelx5.hkl");
   if (path.empty()) GTEST_SKIP() << "real data folder missing";
   Temp_dir dir;
-  const nlohmann::json doc = json_of(run_binary(
-      {"twin", path.string(), "-p", "-1", "--json", "--law",
-       "2:-1 0 0   -0.007 -1 -.222   0.063 -.001 1"}, "", dir.path()));
+  const nlohmann::json doc =
+      json_of(run_binary({"twin", path.string(), "-p", "-1", "--json", "--law",
+                          "2:-1 0 0   -0.007 -1 -.222   0.063 -.001 1"},
+                         "", dir.path()));
   const auto& law = doc["laws"][0];
   EXPECT_EQ(law["shared_groups"], 4261);
   EXPECT_EQ(law["integral"], false);
@@ -227,8 +230,8 @@ TEST(TwinVerbOnRealData, LawThatIsAPointGroupOperationIsFlagged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.point_group);
     const nlohmann::json doc = json_of(run_binary(
-        {"twin", path.string(), "-p", c.point_group, "--json", "--law", "2:0 1 0 1 0 0 0 0 -1"},
-        "", dir.path()));
+        {"twin", path.string(), "-p", c.point_group, "--json", "--law", "2:0 1 0 1 0 0 0 0 -1"}, "",
+        dir.path()));
     EXPECT_EQ(doc["laws"][0]["point_group_operation"], c.operation);
     EXPECT_EQ(doc["given_laws"][0]["point_group_operation"], c.operation);
     EXPECT_EQ(doc["given_laws"][0]["verdict"]["verdict"], c.verdict);

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "console/component_commands.h"
-#include "hklf5/hklf5_writer.h"
 #include "hklf5/hklf5_format.h"
 #include "hklf5/hklf5_reader.h"
+#include "hklf5/hklf5_writer.h"
 #include "list_check.h"
 #include "test_support.h"
 
@@ -40,8 +40,7 @@ void expect_valid_and_saved_back(const Test_data_set& list, const std::string& n
 // ---------------------------------------------------------------------------------------
 // D
 
-const std::string delete_prompt =
-    clear + "\n Type the twin component number to be deleted:\n";
+const std::string delete_prompt = clear + "\n Type the twin component number to be deleted:\n";
 const std::string scope_question =
     "\n Which refections to delete:\n\n [N] Non-overlapping\n [O] Overlapping\n [A] All\n"
     " [C] Cancel\n";
@@ -131,12 +130,13 @@ TEST(DeleteDomain, LastReflectionStopsTheProgramWithStatusZero) {
 // ---------------------------------------------------------------------------------------
 // R
 
-const std::string rename_fixture = hkl(1, 0, 0, 1.0f, -2) + hkl(2, 0, 0, 2.0f, -3) +
-                                   hkl(3, 0, 0, 3.0f, 1) + hkl(4, 0, 0, 4.0f, 2);
+const std::string rename_fixture =
+    hkl(1, 0, 0, 1.0f, -2) + hkl(2, 0, 0, 2.0f, -3) + hkl(3, 0, 0, 3.0f, 1) + hkl(4, 0, 0, 4.0f, 2);
 
 TEST(RenameDomain, DialogueRenamesOrRefuses) {
-  const std::string prompts = clear + "\n Type the twin component number to rename:\n"
-                                      " Type the new twin component number:\n";
+  const std::string prompts = clear +
+                              "\n Type the twin component number to rename:\n"
+                              " Type the new twin component number:\n";
   const std::string refused =
       " Invalid twin component number; nothing was renamed.\n Press any key.\n";
   struct Case {
@@ -174,11 +174,12 @@ TEST(RenameDomain, DialogueRenamesOrRefuses) {
 // I
 
 TEST(TransformTwin, DialogueTransformsReportsAndSorts) {
-  const std::string input = hkl(1, 2, 3, 1.0f, -2) + hkl(4, 5, 6, 2.0f, 1) +
-                            hkl(7, 8, 9, 3.0f, 2) + hkl(0, 0, 1, 4.0f, 1);
+  const std::string input = hkl(1, 2, 3, 1.0f, -2) + hkl(4, 5, 6, 2.0f, 1) + hkl(7, 8, 9, 3.0f, 2) +
+                            hkl(0, 0, 1, 4.0f, 1);
   const std::string prompts =
-      clear + "\n Type the twin component number to be transformed (0 for all) [0]:\n\n"
-              " Type the transformation matrix in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):\n";
+      clear +
+      "\n Type the twin component number to be transformed (0 for all) [0]:\n\n"
+      " Type the transformation matrix in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):\n";
   const std::string component_2 = " The twin component 2 has been transformed.\n";
   // k, h, -l for component 2; the sort still goes by the canonical triples as read.
   const std::string swapped_2 = hkl(0, 0, 1, 4.0f, 1) + hkl(2, 1, -3, 1.0f, -2) +
@@ -240,9 +241,9 @@ TEST(TransformTwin, DialogueTransformsReportsAndSorts) {
 TEST(AddInversionTwin, DialogueAddsReportsAndSorts) {
   const std::string input = hkl(1, 0, 0, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1) +
                             hkl(0, 0, 1, 5.0f, 1) + hkl(0, 1, 0, 6.0f, 2);
-  const std::string prompts =
-      clear + "\n Type the twin component number to be twinned:\n\n"
-              " Type the twin law in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):\n";
+  const std::string prompts = clear +
+                              "\n Type the twin component number to be twinned:\n\n"
+                              " Type the twin law in SHELXL format (e.g. -1 0 0 0 -1 0 0 0 -1):\n";
   // The empty line follows the law that is read; a law typed again comes before it.
   struct Case {
     const char* answers;
@@ -288,9 +289,11 @@ TEST(AddInversionTwin, NegativeNumberIsRefusedBeforeTheTwinLaw) {
   const std::string before = list.lines();
   Scripted_console s("-2\n\n");
   add_inversion_twin(s.console, list.data);
-  EXPECT_EQ(s.screen(), clear + "\n Type the twin component number to be twinned:\n"
-                                " Invalid twin component number; nothing was added.\n"
-                                " Press any key.\n" + clear);
+  EXPECT_EQ(s.screen(), clear +
+                            "\n Type the twin component number to be twinned:\n"
+                            " Invalid twin component number; nothing was added.\n"
+                            " Press any key.\n" +
+                            clear);
   EXPECT_EQ(list.lines(), before);
   EXPECT_EQ(list.check(), "");
 }
@@ -313,9 +316,9 @@ TEST(ComponentCommands, EditsThroughTheMenu) {
                                               hkl(0, 0, 1, 5.0f, 1) + "   0   0   0\n");
   // Add component 3 to component 1 (+2 lines), delete 2 from the groups (-1), rename 3 to
   // 2, transform all, then exit.
-  const Run_result run = run_in_process(
-      file.string(), "a\n1\n-1 0 0 0 -1 0 0 0 -1\n\nd\n2\no\nr\n3\n2\ni\n\n"
-                     "1 0 0 0 1 0 0 0 1\n\ne\ny\n");
+  const Run_result run = run_in_process(file.string(),
+                                        "a\n1\n-1 0 0 0 -1 0 0 0 -1\n\nd\n2\no\nr\n3\n2\ni\n\n"
+                                        "1 0 0 0 1 0 0 0 1\n\ne\ny\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(reflection_counts(run.out), (std::vector<std::string>{"3", "5", "4", "4", "4"}));
@@ -329,8 +332,8 @@ TEST(ComponentCommands, BinaryStopsWhenTheLastReflectionWouldGo) {
   const Run_result run = run_binary({file.string()}, "D\n1\nx\nN\n", dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  const std::string tail = scope_question + scope_question +
-                           " No reflections left. The program stopped.\n";
+  const std::string tail =
+      scope_question + scope_question + " No reflections left. The program stopped.\n";
   ASSERT_GE(run.out.size(), tail.size());
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
 }

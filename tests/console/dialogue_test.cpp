@@ -21,11 +21,11 @@ TEST(StatsDialogue, ReportMergeAndReportAgain) {
   // Component 1: 100 and 200 (sigma 10) at (1,0,0) merge into 150 with sigma
   // max(sqrt(50 / 0.02), sqrt(2 / 0.02)) = 50; a group at (0,0,1). Component 2: 10 and 30.
   Temp_dir dir;
-  const auto file = dir.write(
-      "twin.hkl", hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 200.0f, 10.0f, 1) +
-                      hkl(2, 0, 0, 10.0f, 1.0f, 2) + hkl(3, 0, 0, 30.0f, 9.0f, 2) +
-                      hkl(0, 0, 1, 50.0f, 5.0f, -2) + hkl(0, 0, 1, 40.0f, 4.0f, 1) +
-                      hkl(0, 0, 0, 0.0f, 0.0f, 0));
+  const auto file =
+      dir.write("twin.hkl", hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 200.0f, 10.0f, 1) +
+                                hkl(2, 0, 0, 10.0f, 1.0f, 2) + hkl(3, 0, 0, 30.0f, 9.0f, 2) +
+                                hkl(0, 0, 1, 50.0f, 5.0f, -2) + hkl(0, 0, 1, 40.0f, 4.0f, 1) +
+                                hkl(0, 0, 0, 0.0f, 0.0f, 0));
   const Run_result run = run_binary({file.string()}, "t\n\nm\n\nT\n\nE\ny\n", dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -71,14 +71,14 @@ TEST(StatsDialogue, ReportMergeAndReportAgain) {
             " I/sigma average (non-overlapping reflections): 3.00\n"
             " Rmerge (non-overlapping reflections in point group 1):  0.0000\n"
             "\n");
-  EXPECT_EQ(section(screen, " STATISTICS ON ALL NON-OVERLAPPING", " STATISTICS ON ALL OVERLAPPING",
-                    at),
-            " STATISTICS ON ALL NON-OVERLAPPING REFLECTIONS \n"
-            " N non-overlapping reflections: 3\n"
-            " I average: 63.33\n"
-            " I/sigma average: 3.17\n"
-            " Rmerge (point group 1):  0.0000\n"
-            "\n");
+  EXPECT_EQ(
+      section(screen, " STATISTICS ON ALL NON-OVERLAPPING", " STATISTICS ON ALL OVERLAPPING", at),
+      " STATISTICS ON ALL NON-OVERLAPPING REFLECTIONS \n"
+      " N non-overlapping reflections: 3\n"
+      " I average: 63.33\n"
+      " I/sigma average: 3.17\n"
+      " Rmerge (point group 1):  0.0000\n"
+      "\n");
   EXPECT_EQ(section(screen, " OVERALL STATISTICS\n", "<<clear>>\n", at),
             " OVERALL STATISTICS\n"
             " N reflections: 5 (4 real diffraction spots)\n"
@@ -93,10 +93,10 @@ TEST(StatsDialogue, AnotherPointGroupChosenWithC) {
   // Under -1 (answer 2) the Friedel mates 10 and 30 of component 2 are equivalent: Rmerge
   // 20/40 in -1 and none in point group 1; M then merges both pairs.
   Temp_dir dir;
-  const auto file = dir.write(
-      "twin.hkl", hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(-1, 0, 0, 200.0f, 10.0f, 1) +
-                      hkl(1, 2, 3, 10.0f, 1.0f, 2) + hkl(-1, -2, -3, 30.0f, 9.0f, 2) +
-                      hkl(0, 0, 1, 50.0f, 5.0f, -2) + hkl(0, 0, 1, 40.0f, 4.0f, 1));
+  const auto file =
+      dir.write("twin.hkl", hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(-1, 0, 0, 200.0f, 10.0f, 1) +
+                                hkl(1, 2, 3, 10.0f, 1.0f, 2) + hkl(-1, -2, -3, 30.0f, 9.0f, 2) +
+                                hkl(0, 0, 1, 50.0f, 5.0f, -2) + hkl(0, 0, 1, 40.0f, 4.0f, 1));
   const Run_result run = run_binary({file.string()}, "c\n2\nt\n\nm\n\nE\ny\n", dir.path());
   EXPECT_EQ(run.status, 0);
   const std::string& screen = run.out;

@@ -18,8 +18,8 @@ const char* small_hkl = "   1   0   0  100.00    1.00   1\n";
 // What the F dialogue writes after the menu, up to the next menu.
 std::string fcf_screen(const std::string& answer_lines) {
   return std::string(clear_marker) + "\n\n Enter the file name (SHELXL FCF LIST 8):\n" +
-         answer_lines + (answer_lines.empty() ? "" : " Press any key.\n" +
-                                                         std::string(clear_marker) + "\n") +
+         answer_lines +
+         (answer_lines.empty() ? "" : " Press any key.\n" + std::string(clear_marker) + "\n") +
          clear_marker + "\n";
 }
 
@@ -35,7 +35,7 @@ TEST(FcfDialogue, Conversions) {
   struct Case {
     const char* what;
     std::string fcf;
-    std::string report;  // the lines between the prompt and " Press any key."
+    std::string report;   // the lines between the prompt and " Press any key."
     const char* written;  // nullptr: no HKL file
   };
   const Case cases[] = {
@@ -50,8 +50,8 @@ TEST(FcfDialogue, Conversions) {
        "   1  -2  13  617.25    6.13\n   2   0   099999.99   50.00\n"
        "   3   0   0    2.50    0.50\n"},
       {"a sigma beyond the field sets the coefficient",
-       header + marker + "1 0 0 300 150000 0 0 0 0\n",
-       " Done. Scaling coefficient: 0.66667\n", "   1   0   0  200.0099999.99\n"},
+       header + marker + "1 0 0 300 150000 0 0 0 0\n", " Done. Scaling coefficient: 0.66667\n",
+       "   1   0   0  200.0099999.99\n"},
       {"indices beyond 4 columns are written as asterisks and counted",
        header + marker + "12345 0 0 1 1 0 0 0 0\n1 -1000 2 1 1 0 0 0 0\n1 2 3 1 1 0 0 0 0\n",
        " Done. Scaling coefficient: 1.00000\n"
@@ -76,16 +76,15 @@ TEST(FcfDialogue, Conversions) {
        header + marker + "1 0 0 5 1 0 0 0 0\n2 0 0 5 -1E39 0 0 0 0\n",
        " Done. Scaling coefficient: 1.00000\n", "   1   0   0    5.00    1.00\n"},
       {"numbers longer than 38 digits",
-       header + marker + "1 0 0 123.45000000000000000000000000000000000000000001 "
-       "0000000000000000000000000000000000000000001.5 0 0 0 0\n",
+       header + marker +
+           "1 0 0 123.45000000000000000000000000000000000000000001 "
+           "0000000000000000000000000000000000000000001.5 0 0 0 0\n",
        " Done. Scaling coefficient: 1.00000\n", "   1   0   0  123.45    1.50\n"},
       {"a byte-order mark before the header", "\xEF\xBB\xBF" + marker + "1 0 0 5 1 0 0 0 0\n",
        " Done. Scaling coefficient: 1.00000\n", "   1   0   0    5.00    1.00\n"},
-      {"no marker line",
-       header + " _refln_F_squared_sigma\n1 0 0 1 1 0 0 0 0\n",
+      {"no marker line", header + " _refln_F_squared_sigma\n1 0 0 1 1 0 0 0 0\n",
        " No reflections found: the file has no _shelx_refinement_sigma line.\n", nullptr},
-      {"a value after the marker name",
-       header + " _shelx_refinement_sigma 1\n1 0 0 1 1 0 0 0 0\n",
+      {"a value after the marker name", header + " _shelx_refinement_sigma 1\n1 0 0 1 1 0 0 0 0\n",
        " No reflections found: the file has no _shelx_refinement_sigma line.\n", nullptr},
   };
   for (const Case& c : cases) {
@@ -127,8 +126,8 @@ TEST(FcfDialogue, SilentReturnsAndFailures) {
     dir.write("twin.fcf", header + marker + "1 0 0 1 1 0 0 0 0\n");
     fs::create_directory(dir.path() / "twin.fcf.hkl");
     fs::create_directory(dir.path() / "folder");
-    const std::string answers = "f\n" + std::string(c.answer) + "\n" +
-                                (c.report.empty() ? "" : "\n") + "e\ny\n";
+    const std::string answers =
+        "f\n" + std::string(c.answer) + "\n" + (c.report.empty() ? "" : "\n") + "e\ny\n";
     const Run_result run = run_binary({"in.hkl"}, answers, dir.path());
     EXPECT_EQ(run.status, 0) << c.answer;
     EXPECT_EQ(screen_after_menu(run.out), fcf_screen(c.report)) << c.answer;

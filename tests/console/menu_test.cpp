@@ -1,11 +1,11 @@
 // Start-up and the menu loop, in-process and through the real binary.
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "console/point_group_command.h"
+#include "console/reload_command.h"
 #include "hklf5/hklf5_reader.h"
 #include "list_check.h"
-#include "console/reload_command.h"
-#include "console/point_group_command.h"
+#include "test_support.h"
 
 namespace {
 
@@ -71,8 +71,9 @@ TEST(Menu, EndOfInputStopsWithStatusTwo) {
 // before it and says on standard error where reading stopped, at start-up and at X; the
 // screen is the one it would be for a file of those two lines.
 TEST(Menu, SaysOnStandardErrorWhereReadingStopped) {
-  std::string text = "   1   0   0  100.00   10.00   1\n   2   0   0  100.00   10.00   1\n"
-                     "   3   O   0  100.00   10.00   1\n";
+  std::string text =
+      "   1   0   0  100.00   10.00   1\n   2   0   0  100.00   10.00   1\n"
+      "   3   O   0  100.00   10.00   1\n";
   for (int i = 0; i < 553; ++i) text += "   4   0   0  100.00   10.00   1\n";
   Temp_dir dir;
   const auto file = dir.write("typo.hkl", text);
@@ -115,8 +116,9 @@ TEST(Menu, ReloadReplacesTheListOnlyWhenTheFileReads) {
     Scripted_console s("y\n\n");
     EXPECT_FALSE(reload_file(s.console, "/dev/zero", data));
     EXPECT_EQ(data.reflection_count(), 2);
-    EXPECT_EQ(s.screen(), " Please confirm Y/[N]:\n Reload failed: /dev/zero: not a regular file\n"
-                          " Press any key.\n<<clear>>\n");
+    EXPECT_EQ(s.screen(),
+              " Please confirm Y/[N]:\n Reload failed: /dev/zero: not a regular file\n"
+              " Press any key.\n<<clear>>\n");
   }
   std::filesystem::remove(file);
   {
@@ -128,7 +130,6 @@ TEST(Menu, ReloadReplacesTheListOnlyWhenTheFileReads) {
                               ": No such file or directory\n Press any key.\n<<clear>>\n");
   }
 }
-
 
 // What the point group command writes for an answer, run in-process on the same data, and
 // whether it read the answer line (a placeholder slot reads nothing, so the menu gets it).
@@ -153,13 +154,13 @@ TEST(Menu, DispatchOnTheFirstCharacter) {
     Slot slot;
   };
   const Case cases[] = {
-      {"c", "1", point_group}, {"C", "1", point_group}, {"Change", "1", point_group},
-      {" C", "", redraw},      {"b", "", redraw},       {"Q", "", redraw},
-      {"z", "", redraw},       {"1", "", redraw},       {"?", "", redraw},
-      {"", "", redraw},        {" E", "", redraw},      {" X", "", redraw},
-      {"x", "n", confirm},
-      {"xyz", "no", confirm},  {"X", "", confirm},      {"E", "", confirm},
-      {"e", "n", confirm},     {"exit", "no", confirm}, {"Enough", "N", confirm},
+      {"c", "1", point_group},  {"C", "1", point_group}, {"Change", "1", point_group},
+      {" C", "", redraw},       {"b", "", redraw},       {"Q", "", redraw},
+      {"z", "", redraw},        {"1", "", redraw},       {"?", "", redraw},
+      {"", "", redraw},         {" E", "", redraw},      {" X", "", redraw},
+      {"x", "n", confirm},      {"xyz", "no", confirm},  {"X", "", confirm},
+      {"E", "", confirm},       {"e", "n", confirm},     {"exit", "no", confirm},
+      {"Enough", "N", confirm},
   };
   Temp_dir dir;
   const auto file = dir.write("small.hkl", small_file);

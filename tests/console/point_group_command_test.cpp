@@ -8,10 +8,10 @@
 #include <tuple>
 #include <vector>
 
-#include "hklf5/hklf5_reader.h"
-#include "list_check.h"
-#include "list/sort.h"
 #include "console/point_group_command.h"
+#include "hklf5/hklf5_reader.h"
+#include "list/sort.h"
+#include "list_check.h"
 #include "test_support.h"
 
 namespace {
@@ -100,15 +100,33 @@ TEST(PointGroupCommand, AnswerSelectsKeepsOrFallsBackToOne) {
   };
   const int32_t current = 16;
   const Case cases[] = {
-      {"37", 37},       {"5", 5},         {"12", 12},       {"123", 12},  // two characters count
-      {" 7", 7},        {"0", 1},         {"38", 1},        {"99", 1},
-      {"-1", 1},        {"", current},    {"x", current},   {"1.5", current},
-      {"  5", current}, {"16", current},
+      {"37", 37},
+      {"5", 5},
+      {"12", 12},
+      {"123", 12},  // two characters count
+      {" 7", 7},
+      {"0", 1},
+      {"38", 1},
+      {"99", 1},
+      {"-1", 1},
+      {"", current},
+      {"x", current},
+      {"1.5", current},
+      {"  5", current},
+      {"16", current},
       // A listed symbol typed exactly chooses its group ("2/m" used to read as 2, the group
       // -1; "4/mmm" as 4, the group m); an integer stays a number of the list.
-      {"2/m", 5},       {"4/mmm", 16},    {" m-3m ", 37},   {"-3m1", 23},
-      {"2", 2},         {"4", 4},         {"23", 23},       {"-1", 1},
-      {"2/M", 2},       {"4/mm", 4},      {"2 /m", 2},
+      {"2/m", 5},
+      {"4/mmm", 16},
+      {" m-3m ", 37},
+      {"-3m1", 23},
+      {"2", 2},
+      {"4", 4},
+      {"23", 23},
+      {"-1", 1},
+      {"2/M", 2},
+      {"4/mm", 4},
+      {"2 /m", 2},
   };
   for (const Case& c : cases) {
     Test_data_set list(mixed_file);
@@ -256,8 +274,8 @@ TEST(PointGroupCommand, RealDataReducedByHand) {
     ASSERT_EQ(check_sorted(data.head()), "");
     int32_t reduced = 0;
     for (const Reflection_list* x = data.head(); x != nullptr; x = x->next) {
-      const auto expected = x->next_overlap != nullptr ? std::make_tuple(x->h, x->k, x->l)
-                                                       : c.rule(x->h, x->k, x->l);
+      const auto expected =
+          x->next_overlap != nullptr ? std::make_tuple(x->h, x->k, x->l) : c.rule(x->h, x->k, x->l);
       ASSERT_EQ(std::make_tuple(x->min_h, x->min_k, x->min_l), expected)
           << "(" << x->h << "," << x->k << "," << x->l << ")";
       if (std::make_tuple(x->min_h, x->min_k, x->min_l) != std::make_tuple(x->h, x->k, x->l)) {

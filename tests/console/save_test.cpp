@@ -14,12 +14,12 @@
 
 #include <algorithm>
 
-#include "hklf5/hklf5_writer.h"
 #include "console/save_command.h"
-#include "text/number_forms.h"
 #include "hklf5/hklf5_reader.h"
+#include "hklf5/hklf5_writer.h"
 #include "list_check.h"
 #include "test_support.h"
+#include "text/number_forms.h"
 
 namespace {
 
@@ -103,13 +103,11 @@ TEST(SaveFile, CoefficientBelowOneHoldsValuesInTheirFields) {
     float written;
   };
   const Case cases[] = {
-      {200000.0f, 0.5f, 99999.99f},        {-20000.0f, 0.5f, -9999.99f},
-      {-19999.99f, 0.5f, -9999.99f},       {-19999.988f, 0.5f, -9999.994f},
-      {-20000.0f, 1.0f, -20000.0f},        {150000.0f, 1.0f, 150000.0f},
+      {200000.0f, 0.5f, 99999.99f},    {-20000.0f, 0.5f, -9999.99f}, {-19999.99f, 0.5f, -9999.99f},
+      {-19999.988f, 0.5f, -9999.994f}, {-20000.0f, 1.0f, -20000.0f}, {150000.0f, 1.0f, 150000.0f},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(scaled_value(c.value, c.coefficient), c.written)
-        << c.value << " x " << c.coefficient;
+    EXPECT_EQ(scaled_value(c.value, c.coefficient), c.written) << c.value << " x " << c.coefficient;
   }
   EXPECT_EQ(scaling_coefficient(99999.99f), 1.0f);
   EXPECT_EQ(scaling_coefficient(250000.0f), 0.39999998f);
@@ -140,9 +138,8 @@ TEST(SaveFile, RoundTripGivesTheSameLines) {
 // Real files with overload markers (999999.) and large sigmas: every line is written without
 // asterisks and reads back, each value the original times the coefficient to 2 decimals.
 TEST(SaveFile, RealDataReadsBack) {
-  for (const char* name :
-       {"hklf4_crystals_CCDC677069_batches.hkl", "hklf4_finalcif_SH2185_Cu.hkl",
-        "hklf5_crystals_bruce_shelx5.hkl"}) {
+  for (const char* name : {"hklf4_crystals_CCDC677069_batches.hkl", "hklf4_finalcif_SH2185_Cu.hkl",
+                           "hklf5_crystals_bruce_shelx5.hkl"}) {
     const fs::path path = realdata_file(name);
     if (path.empty()) GTEST_SKIP() << "no shared real data";
     const Read_result original = read_hklf5_file(path.string());
@@ -354,8 +351,7 @@ TEST(SaveDialogue, DefaultNameIsTheFirstFreeOne) {
     EXPECT_EQ(run.status, 0) << c.expected;
     const std::vector<std::string> screens = command_screens(run.out);
     ASSERT_EQ(screens.size(), 2u) << c.expected;
-    EXPECT_EQ(screens[0],
-              saved_screen(c.expected, " File saved. Scaling coefficient: 1.00000"))
+    EXPECT_EQ(screens[0], saved_screen(c.expected, " File saved. Scaling coefficient: 1.00000"))
         << c.expected;
     EXPECT_EQ(read_file(dir.path() / c.expected), small_saved) << c.expected;
   }

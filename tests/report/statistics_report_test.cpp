@@ -2,12 +2,12 @@
 // second point group, label 0, and many components.
 #include <gtest/gtest.h>
 
+#include "core_test_support.h"
 #include "list/sort.h"
 #include "report/statistics_report.h"
 #include "stats/statistics.h"
 #include "stats_fixtures.h"
 #include "symmetry/canonical.h"
-#include "core_test_support.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ std::string two_component_file(bool friedel_pair) {
 
 // The T screen: the report between a cleared screen and the key that goes back.
 std::string report(const Reflection_list* head, int32_t point_group) {
-  const std::string text =
-      detailed_statistics_text(compute_detailed_statistics(head), point_group);
+  const std::string text = detailed_statistics_text(compute_detailed_statistics(head), point_group);
   return "<<clear>>\n\n" + text + " Press any key.\n<<clear>>\n";
 }
 

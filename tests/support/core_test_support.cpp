@@ -74,8 +74,8 @@ Temp_dir::Temp_dir() {
   static std::atomic<int> counter{0};
   std::random_device random;
   path_ = std::filesystem::temp_directory_path() /
-          ("dravelkorn-test-" + std::to_string(process_id()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(random()));
+          ("dravelkorn-test-" + std::to_string(process_id()) + "-" + std::to_string(counter++) +
+           "-" + std::to_string(random()));
   std::filesystem::create_directories(path_);
 }
 
@@ -97,8 +97,7 @@ std::filesystem::path Temp_dir::write(const std::string& name, std::string_view 
 }
 
 void Temp_dir::copy_examples(std::initializer_list<const char*> names) const {
-  const std::filesystem::path examples =
-      std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "examples";
+  const std::filesystem::path examples = std::filesystem::path(DRAVELKORN_SOURCE_DIR) / "examples";
   std::filesystem::create_directories(path_ / "examples");
   for (const char* name : names) {
     std::filesystem::copy_file(examples / name, path_ / "examples" / name);

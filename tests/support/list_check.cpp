@@ -61,11 +61,10 @@ std::string check_list(const Reflection_list* head, int32_t reflection_count, bo
 std::string check_sorted(const Reflection_list* head) {
   for (const Reflection_list* x = head; x != nullptr && x->next != nullptr; x = x->next) {
     const Reflection_list* y = x->next;
-    const bool in_order =
-        x->component != y->component   ? x->component < y->component
-        : x->min_h != y->min_h         ? x->min_h < y->min_h
-        : x->min_k != y->min_k         ? x->min_k < y->min_k
-                                       : x->min_l <= y->min_l;
+    const bool in_order = x->component != y->component ? x->component < y->component
+                          : x->min_h != y->min_h       ? x->min_h < y->min_h
+                          : x->min_k != y->min_k       ? x->min_k < y->min_k
+                                                       : x->min_l <= y->min_l;
     if (!in_order) return "main chain out of order at " + describe(x) + " then " + describe(y);
   }
   return {};

@@ -19,7 +19,8 @@ Model_data make_model(const Synthetic& s) {
   std::map<Miller_indices, double> fc2;  // by reduced indices
   const double s_max = 1.0 / (0.8 * 0.8);
   // Every index within the sphere: |h| <= a / d_min, and likewise for k and l.
-  const int32_t n = static_cast<int32_t>(std::ceil(std::max({s.cell.a, s.cell.b, s.cell.c}) / 0.8)) + 1;
+  const int32_t n =
+      static_cast<int32_t>(std::ceil(std::max({s.cell.a, s.cell.b, s.cell.c}) / 0.8)) + 1;
   std::vector<Miller_indices> unique;
   for (int32_t h = -n; h <= n; ++h)
     for (int32_t k = -n; k <= n; ++k)
@@ -41,15 +42,17 @@ Model_data make_model(const Synthetic& s) {
       if (e.alpha == 0.0) continue;
       reference -= e.alpha;
       const Real_matrix& m = e.law;
-      const double x[3] = {m[0] * h.h + m[1] * h.k + m[2] * h.l, m[3] * h.h + m[4] * h.k + m[5] * h.l,
+      const double x[3] = {m[0] * h.h + m[1] * h.k + m[2] * h.l,
+                           m[3] * h.h + m[4] * h.k + m[5] * h.l,
                            m[6] * h.h + m[7] * h.k + m[8] * h.l};
       const Miller_indices p{static_cast<int32_t>(std::lround(x[0])),
                              static_cast<int32_t>(std::lround(x[1])),
                              static_cast<int32_t>(std::lround(x[2]))};
       const Reciprocal_metric& g = metric.metric;
       const double d[3] = {x[0] - p.h, x[1] - p.k, x[2] - p.l};
-      const double distance2 = g.g11 * d[0] * d[0] + g.g22 * d[1] * d[1] + g.g33 * d[2] * d[2] +
-                               2 * (g.g12 * d[0] * d[1] + g.g13 * d[0] * d[2] + g.g23 * d[1] * d[2]);
+      const double distance2 =
+          g.g11 * d[0] * d[0] + g.g22 * d[1] * d[1] + g.g33 * d[2] * d[2] +
+          2 * (g.g12 * d[0] * d[1] + g.g13 * d[0] * d[2] + g.g23 * d[1] * d[2]);
       if (distance2 > 0.015 * 0.015) continue;
       const auto found = fc2.find(smallest_equivalent(p, s.point_group, Friedel::equivalent));
       if (found == fc2.end()) {
@@ -65,4 +68,3 @@ Model_data make_model(const Synthetic& s) {
   }
   return data;
 }
-

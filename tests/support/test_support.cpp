@@ -19,7 +19,9 @@
 #include "console/menu.h"
 
 Scripted_console::Scripted_console(const std::string& input)
-    : in(input), console(in, out, [this] { out << clear_marker << '\n'; }, err) {}
+    : in(input),
+      console(
+          in, out, [this] { out << clear_marker << '\n'; }, err) {}
 
 Run_result run_in_process(const std::string& input_file_name, const std::string& answers) {
   Scripted_console scripted(answers);
@@ -34,7 +36,6 @@ Run_result run_in_process(const std::string& input_file_name, const std::string&
   result.out = scripted.screen();
   return result;
 }
-
 
 #ifdef _WIN32
 
@@ -91,8 +92,8 @@ Run_result run_executable(const std::filesystem::path& program,
   std::wstring command_line = quoted_argument(binary.wstring());
   for (const std::string& argument : arguments) {
     command_line += L' ';
-    command_line += quoted_argument(std::filesystem::path(
-        std::u8string(argument.begin(), argument.end())).wstring());
+    command_line += quoted_argument(
+        std::filesystem::path(std::u8string(argument.begin(), argument.end())).wstring());
   }
   const HANDLE in = inheritable_file(io_dir / "stdin", false);
   const HANDLE out = inheritable_file(io_dir / "stdout", true);
@@ -133,8 +134,8 @@ Run_result run_executable(const std::filesystem::path& program,
   ::CloseHandle(err);
   result.out = without_carriage_returns(read_file(io_dir / "stdout"));
   result.err = without_carriage_returns(read_file(io_dir / "stderr"));
-  if (!started) result.err += "(the program could not be started: error " +
-                              std::to_string(start_error) + ")\n";
+  if (!started)
+    result.err += "(the program could not be started: error " + std::to_string(start_error) + ")\n";
   std::filesystem::remove_all(io_dir);
   return result;
 }
@@ -145,8 +146,8 @@ namespace {
 
 std::filesystem::path stub_clear_dir() {
   static const std::filesystem::path dir = [] {
-    const std::filesystem::path d = std::filesystem::temp_directory_path() /
-                                    ("dravelkorn-stub-" + std::to_string(::getpid()));
+    const std::filesystem::path d =
+        std::filesystem::temp_directory_path() / ("dravelkorn-stub-" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
     std::ofstream(d / "clear") << "#!/bin/sh\necho '" << clear_marker << "'\n";
     std::filesystem::permissions(d / "clear", std::filesystem::perms::owner_all);

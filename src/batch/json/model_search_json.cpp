@@ -51,8 +51,7 @@ nlohmann::ordered_json law_json(const Model_law& law, bool hklf4) {
 
 }  // namespace
 
-nlohmann::ordered_json model_search_json(const Model_search_result& result,
-                                         const Model_data& data,
+nlohmann::ordered_json model_search_json(const Model_search_result& result, const Model_data& data,
                                          const Model_search_json_input& input) {
   nlohmann::ordered_json document = json_document("twin");
   document["file"] = input.file_name;

@@ -17,6 +17,5 @@ struct Model_search_json_input {
 
 // The document: reflections, point group, the untwinned fit, `model_laws` (best first),
 // `model_verdict` and `second_law`.
-nlohmann::ordered_json model_search_json(const Model_search_result& result,
-                                         const Model_data& data,
+nlohmann::ordered_json model_search_json(const Model_search_result& result, const Model_data& data,
                                          const Model_search_json_input& input);

@@ -27,8 +27,8 @@ nlohmann::ordered_json overlap_twin_json(const Overlap_twin_outcome& o,
   object["groups_joined"] = o.groups_joined;
   object["partly_in_groups"] = o.partly_in_groups;
   object["apart_in_groups"] = o.apart_in_groups;
-  object["just_outside"] = {{"above", c.partial}, {"up_to", 1.5 * c.partial},
-                            {"lines", o.just_outside}};
+  object["just_outside"] = {
+      {"above", c.partial}, {"up_to", 1.5 * c.partial}, {"lines", o.just_outside}};
   nlohmann::ordered_json quantiles = nlohmann::ordered_json::array();
   for (const Measure_quantile& q : o.quantiles) {
     quantiles.push_back({{"fraction", q.fraction}, {"value", q.value}});

@@ -57,9 +57,9 @@ nlohmann::ordered_json line_json(const Quality_line& line, const Quality_report&
                                   report.anomalous));
   }
   object["shells"] = shells;
-  object["overall"] = figures_json(
-      line.overall, {c.observed_overall, c.possible_overall, c.overall, laue.overall},
-      report.anomalous);
+  object["overall"] =
+      figures_json(line.overall, {c.observed_overall, c.possible_overall, c.overall, laue.overall},
+                   report.anomalous);
   if (line.has_completeness) {
     object["absences"] = {{"unique", line.absences.unique},
                           {"observations", line.absences.observations},
@@ -122,7 +122,8 @@ nlohmann::ordered_json quality_json(const Quality_report& report,
       object["theta_max"] = nullptr;
     }
     object["possible"] = report.possible.count(shell.s_low, shell.s_high);
-    if (report.anomalous) object["possible_laue"] = report.possible.count(shell.s_low, shell.s_high, true);
+    if (report.anomalous)
+      object["possible_laue"] = report.possible.count(shell.s_low, shell.s_high, true);
     shells.push_back(object);
   }
   document["shells"] = shells;

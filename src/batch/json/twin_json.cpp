@@ -9,7 +9,6 @@ namespace {
 // The groups a report lists by line number; the count of the others follows.
 constexpr std::size_t listed_groups = 20;
 
-
 nlohmann::ordered_json check_json(const Law_check& check, std::span<const Index_pair> pairs) {
   nlohmann::ordered_json object;
   object["groups"] = check.groups;
@@ -41,9 +40,15 @@ nlohmann::ordered_json singles_json(const Singles_check& singles) {
 nlohmann::ordered_json verdict_json(const Law_verdict& v) {
   nlohmann::ordered_json object;
   switch (v.verdict) {
-    case Law_fits::fits: object["verdict"] = "fits"; break;
-    case Law_fits::does_not_fit: object["verdict"] = "does_not_fit"; break;
-    case Law_fits::cannot_tell: object["verdict"] = "cannot_tell"; break;
+    case Law_fits::fits:
+      object["verdict"] = "fits";
+      break;
+    case Law_fits::does_not_fit:
+      object["verdict"] = "does_not_fit";
+      break;
+    case Law_fits::cannot_tell:
+      object["verdict"] = "cannot_tell";
+      break;
   }
   object["groups"] = v.groups;
   object["twin_invariant"] = v.invariant;
@@ -66,10 +71,11 @@ nlohmann::ordered_json verdict_json(const Law_verdict& v) {
 }  // namespace
 
 nlohmann::ordered_json twin_analysis_json(const Twin_analysis& a, const std::string& file_name,
-                                   const File_form& form) {
+                                          const File_form& form) {
   nlohmann::ordered_json document = json_document("twin");
   document["file"] = file_name;
-  document["point_group"] = {{"number", a.point_group}, {"symbol", point_group_symbol(a.point_group)}};
+  document["point_group"] = {{"number", a.point_group},
+                             {"symbol", point_group_symbol(a.point_group)}};
   put_form(document, form);
   document["overlap_groups"] = a.group_count;
   document["single_reflections"] = a.single_count;
@@ -174,9 +180,9 @@ nlohmann::ordered_json twin_analysis_json(const Twin_analysis& a, const std::str
     if (f.has_fraction) {
       entry["fraction"] = f.fraction;
     } else {
-      put_undefined(entry, {"fraction"},
-                    f.estimated ? "no other component has an estimate"
-                                : "no estimate of the ratio");
+      put_undefined(
+          entry, {"fraction"},
+          f.estimated ? "no other component has an estimate" : "no estimate of the ratio");
     }
     list.push_back(entry);
   }
@@ -204,4 +210,3 @@ nlohmann::ordered_json twin_analysis_json(const Twin_analysis& a, const std::str
   document["refinement"] = refinement;
   return document;
 }
-

@@ -48,7 +48,8 @@ Component_refusal new_label_refusal(int32_t label);
 int32_t rename_component(Reflection_list* head, int32_t old_number, int32_t new_number);
 
 // Multiplies h, k, l of every node of the component (of all components for 0; -n acts as n)
-// by the matrix (M h, wrapping in 32 bits); canonical triples stay as they were. Returns the number of nodes changed.
+// by the matrix (M h, wrapping in 32 bits); canonical triples stay as they were. Returns the number
+// of nodes changed.
 int32_t transform_component(Reflection_list* head, int32_t number, const Index_matrix& matrix);
 
 // The labels of all component numbers, each once, in the order the standard walk meets them.

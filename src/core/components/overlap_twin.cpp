@@ -192,8 +192,7 @@ Twin_position Overlap_geometry::position(int32_t h, int32_t k, int32_t l) const 
 Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin_request& request,
                                       int32_t& reflection_count) {
   Overlap_twin_outcome outcome;
-  outcome.label =
-      request.label > 0 ? request.label : smallest_free_label(labels_in_use(head));
+  outcome.label = request.label > 0 ? request.label : smallest_free_label(labels_in_use(head));
   const int32_t number = request.component;
   if (number < 0) return outcome;
   // A member line writes its component as -label in four columns: 1000 and above could be

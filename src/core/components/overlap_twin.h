@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "components/component_edit.h"
-#include "list/reflection_list.h"
 #include "crystal/unit_cell.h"
-
+#include "list/reflection_list.h"
 
 // How far the twin position x = M h lies from the nearest lattice point round(x) (each index
 // rounded half away from zero).
@@ -78,8 +77,8 @@ struct Overlap_twin_request {
   int32_t component = 0;  // N, 0 or more: the reference component whose lines are examined
   Real_matrix law{};
   Overlap_criterion criterion;
-  Reciprocal_metric metric;  // of the cell, for the measures that need one
-  int32_t label = 0;         // the new component; 0 for the smallest label not in use
+  Reciprocal_metric metric;   // of the cell, for the measures that need one
+  int32_t label = 0;          // the new component; 0 for the smallest label not in use
   bool list_left_out = true;  // whether the outcome lists the reflections left out
 };
 
@@ -99,7 +98,7 @@ struct Measure_quantile {
 };
 
 struct Overlap_twin_outcome {
-  int32_t label = 0;              // the new component
+  int32_t label = 0;  // the new component
   // Refused, the list unchanged: a label that does not fit the component column (as the
   // integer law refuses it).
   Component_refusal refusal = Component_refusal::none;
@@ -112,7 +111,7 @@ struct Overlap_twin_outcome {
   int64_t partly_in_groups = 0;   // lines in groups with a partial overlap: groups kept as they are
   int64_t apart_in_groups = 0;    // lines in groups beyond the partial threshold: unchanged
   int64_t just_outside = 0;       // lines with partial < measure <= 1.5 partial
-  std::vector<Measure_quantile> quantiles;        // of the measure over the lines examined
+  std::vector<Measure_quantile> quantiles;         // of the measure over the lines examined
   std::vector<Left_out_reflection> left_out_list;  // in the order of the list, when asked for
 };
 

@@ -80,8 +80,7 @@ std::optional<Cell_read_result> from_cell_line(std::string_view line, int line_n
   }
   const Unit_cell with_volume = cell_from(numbers, 0);
   const double volume = cell_volume(with_volume);
-  if (volume > 0.0 && std::isfinite(volume) &&
-      std::fabs(numbers[6] - volume) <= 0.005 * volume) {
+  if (volume > 0.0 && std::isfinite(volume) && std::fabs(numbers[6] - volume) <= 0.005 * volume) {
     result.cell = with_volume;
   } else {
     result.cell = cell_from(numbers, 1);
@@ -93,8 +92,12 @@ std::optional<Cell_read_result> from_cell_line(std::string_view line, int line_n
 
 // The CIF items, each "name value" on one line.
 std::optional<Cell_read_result> from_cif_items(std::string_view text) {
-  const char* names[] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
-                         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma",
+  const char* names[] = {"_cell_length_a",
+                         "_cell_length_b",
+                         "_cell_length_c",
+                         "_cell_angle_alpha",
+                         "_cell_angle_beta",
+                         "_cell_angle_gamma",
                          "_diffrn_radiation_wavelength"};
   double values[7] = {};
   bool found[7] = {};
@@ -162,8 +165,9 @@ std::optional<Found_symmetry> from_latt_symm(std::string_view text) {
     if (same_word_any_case(words[0], "LATT") && words.size() >= 2 && !latt_given) {
       const std::optional<double> n = number_of(words[1]);
       if (!n || *n != std::floor(*n) || std::fabs(*n) < 1 || std::fabs(*n) > 7) {
-        return Found_symmetry{"", "LATT line", "LATT " + std::string(words[1]) +
-                                                   " is not a lattice type (1 to 7, or -1 to -7)"};
+        return Found_symmetry{
+            "", "LATT line",
+            "LATT " + std::string(words[1]) + " is not a lattice type (1 to 7, or -1 to -7)"};
       }
       latt = static_cast<int>(*n);
       latt_given = true;

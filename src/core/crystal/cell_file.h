@@ -10,8 +10,8 @@
 
 struct Cell_read_result {
   Unit_cell cell;
-  std::string source;       // which line or items gave the cell
-  double wavelength = 0.0;  // angstrom, where the file gives it; 0 when it does not
+  std::string source;             // which line or items gave the cell
+  double wavelength = 0.0;        // angstrom, where the file gives it; 0 when it does not
   bool wavelength_given = false;  // the file gives one (also an unusable one, such as 0)
   // Set when the line allows another reading the user should know of: a CELL line of six
   // numbers is read as a b c alpha beta gamma, although a SHELX CELL line that lost a value
@@ -24,7 +24,7 @@ struct Cell_read_result {
   std::string space_group;      // extended Hermann-Mauguin symbol ("P 21 21 21")
   std::string symmetry_source;  // "LATT -1 and 3 SYMM lines", "CIF symmetry loop"
   std::string symmetry_note;
-  std::string error;   // empty on success
+  std::string error;  // empty on success
   bool ok() const { return error.empty(); }
 };
 

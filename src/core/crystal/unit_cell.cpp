@@ -89,8 +89,8 @@ Metric_result reciprocal_metric(const Unit_cell& cell) {
   for (const double element : elements) finite = finite && std::isfinite(element);
   constexpr double largest_element = std::numeric_limits<double>::max() / 4.2e19;
   for (const double diagonal : {m.g11, m.g22, m.g33}) {
-    finite = finite && diagonal >= std::numeric_limits<double>::min() &&
-             diagonal <= largest_element;
+    finite =
+        finite && diagonal >= std::numeric_limits<double>::min() && diagonal <= largest_element;
   }
   if (!finite) {
     result.error = "the cell " + general_text(cell.a) + " " + general_text(cell.b) + " " +

@@ -101,9 +101,7 @@ int32_t Data_set::transform_component(int32_t number, const Index_matrix& matrix
   return changed;
 }
 
-int32_t Data_set::new_component_label() const {
-  return smallest_free_label(labels_in_use(head_));
-}
+int32_t Data_set::new_component_label() const { return smallest_free_label(labels_in_use(head_)); }
 
 Component_edit_result Data_set::add_twin_component(int32_t number, const Index_matrix& twin_law,
                                                    int32_t label) {
@@ -113,8 +111,7 @@ Component_edit_result Data_set::add_twin_component(int32_t number, const Index_m
   result.refusal = twin_source_refusal(number);
   if (result.done()) result.refusal = new_label_refusal(result.label);
   if (!result.done()) return result;
-  result.added =
-      ::add_twin_component(head_, number, result.label, twin_law, reflection_count_);
+  result.added = ::add_twin_component(head_, number, result.label, twin_law, reflection_count_);
   sort();
   return result;
 }

@@ -28,8 +28,8 @@ class File_replacement;
 // What a component edit did. A refused edit leaves the list as it was.
 struct Component_edit_result {
   Component_refusal refusal = Component_refusal::none;
-  int32_t label = 0;  // add: the new component's label (also when nothing matched)
-  int32_t added = 0;  // add: the new lines
+  int32_t label = 0;    // add: the new component's label (also when nothing matched)
+  int32_t added = 0;    // add: the new lines
   int32_t changed = 0;  // rename: the lines whose number changed
   bool done() const { return refusal == Component_refusal::none; }
 };

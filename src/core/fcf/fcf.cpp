@@ -181,9 +181,8 @@ Fcf_outcome convert_with(const std::string& fcf_name, const std::string& hkl_nam
 
   // First pass: the strongest intensity (from 0) and the extremes of everything written.
   Coefficient_finder finder;
-  std::string error = scan_fcf_file(fcf_name, outcome.marker_found, [&](const Fcf_row& row) {
-    finder.add(row);
-  });
+  std::string error =
+      scan_fcf_file(fcf_name, outcome.marker_found, [&](const Fcf_row& row) { finder.add(row); });
   if (!error.empty()) return failed(fcf_name, error);
   // Without a row there is nothing to write: no empty file.
   if (!outcome.marker_found || finder.rows_found == 0) return outcome;
@@ -195,9 +194,8 @@ Fcf_outcome convert_with(const std::string& fcf_name, const std::string& hkl_nam
   // Second pass: the same rows, scaled, into the HKL file.
   if (!file.ok()) return failed(hkl_name, file.error());
   bool marker_again = false;
-  error = scan_fcf_file(fcf_name, marker_again, [&](const Fcf_row& row) {
-    write_row(row, coefficient, file, outcome);
-  });
+  error = scan_fcf_file(fcf_name, marker_again,
+                        [&](const Fcf_row& row) { write_row(row, coefficient, file, outcome); });
   if (!error.empty()) return failed(fcf_name, error);
   if (!file.commit()) return failed(hkl_name, file.error());
   return outcome;
@@ -210,9 +208,8 @@ Fcf_outcome convert_fcf_file(const std::string& fcf_name, const std::string& hkl
   // Prepared only once the first pass has found the rows: a file that cannot be read leaves
   // nothing behind.
   std::optional<File_replacement> file;
-  return convert_with(fcf_name, hkl_name, refuse_overflow, [&]() -> File_replacement& {
-    return file.emplace(hkl_name);
-  });
+  return convert_with(fcf_name, hkl_name, refuse_overflow,
+                      [&]() -> File_replacement& { return file.emplace(hkl_name); });
 }
 
 Fcf_outcome convert_fcf(const std::string& fcf_name, File_replacement& hkl_file,

@@ -57,14 +57,14 @@ Fcf_text read_fcf_text(std::string_view text);
 
 struct Fcf_outcome {
   bool marker_found = false;
-  float coefficient = 1.0f;          // the coefficient used
-  int32_t rows = 0;                  // lines written; 0 and no file when no row could be read
-  int32_t lines_out_of_columns = 0;  // lines whose indices overflow 4 columns
+  float coefficient = 1.0f;             // the coefficient used
+  int32_t rows = 0;                     // lines written; 0 and no file when no row could be read
+  int32_t lines_out_of_columns = 0;     // lines whose indices overflow 4 columns
   int32_t lines_with_zero_indices = 0;  // lines with h = k = l = 0, where readers stop
   // Asked to refuse, rows out of the index columns were found: nothing was written.
   bool refused = false;
-  std::string error_file;            // the file that failed, when one did
-  std::string error;                 // empty on success; the reason otherwise
+  std::string error_file;  // the file that failed, when one did
+  std::string error;       // empty on success; the reason otherwise
 };
 
 // Two passes over the FCF file: the first finds the coefficient, the second writes the HKL

@@ -34,8 +34,7 @@ bool open_named_temporary(int directory, std::string& name, int& descriptor) {
   const std::string target_name = name;
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = temporary_name_for(target_name);
-    descriptor =
-        ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    descriptor = ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor >= 0) return true;
     if (errno != EEXIST) return false;
   }

@@ -22,15 +22,24 @@ namespace {
 // reads the same on both systems.
 const char* error_text(int error_number) {
   switch (error_number) {
-    case ENOENT: return "No such file or directory";
-    case EACCES: return "Permission denied";
-    case EISDIR: return "Is a directory";
-    case ENOTDIR: return "Not a directory";
-    case ENOSPC: return "No space left on device";
-    case EINVAL: return "Invalid argument";
-    case ENAMETOOLONG: return "File name too long";
-    case ENOTSUP: return "Operation not supported";
-    default: return "Input/output error";
+    case ENOENT:
+      return "No such file or directory";
+    case EACCES:
+      return "Permission denied";
+    case EISDIR:
+      return "Is a directory";
+    case ENOTDIR:
+      return "Not a directory";
+    case ENOSPC:
+      return "No space left on device";
+    case EINVAL:
+      return "Invalid argument";
+    case ENAMETOOLONG:
+      return "File name too long";
+    case ENOTSUP:
+      return "Operation not supported";
+    default:
+      return "Input/output error";
   }
 }
 
@@ -73,9 +82,7 @@ std::wstring unique_suffix() {
   return suffix;
 }
 
-HANDLE handle_of(int descriptor) {
-  return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
-}
+HANDLE handle_of(int descriptor) { return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)); }
 
 }  // namespace
 

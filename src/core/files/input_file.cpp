@@ -48,8 +48,8 @@ File_state file_state(std::FILE* file) {
 std::string file_change(const File_state& at_start, const File_state& at_end) {
   if (!at_start.known || !at_end.known) return {};
   if (at_start.size != at_end.size) {
-    return "the file changed while it was read (size " + std::to_string(at_start.size) +
-           " -> " + std::to_string(at_end.size) + " bytes)";
+    return "the file changed while it was read (size " + std::to_string(at_start.size) + " -> " +
+           std::to_string(at_end.size) + " bytes)";
   }
   if (at_start.modified_ns != at_end.modified_ns) {
     return "the file changed while it was read (its modification time changed)";

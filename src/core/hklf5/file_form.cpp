@@ -19,8 +19,7 @@ File_form decide_file_form(const Reflection_list* head, std::optional<Hklf_form>
     result.labels.push_back(component_label(node->component));
   }
   std::sort(result.labels.begin(), result.labels.end());
-  result.labels.erase(std::unique(result.labels.begin(), result.labels.end()),
-                      result.labels.end());
+  result.labels.erase(std::unique(result.labels.begin(), result.labels.end()), result.labels.end());
   result.form = result.overlap_groups > 0 ? Hklf_form::hklf5 : Hklf_form::hklf4;
   if (!asked) return result;
   if (*asked == Hklf_form::hklf4 && result.overlap_groups > 0) {

@@ -110,8 +110,7 @@ void append_hklf5_line(std::string& out, int32_t h, int32_t k, int32_t l, float 
   put_int_field(line + layout.l.offset(), l, layout.l.width);
   put_real_field(line + layout.intensity.offset(), intensity, layout.intensity.width,
                  layout.intensity.decimals);
-  put_real_field(line + layout.sigma.offset(), sigma, layout.sigma.width,
-                 layout.sigma.decimals);
+  put_real_field(line + layout.sigma.offset(), sigma, layout.sigma.width, layout.sigma.decimals);
   std::size_t length = static_cast<std::size_t>(layout.sigma.end());
   if (component) {
     put_int_field(line + layout.component.offset(), *component, layout.component.width);

@@ -29,8 +29,8 @@ struct Hklf5_field {
 struct Hklf5_layout {
   Hklf5_field h, k, l, intensity, sigma, component;
 };
-inline constexpr Hklf5_layout hklf5_layout{
-    {1, 4, 0}, {5, 4, 0}, {9, 4, 0}, {13, 8, 2}, {21, 8, 2}, {29, 4, 0}};
+inline constexpr Hklf5_layout hklf5_layout{{1, 4, 0},  {5, 4, 0},  {9, 4, 0},
+                                           {13, 8, 2}, {21, 8, 2}, {29, 4, 0}};
 
 // One data line, each field read by parse_int_field or parse_real_field (text/number_reading.h);
 // a field beyond the end of the line reads as blanks. False when a field holds a character its

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "files/input_file.h"
-#include "text/line_reader.h"
 #include "hklf5/hklf5_format.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -159,9 +159,8 @@ Reflection_list* Read_result::release() { return std::exchange(head, nullptr); }
 Read_result read_hklf5_text(std::string_view text) {
   Read_result result;
   List_builder builder(result);
-  const std::size_t rest = for_each_line(text, [&](std::string_view line) {
-    return builder.add_line(strip_carriage_return(line));
-  });
+  const std::size_t rest = for_each_line(
+      text, [&](std::string_view line) { return builder.add_line(strip_carriage_return(line)); });
   if (rest < text.size()) {
     Line_tally tally(reads_as_reflection_line);
     tally.add(text.substr(rest));
@@ -177,8 +176,7 @@ namespace {
 
 // Reads the lines of an open file into result; a line longer than line_limit stops the
 // reading, and at most rest_limit bytes after the line that ended it are counted.
-void read_lines(std::FILE* file, Read_result& result, std::size_t line_limit,
-                uint64_t rest_limit) {
+void read_lines(std::FILE* file, Read_result& result, std::size_t line_limit, uint64_t rest_limit) {
   Line_reader reader(file, line_limit);
   List_builder builder(result);
   std::string_view line;

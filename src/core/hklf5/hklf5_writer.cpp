@@ -134,8 +134,7 @@ std::string default_save_name() {
 }
 
 float scaling_coefficient(float largest_intensity) {
-  return largest_intensity > largest_field_value ? largest_field_value / largest_intensity
-                                                 : 1.0f;
+  return largest_intensity > largest_field_value ? largest_field_value / largest_intensity : 1.0f;
 }
 
 void Written_values::add(float value) {
@@ -150,8 +149,8 @@ float fitting_coefficient(float coefficient, const Written_values& values) {
     result = std::fmin(result, largest_field_value / values.largest_positive);
   }
   if (values.largest_negative_magnitude > 0.0f) {
-    result = std::fmin(result,
-                       largest_negative_field_magnitude / values.largest_negative_magnitude);
+    result =
+        std::fmin(result, largest_negative_field_magnitude / values.largest_negative_magnitude);
   }
   return result;
 }
@@ -175,16 +174,14 @@ Save_outcome save_hklf5_file(const std::string& file_name, const Reflection_list
   // A refused save is decided before the temporary file is made: nothing is left behind.
   Save_outcome outcome;
   std::optional<File_replacement> file;
-  outcome = save_hklf5_with(head, max_intensity, lossy, [&]() -> File_replacement& {
-    return file.emplace(file_name);
-  });
+  outcome = save_hklf5_with(head, max_intensity, lossy,
+                            [&]() -> File_replacement& { return file.emplace(file_name); });
   return outcome;
 }
 
-Save_outcome save_hklf5(File_replacement& file, const Reflection_list* head,
-                        float max_intensity, Lossy_save lossy) {
-  return save_hklf5_with(head, max_intensity, lossy,
-                         [&]() -> File_replacement& { return file; });
+Save_outcome save_hklf5(File_replacement& file, const Reflection_list* head, float max_intensity,
+                        Lossy_save lossy) {
+  return save_hklf5_with(head, max_intensity, lossy, [&]() -> File_replacement& { return file; });
 }
 
 bool scaled_to_zero(float value, float coefficient) {

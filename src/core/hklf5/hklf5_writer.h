@@ -44,17 +44,17 @@ struct Scale_forcing_line {
 };
 
 struct Save_outcome {
-  float coefficient = 1.0f;          // the coefficient used
-  int32_t lines_out_of_columns = 0;  // lines whose indices overflow their 4 columns
+  float coefficient = 1.0f;                        // the coefficient used
+  int32_t lines_out_of_columns = 0;                // lines whose indices overflow their 4 columns
   int32_t lines_with_component_out_of_column = 0;  // lines whose component number overflows
-  int32_t lines_with_zero_indices = 0;  // lines with h = k = l = 0, where reading stops
+  int32_t lines_with_zero_indices = 0;             // lines with h = k = l = 0, where reading stops
   // Intensities and sigmas that are not 0.00 unscaled but that the coefficient writes as 0.00.
   int64_t values_scaled_to_zero = 0;
   Scale_forcing_line forcing_line;  // where the coefficient is below 1
   // Lossy_save::refuse and a line out of its columns or a value scaled to zero: nothing was
   // written and the named file is as it was (error stays empty).
   bool refused = false;
-  std::string error;                 // empty when the file was saved; the reason otherwise
+  std::string error;  // empty when the file was saved; the reason otherwise
 };
 
 // Writes every node of the list, scaled by min(scaling_coefficient(max_intensity), what
@@ -64,8 +64,8 @@ Save_outcome save_hklf5_file(const std::string& file_name, const Reflection_list
 
 class File_replacement;
 // The same into a file prepared by the caller (or standard output), committed at the end.
-Save_outcome save_hklf5(File_replacement& file, const Reflection_list* head,
-                        float max_intensity, Lossy_save lossy = Lossy_save::write);
+Save_outcome save_hklf5(File_replacement& file, const Reflection_list* head, float max_intensity,
+                        Lossy_save lossy = Lossy_save::write);
 
 // Whether the value, not 0.00 as written unscaled, is written as 0.00 (or -0.00) once scaled.
 bool scaled_to_zero(float value, float coefficient);

@@ -14,9 +14,8 @@ constexpr const char* rest_not_counted = "more than 64 MiB after it";
 // Stopped early at a line, where that costs data: a blank line only when more than blank
 // lines follow (or the rest was not counted).
 bool stop_loses_data(const Read_end& end) {
-  return end.kind == Read_end::Kind::stopped &&
-         (end.reason != Read_end::Reason::blank_line || end.data_lines_after > 0 ||
-          !end.rest_counted);
+  return end.kind == Read_end::Kind::stopped && (end.reason != Read_end::Reason::blank_line ||
+                                                 end.data_lines_after > 0 || !end.rest_counted);
 }
 
 }  // namespace
@@ -74,9 +73,9 @@ std::string read_end_report(const Read_end& end) {
 std::string data_after_end_report(const Read_end& end) {
   if (end.kind != Read_end::Kind::zero_indices || end.reflection_lines_after == 0) return {};
   return "reading ended at line " + std::to_string(end.line) + " (h = k = l = 0); " +
-         (end.rest_counted ? std::to_string(end.reflection_lines_after) +
-                                 " lines with data after it"
-                           : std::string(rest_not_counted)) +
+         (end.rest_counted
+              ? std::to_string(end.reflection_lines_after) + " lines with data after it"
+              : std::string(rest_not_counted)) +
          " were not read.";
 }
 

@@ -183,7 +183,8 @@ constexpr std::size_t nodes_ahead = 16;
 // walk (the same slots in ascending order).
 struct Slot_map {
   Walk_slots walk;
-  std::span<const uint32_t> slot_at;  // ascending, when the slots are listed: node p of the new walk
+  std::span<const uint32_t>
+      slot_at;  // ascending, when the slots are listed: node p of the new walk
 
   // Every slot of a list names a node: no test for slot 0.
   static Reflection_list* in(uint32_t slot) {

@@ -33,8 +33,8 @@ inline uint32_t slot_of(const Reflection_list* node) {
 #ifdef DRAVELKORN_ASAN
   check_pool_address(node);
 #endif
-  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(node) -
-                                reinterpret_cast<std::uintptr_t>(node_pool_base);
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(node) - reinterpret_cast<std::uintptr_t>(node_pool_base);
   return static_cast<uint32_t>(offset / node_bytes);
 }
 
@@ -57,8 +57,8 @@ bool pool_checks_leaks();
 // the run's first slot says it all and no array is written.
 struct Walk_slots {
   std::size_t count = 0;
-  uint32_t first = 0;                 // the slot of the first node, when consecutive
-  std::span<const uint32_t> listed;   // by walk position, when not consecutive
+  uint32_t first = 0;                // the slot of the first node, when consecutive
+  std::span<const uint32_t> listed;  // by walk position, when not consecutive
   bool consecutive = true;
 
   uint32_t at(std::size_t w) const {

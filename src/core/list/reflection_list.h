@@ -55,8 +55,8 @@ inline Reflection_list* walk_next(const Reflection_list* node) {
 // the guess costs nothing when it is wrong (a prefetch never faults).
 inline void prefetch_further_on(const Reflection_list* node) {
   constexpr std::uintptr_t distance = 24 * sizeof(Reflection_list);
-  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(node) +
-                                                   distance));
+  __builtin_prefetch(
+      reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(node) + distance));
 }
 
 // A node that neither heads nor belongs to an overlap group.

@@ -75,8 +75,8 @@ class Keys {
     members_.clear();
     const auto add = [&](const Reflection_list& node) {
       const Miller_indices own{node.h, node.k, node.l};
-      members_.push_back({component_label(node.component),
-                          reduction_.smallest(friedel ? -own : own)});
+      members_.push_back(
+          {component_label(node.component), reduction_.smallest(friedel ? -own : own)});
     };
     add(main);
     for (const Reflection_list* m = main.next_overlap; m != nullptr; m = m->next_overlap) {
@@ -95,8 +95,8 @@ class Keys {
     const std::vector<Member>& all = members(main, friedel);
     if (all.size() == 1) {
       const Member& m = all[0];
-      if (m.label < (uint32_t{1} << 14) && fits_16_bits(m.indices.h) &&
-          fits_16_bits(m.indices.k) && fits_16_bits(m.indices.l)) {
+      if (m.label < (uint32_t{1} << 14) && fits_16_bits(m.indices.h) && fits_16_bits(m.indices.k) &&
+          fits_16_bits(m.indices.l)) {
         return uint64_t{m.label} << 48 | uint64_t{static_cast<uint16_t>(m.indices.h)} << 32 |
                uint64_t{static_cast<uint16_t>(m.indices.k)} << 16 |
                uint64_t{static_cast<uint16_t>(m.indices.l)};
@@ -513,8 +513,7 @@ void Merger::reject_in_sample() {
 
 // The mean of the squared deviations per bin under a model (NaN for an empty bin), and the
 // number of deviations in each.
-std::vector<double> Merger::bin_variances(const Error_model& model,
-                                          std::vector<int64_t>* counts) {
+std::vector<double> Merger::bin_variances(const Error_model& model, std::vector<int64_t>* counts) {
   std::vector<double> sums(bin_upper_.size(), 0.0);
   std::vector<int64_t> numbers(bin_upper_.size(), 0);
   for (std::size_t s = 0; s + 1 < sample_starts_.size(); ++s) {
@@ -617,8 +616,8 @@ void Merger::fit_error_model() {
     previous = std::move(now);
     const Error_model next = fit();
     // A model that moves by less than the fit can tell stays.
-    const bool stays = std::fabs(next.k - model_.k) < 1e-3f * model_.k &&
-                       std::fabs(next.g - model_.g) < 1e-4f;
+    const bool stays =
+        std::fabs(next.k - model_.k) < 1e-3f * model_.k && std::fabs(next.g - model_.g) < 1e-4f;
     model_ = next;
     if (stays) break;
   }
@@ -671,7 +670,8 @@ void Merger::merge_set(const Set& set) {
     }
     merged = *combined;
     for (float value : values_) {
-      block.rint_deviations += std::fabs(static_cast<double>(value) - static_cast<double>(merged.intensity));
+      block.rint_deviations +=
+          std::fabs(static_cast<double>(value) - static_cast<double>(merged.intensity));
       block.rint_intensities += static_cast<double>(value);
     }
   }
@@ -745,10 +745,9 @@ Hklf5_merge_result Merger::run() {
     }
   }
   write_back();
-  std::sort(result_.rejected.begin(), result_.rejected.end(),
-            [](const Rejected_observation& a, const Rejected_observation& b) {
-              return a.line < b.line;
-            });
+  std::sort(
+      result_.rejected.begin(), result_.rejected.end(),
+      [](const Rejected_observation& a, const Rejected_observation& b) { return a.line < b.line; });
   for (auto& [label, block] : singles_) {
     block.label = static_cast<int32_t>(label);
     result_.singles.push_back(block);

@@ -28,10 +28,10 @@ struct Error_model {
 enum class Error_model_source { none, given, fitted };
 
 struct Hklf5_merge_options {
-  int32_t point_group = 1;                 // 1 to 37
+  int32_t point_group = 1;                   // 1 to 37
   const Space_group* space_group = nullptr;  // systematic absences set aside when given
   Error_model_source source = Error_model_source::fitted;
-  Error_model given;                       // for Error_model_source::given
+  Error_model given;  // for Error_model_source::given
   // An observation whose normalised deviation from the others exceeds this is left out;
   // 0 or less leaves every observation in.
   float reject = 4.0f;
@@ -43,7 +43,7 @@ struct Hklf5_merge_options {
 struct Error_model_bin {
   float lower = 0.0f;  // the bin's range of mean intensities
   float upper = 0.0f;
-  int64_t count = 0;   // deviations in the bin
+  int64_t count = 0;  // deviations in the bin
   double variance_before = 0.0;
   double variance_after = 0.0;
 };

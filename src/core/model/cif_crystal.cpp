@@ -14,9 +14,8 @@
 #include "files/input_file.h"
 #include "symmetry/point_group_table.h"
 
-
 std::string read_block_cell(const Cif_block_values& block, Unit_cell& cell) {
-  const char* names[] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+  const char* names[] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                          "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   double values[6] = {};
   for (int i = 0; i < 6; ++i) {

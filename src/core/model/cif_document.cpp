@@ -34,7 +34,8 @@ Cif_block_values values_of_block(const cif::Block& block) {
       Cif_block_values::Loop loop;
       for (const std::string& tag : item.loop.tags) loop.tags.push_back(gemmi::to_lower(tag));
       loop.values.reserve(item.loop.values.size());
-      for (const std::string& value : item.loop.values) loop.values.push_back(cif::as_string(value));
+      for (const std::string& value : item.loop.values)
+        loop.values.push_back(cif::as_string(value));
       result.loops.push_back(std::move(loop));
     }
   }

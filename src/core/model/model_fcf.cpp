@@ -12,7 +12,6 @@
 #include "model/cif_crystal.h"
 #include "model/cif_document.h"
 
-
 namespace {
 
 constexpr std::size_t max_fcf_size = std::size_t{1} << 30;
@@ -98,14 +97,16 @@ Model_read_result read_model_fcf_text(std::string_view text, const std::string& 
     return result;
   }
   if (fo2 < 0 || sigma < 0) {
-    result.error = "the reflections have no _refln_F_squared_meas and _refln_F_squared_sigma "
-                   "(an FCF file of LIST 4 or LIST 6 holds them)";
+    result.error =
+        "the reflections have no _refln_F_squared_meas and _refln_F_squared_sigma "
+        "(an FCF file of LIST 4 or LIST 6 holds them)";
     return result;
   }
   const bool squared = fc2 >= 0;
   if (!squared && fc < 0) {
-    result.error = "the reflections have no _refln_F_squared_calc or _refln_F_calc "
-                   "(an FCF file of LIST 4 or LIST 6 holds one of them)";
+    result.error =
+        "the reflections have no _refln_F_squared_calc or _refln_F_calc "
+        "(an FCF file of LIST 4 or LIST 6 holds one of them)";
     return result;
   }
 
@@ -131,8 +132,8 @@ Model_read_result read_model_fcf_text(std::string_view text, const std::string& 
               std::fabs(index) < 2147483647.0;
     }
     if (!whole) {
-      result.error = "reflection row " + std::to_string(row + 1) +
-                     ": the indices are not whole numbers";
+      result.error =
+          "reflection row " + std::to_string(row + 1) + ": the indices are not whole numbers";
       return result;
     }
     Model_reflection reflection;
@@ -165,8 +166,8 @@ std::vector<Fcf_row> hkl_rows(const Model_data& data) {
   std::vector<Fcf_row> rows;
   rows.reserve(data.reflections.size());
   for (const Model_reflection& r : data.reflections) {
-    rows.push_back({r.hkl.h, r.hkl.k, r.hkl.l, static_cast<float>(r.fo2),
-                    static_cast<float>(r.sigma)});
+    rows.push_back(
+        {r.hkl.h, r.hkl.k, r.hkl.l, static_cast<float>(r.fo2), static_cast<float>(r.sigma)});
   }
   return rows;
 }

@@ -39,8 +39,9 @@ void set_cell_images(gemmi::UnitCell& cell, const Space_group& group) {
           rotation[i][j] = r;
           identity = identity && r == (i == j ? 1 : 0);
         }
-        const int32_t t = (op.translation[static_cast<std::size_t>(i)] +
-                           centring[static_cast<std::size_t>(i)]) % 24;
+        const int32_t t =
+            (op.translation[static_cast<std::size_t>(i)] + centring[static_cast<std::size_t>(i)]) %
+            24;
         translation.at(i) = t / 24.0;
         identity = identity && t == 0;
       }
@@ -76,8 +77,9 @@ void set_dispersion(Model_structure& model) {
   model.f_prime.assign(st.sites.size(), 0.0);
   model.f_double_prime.assign(st.sites.size(), 0.0);
   if (!(st.wavelength > 0.0)) {
-    model.dispersion = "no anomalous dispersion: the CIF gives neither f' and f'' nor a "
-                       "wavelength";
+    model.dispersion =
+        "no anomalous dispersion: the CIF gives neither f' and f'' nor a "
+        "wavelength";
     return;
   }
   const double energy = hc_ev_angstrom / st.wavelength;
@@ -97,7 +99,8 @@ Model_structure_result read_model_cif_text(std::string_view text, const std::str
   result.error = read_cif_text(text, source, file, true);
   if (!result.error.empty()) return result;
   std::size_t index = 0;
-  while (index < file.blocks.size() && file.blocks[index].loop_with("_atom_site_fract_x") == nullptr)
+  while (index < file.blocks.size() &&
+         file.blocks[index].loop_with("_atom_site_fract_x") == nullptr)
     ++index;
   if (index == file.blocks.size()) {
     result.error = "no atom sites (_atom_site_fract_x): no model CIF";
@@ -122,8 +125,8 @@ Model_structure_result read_model_cif_text(std::string_view text, const std::str
       return result;
     }
     if (site.element == gemmi::El::X || !Form_factors::has(site.element.elem)) {
-      result.error = "atom site " + site.label + ": no element for its type '" +
-                     site.type_symbol + "'";
+      result.error =
+          "atom site " + site.label + ": no element for its type '" + site.type_symbol + "'";
       return result;
     }
     if (!std::isfinite(site.occ) || !std::isfinite(site.u_iso)) {

@@ -9,7 +9,6 @@
 #include "crystal/resolution_shells.h"
 #include "symmetry/canonical.h"
 
-
 Possible_reflections::Possible_reflections(const Unit_cell& cell, int32_t point_group,
                                            const Space_group* space_group, double s_max) {
   if (!(s_max > 0.0)) return;

@@ -41,14 +41,14 @@ class Possible_reflections {
 // Lines beyond the 1/d^2 where the budget ends are left out of the figures when they are few
 // (at most 1 % of the lines, and at least one); when more would go, the cell is refused.
 struct Counting_bound {
-  double s_limit = 0.0;      // 1/d^2 of the budget's end; 0: no line lies beyond it
-  int64_t lines_beyond = 0;  // lines left out
+  double s_limit = 0.0;       // 1/d^2 of the budget's end; 0: no line lies beyond it
+  int64_t lines_beyond = 0;   // lines left out
   Miller_indices farthest{};  // the farthest of them, its component and 1/d^2
   int32_t farthest_component = 0;
   double farthest_s = 0.0;
-  double bulk_s = 0.0;       // the largest 1/d^2 of the lines kept
+  double bulk_s = 0.0;          // the largest 1/d^2 of the lines kept
   double lattice_points = 0.0;  // about how many points the farthest line would take
-  bool refused = false;      // the cell does not fit the data (see above)
+  bool refused = false;         // the cell does not fit the data (see above)
   int64_t lines = 0;
 };
 struct Reflection_list;

@@ -117,10 +117,10 @@ void block(std::string& cif, const Quality_report& report, const Cif_request& re
   // reflections, Rmerge, and the ratio of the mean merged I to the mean merged sigma.
   const Completeness completeness = completeness_of(report, line);
   cif += "\nloop_\n";
-  for (const char* name : {"_reflns_shell_d_res_high", "_reflns_shell_d_res_low",
-                           "_reflns_shell_number_measured_all", "_reflns_shell_number_unique_all",
-                           "_reflns_shell_percent_possible_all", "_reflns_shell_Rmerge_I_all",
-                           "_reflns_shell_meanI_over_sigI_all"}) {
+  for (const char* name :
+       {"_reflns_shell_d_res_high", "_reflns_shell_d_res_low", "_reflns_shell_number_measured_all",
+        "_reflns_shell_number_unique_all", "_reflns_shell_percent_possible_all",
+        "_reflns_shell_Rmerge_I_all", "_reflns_shell_meanI_over_sigI_all"}) {
     cif += std::string(name) + '\n';
   }
   for (std::size_t i = 0; i < report.shells.size(); ++i) {
@@ -216,9 +216,10 @@ std::string merging_cif(const Quality_report& report, const Cif_request& request
     cif += "# No wavelength: the theta items are left out.\n";
   }
   for (const std::string& note : request.notes) cif += "# " + comment_text(note) + '\n';
-  cif += "# Measured fractions count the unique reflections from d infinite out to the highest\n"
-         "# resolution measured (_max) and out to sin(theta)/lambda = 0.6 per angstrom (_full;\n"
-         "# the highest resolution measured where the data stop short of it).\n";
+  cif +=
+      "# Measured fractions count the unique reflections from d infinite out to the highest\n"
+      "# resolution measured (_max) and out to sin(theta)/lambda = 0.6 per angstrom (_full;\n"
+      "# the highest resolution measured where the data stop short of it).\n";
   for (std::size_t i = 0; i < request.blocks.size(); ++i) {
     block(cif, report, request, request.blocks[i]);
     if (i == 0 && !request.twin_individuals.empty()) twin_items(cif, request);

@@ -31,10 +31,10 @@ struct Cif_twin_individual {
 };
 
 struct Cif_request {
-  std::string file_name;         // of the reflections, for the header comment
-  std::string point_group;       // symbol
-  std::string space_group;       // symbol; empty: none given
-  double wavelength = 0.0;       // angstrom; 0: unknown (theta items left out)
+  std::string file_name;           // of the reflections, for the header comment
+  std::string point_group;         // symbol
+  std::string space_group;         // symbol; empty: none given
+  double wavelength = 0.0;         // angstrom; 0: unknown (theta items left out)
   std::vector<std::string> notes;  // comment lines for the header
   std::vector<Cif_block> blocks;
   // The twin individuals, written in the first block; none: no twinning items.

@@ -40,7 +40,7 @@ struct Line_set {
   bool merged;
   double one_over_d_squared;
   Miller_indices key;  // the canonical triple (single reflections) or the closing line's indices
-  bool absent;       // single reflections that the space group makes absent
+  bool absent;         // single reflections that the space group makes absent
   std::vector<Observation> observations;
 };
 
@@ -315,8 +315,8 @@ Quality_figures figures_of(const Quality_sums& sums) {
   if (sums.merged_with_sigma == 0) {
     f.mean_merged_i_over_sigma = undefined("no merged reflection with a positive sigma");
   } else {
-    f.mean_merged_i_over_sigma = defined(sums.merged_i_over_sigma_sum /
-                                         static_cast<double>(sums.merged_with_sigma));
+    f.mean_merged_i_over_sigma =
+        defined(sums.merged_i_over_sigma_sum / static_cast<double>(sums.merged_with_sigma));
   }
   return f;
 }
@@ -407,11 +407,11 @@ std::vector<Line_set> reference_sets(const Reflection_list* head, const Reciproc
     const Miller_indices key =
         group ? smallest_equivalent({line->h, line->k, line->l}, request.point_group)
               : Miller_indices{node->min_h, node->min_k, node->min_l};
-    const bool absent = group ? group_is_absent(*node, request.space_group)
-                              : request.space_group != nullptr &&
-                                    request.space_group->is_absent(key);
-    entries.push_back({absent, key, entries.size(),
-                       {node->intensity, node->sigma, line->h, line->k, line->l}});
+    const bool absent = group
+                            ? group_is_absent(*node, request.space_group)
+                            : request.space_group != nullptr && request.space_group->is_absent(key);
+    entries.push_back(
+        {absent, key, entries.size(), {node->intensity, node->sigma, line->h, line->k, line->l}});
   }
   std::sort(entries.begin(), entries.end(), [](const Reference_entry& a, const Reference_entry& b) {
     if (a.absent != b.absent) return a.absent < b.absent;
@@ -422,8 +422,7 @@ std::vector<Line_set> reference_sets(const Reflection_list* head, const Reciproc
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Reference_entry& e = entries[i];
     if (i == 0 || e.absent != entries[i - 1].absent || e.key != entries[i - 1].key) {
-      sets.push_back({-2, true, metric.one_over_d_squared(e.key), e.key,
-                      e.absent, {}});
+      sets.push_back({-2, true, metric.one_over_d_squared(e.key), e.key, e.absent, {}});
     }
     sets.back().observations.push_back(e.observation);
   }
@@ -523,8 +522,8 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
   if (request.cell != nullptr && shell_count > 0) {
     // Out to the highest resolution measured (an absent reflection may lie beyond the shells).
     const double s_max =
-        std::max({report.shells.back().s_high, all.limits.s_max,
-                  report.overlap_groups.limits.s_max, report.twin_data_set.limits.s_max});
+        std::max({report.shells.back().s_high, all.limits.s_max, report.overlap_groups.limits.s_max,
+                  report.twin_data_set.limits.s_max});
     report.possible =
         Possible_reflections(*request.cell, request.point_group, request.space_group, s_max);
     report.has_possible = true;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "crystal/resolution_shells.h"
+#include "crystal/unit_cell.h"
 #include "data_set/data_set.h"
 #include "list/reflection_list.h"
 #include "quality/completeness.h"
-#include "crystal/resolution_shells.h"
-#include "crystal/unit_cell.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 
@@ -46,11 +46,11 @@ struct Quality_sums {
   std::vector<Half_set_pair> halves;    // one per unique reflection with n >= 2
   // The merged reflections: <I> the plain mean of a set's n intensities, sigma(<I>) =
   // sqrt(sum sigma^2) / n.
-  double merged_intensity_sum = 0.0;      // sum of <I> over the unique reflections
-  double merged_sigma_sum = 0.0;          // sum of sigma(<I>)
-  double merged_i_over_sigma_sum = 0.0;   // sum of <I> / sigma(<I>) where sigma(<I>) > 0
-  int32_t merged_with_sigma = 0;          // unique reflections with sigma(<I>) > 0
-  int32_t merged_above_two_sigma = 0;     // unique reflections with <I> > 2 sigma(<I>)
+  double merged_intensity_sum = 0.0;     // sum of <I> over the unique reflections
+  double merged_sigma_sum = 0.0;         // sum of sigma(<I>)
+  double merged_i_over_sigma_sum = 0.0;  // sum of <I> / sigma(<I>) where sigma(<I>) > 0
+  int32_t merged_with_sigma = 0;         // unique reflections with sigma(<I>) > 0
+  int32_t merged_above_two_sigma = 0;    // unique reflections with <I> > 2 sigma(<I>)
   // sum |I| and sum |sigma| over every observation, for sum |sigma| / sum |I|.
   double absolute_intensity_sum = 0.0;
   double absolute_sigma_sum = 0.0;
@@ -153,8 +153,8 @@ struct Quality_report {
   // is the reference component's: 1, else the file's first label.
   bool has_twin_data_set = false;
   Quality_line twin_data_set;
-  int32_t beyond_cut_off = 0;            // single reflections and overlap groups beyond the cut-off
-  bool anomalous = false;                // the point group has no inversion: Friedel mates apart
+  int32_t beyond_cut_off = 0;  // single reflections and overlap groups beyond the cut-off
+  bool anomalous = false;      // the point group has no inversion: Friedel mates apart
   // The possible unique reflections out to the data's highest resolution (from d infinite),
   // where the request gave a cell.
   bool has_possible = false;
@@ -211,7 +211,8 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
 
 // The shells that compute_quality makes for a list of single reflections only (HKLF 4 data)
 // once every line carries the same label: over its distinct canonical triples inside the
-// cut-off, absences of the request's space group left out. Tables of the batches apart then share the shells of the table merged across them.
+// cut-off, absences of the request's space group left out. Tables of the batches apart then share
+// the shells of the table merged across them.
 std::vector<Resolution_shell> shells_across_labels(const Reflection_list* head,
                                                    const Reciprocal_metric& metric,
                                                    const Quality_request& request);

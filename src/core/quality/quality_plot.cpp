@@ -23,11 +23,11 @@ constexpr double panel_width = 400.0;
 constexpr double panel_height = 300.0;
 constexpr double left_margin = 70.0;
 constexpr double panel_gap = 90.0;
-constexpr double top_margin = 36.0;     // below the title, above the legend
+constexpr double top_margin = 36.0;  // below the title, above the legend
 constexpr double bottom_margin = 60.0;
-constexpr double legend_row = 20.0;      // one row of the legend
-constexpr double note_row = 16.0;        // one line of the note on series not drawn
-constexpr double legend_gap = 30.0;      // between the legend (or note) and the panel headings
+constexpr double legend_row = 20.0;  // one row of the legend
+constexpr double note_row = 16.0;    // one line of the note on series not drawn
+constexpr double legend_gap = 30.0;  // between the legend (or note) and the panel headings
 
 std::string number(double value) { return fixed_text(value, 2); }
 
@@ -172,9 +172,8 @@ void draw_panel(std::string& svg, const Panel& p, const Scale& scale,
     for (const double v : values) any_value = any_value || !std::isnan(v);
   }
   if (!any_value) {
-    svg += "<text x=\"" + number(p.x0 + panel_width / 2) + "\" y=\"" +
-           number((top + bottom) / 2) + "\" text-anchor=\"middle\" fill=\"#555555\">" +
-           p.empty_note + "</text>\n";
+    svg += "<text x=\"" + number(p.x0 + panel_width / 2) + "\" y=\"" + number((top + bottom) / 2) +
+           "\" text-anchor=\"middle\" fill=\"#555555\">" + p.empty_note + "</text>\n";
   }
   // One polyline per run of defined values, markers on every defined value.
   for (std::size_t c = 0; c < series.size(); ++c) {
@@ -208,7 +207,6 @@ void draw_panel(std::string& svg, const Panel& p, const Scale& scale,
     }
   }
 }
-
 
 // A list into lines of at most `width` characters, broken only at a blank after a comma or a
 // colon, so that a name with a blank in it ("batch 19") stays on one line.
@@ -257,8 +255,7 @@ std::string quality_plot_svg(const Quality_report& report, const std::string& ti
 }
 
 std::string quality_plot_svg(const std::vector<Resolution_shell>& shell_list,
-                             const std::vector<Plot_series>& all_series,
-                             const std::string& title) {
+                             const std::vector<Plot_series>& all_series, const std::string& title) {
   const std::size_t shells = shell_list.size();
   std::vector<double> centres;
   double s_max = 0.0;
@@ -328,10 +325,20 @@ std::string quality_plot_svg(const std::vector<Resolution_shell>& shell_list,
   const double panels_top =
       note_top + note_row * static_cast<double>(note_lines.size()) + legend_gap;
 
-  Panel left{left_margin, 0, 0, {}, "mean I/\u03c3(I) of merged reflections",
-             "Mean I/\u03c3(I), merged reflections", "no shell has a value"};
+  Panel left{left_margin,
+             0,
+             0,
+             {},
+             "mean I/\u03c3(I) of merged reflections",
+             "Mean I/\u03c3(I), merged reflections",
+             "no shell has a value"};
   left.y_ticks = round_ticks(i_low, i_high, left.y_low, left.y_high);
-  Panel right{left_margin + panel_width + panel_gap, 0, 1, {}, "CC\u00bd", "CC\u00bd",
+  Panel right{left_margin + panel_width + panel_gap,
+              0,
+              1,
+              {},
+              "CC\u00bd",
+              "CC\u00bd",
               "no shell has 10 reflections measured more than once"};
   right.y_ticks = round_ticks(std::max(cc_low, -1.0), 1.0, right.y_low, right.y_high);
   const Scale scale{s_max * 1.04, panels_top};

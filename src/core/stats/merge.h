@@ -43,4 +43,5 @@ struct Merge_report {
 Merge_report merge_equivalents(Reflection_list* head, int32_t& reflection_count);
 
 // In both passes a run that combine_equivalents cannot combine (a sigma of 0, weights or sums
-// beyond the 32-bit range) stays as it is. The list keeps its order and needs no new sort; head stays the first node.
+// beyond the 32-bit range) stays as it is. The list keeps its order and needs no new sort; head
+// stays the first node.

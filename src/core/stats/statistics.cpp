@@ -145,7 +145,7 @@ void gather_lines_by_label(const Reflection_list* head, Label_numbers& numbers,
   for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
     prefetch_further_on(node);
     const int32_t label = signed_label(node->component);
-    const Line_kind kind = is_non_overlapping(node)     ? Line_kind::non_overlapping
+    const Line_kind kind = is_non_overlapping(node)   ? Line_kind::non_overlapping
                            : node->component == label ? Line_kind::closing
                                                       : Line_kind::member;
     lines[next_line[numbers.index_of(label)]++] = Line_values{node->intensity, node->sigma, kind};
@@ -154,8 +154,7 @@ void gather_lines_by_label(const Reflection_list* head, Label_numbers& numbers,
 
 // Counts and sums, component by component, each in walk order.
 void add_counts_and_sums(std::span<const Line_values> lines,
-                         const std::vector<std::size_t>& label_start,
-                         Detailed_statistics& result) {
+                         const std::vector<std::size_t>& label_start, Detailed_statistics& result) {
   Non_overlapping_totals& non_overlapping = result.non_overlapping;
   Overlapping_totals& overlapping = result.overlapping;
   Overall_totals& overall = result.overall;

@@ -10,9 +10,8 @@
 namespace {
 
 // The rows that a reflection's eight values answer to, in the order of the codes.
-constexpr std::array<int32_t, 3> coded_rows[] = {{1, 0, 0},  {0, 1, 0},  {0, 0, 1},
-                                                 {-1, -1, 0}, {-1, 0, 0}, {0, -1, 0},
-                                                 {0, 0, -1},  {1, 1, 0}};
+constexpr std::array<int32_t, 3> coded_rows[] = {{1, 0, 0},  {0, 1, 0},  {0, 0, 1},  {-1, -1, 0},
+                                                 {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {1, 1, 0}};
 
 // Indices of at most 2^19 in magnitude give values below 2^20 (i is -(h+k)); each packs,
 // raised by 2^20, into 21 bits, and the packed numbers order as the triples do.

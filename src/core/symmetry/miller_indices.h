@@ -12,9 +12,7 @@
 struct Miller_indices {
   int32_t h = 0, k = 0, l = 0;
 
-  constexpr int32_t operator[](std::size_t axis) const {
-    return axis == 0 ? h : axis == 1 ? k : l;
-  }
+  constexpr int32_t operator[](std::size_t axis) const { return axis == 0 ? h : axis == 1 ? k : l; }
   constexpr int32_t& operator[](std::size_t axis) { return axis == 0 ? h : axis == 1 ? k : l; }
   friend constexpr auto operator<=>(const Miller_indices&, const Miller_indices&) = default;
 };

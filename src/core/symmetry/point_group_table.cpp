@@ -162,9 +162,9 @@ constexpr auto operations = [] {
 
 struct Point_group {
   const char* symbol;
-  int32_t first;  // position of the group's first operation in operations
-  int32_t count;  // the order of the group
-  int32_t laue;   // the entry of its Laue class: the group with the inversion added
+  int32_t first;         // position of the group's first operation in operations
+  int32_t count;         // the order of the group
+  int32_t laue;          // the entry of its Laue class: the group with the inversion added
   bool centrosymmetric;  // holds the inversion (then the group is its own Laue class)
 };
 
@@ -283,6 +283,6 @@ bool is_centrosymmetric(int32_t index) {
 std::span<const Index_matrix> point_group_operations(int32_t index) {
   if (!in_table(index)) return {};
   const Point_group& group = point_groups[index - 1];
-  return std::span<const Index_matrix>(operations).subspan(static_cast<std::size_t>(group.first),
-                                                           static_cast<std::size_t>(group.count));
+  return std::span<const Index_matrix>(operations)
+      .subspan(static_cast<std::size_t>(group.first), static_cast<std::size_t>(group.count));
 }

@@ -141,7 +141,8 @@ Space_group_result space_group_of_operations(const std::vector<std::string>& ope
   Space_group_result result;
   std::vector<gemmi::Op> ops;
   try {
-    for (const std::string& triplet : operations) ops.push_back(gemmi::parse_triplet(triplet).wrap());
+    for (const std::string& triplet : operations)
+      ops.push_back(gemmi::parse_triplet(triplet).wrap());
   } catch (const std::exception& e) {
     result.error = std::string("symmetry operation that cannot be read: ") + e.what();
     return result;

@@ -1,23 +1,23 @@
 // Block-wise line reading for the reflection and FCF readers.
 #include "text/line_reader.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
 namespace {
 constexpr std::size_t block_size = 1 << 20;
 constexpr std::size_t block_margin = 1 << 16;
-}
+}  // namespace
 
 std::size_t Line_reader::line_feed(std::size_t from) {
   if (from >= size_) return size_;
   const auto position = [this, from](char c) {
     const void* found = std::memchr(buffer_.get() + from, c, size_ - from);
-    return found == nullptr ? size_
-                            : static_cast<std::size_t>(static_cast<const char*>(found) -
-                                                       buffer_.get());
+    return found == nullptr
+               ? size_
+               : static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.get());
   };
   if (carriage_from_ > from || next_carriage_return_ < from) {
     next_carriage_return_ = position('\r');

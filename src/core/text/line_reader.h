@@ -85,8 +85,8 @@ class Line_reader {
   std::size_t line_limit_;
   std::unique_ptr<char[]> buffer_;  // not value-initialized: only what was read is looked at
   std::size_t capacity_ = 0;
-  std::size_t size_ = 0;            // bytes read and not yet moved out
-  std::size_t start_ = 0;           // where the next line begins
+  std::size_t size_ = 0;   // bytes read and not yet moved out
+  std::size_t start_ = 0;  // where the next line begins
   bool at_end_ = false;
   bool in_cut_line_ = false;
   // Where the next carriage return at or after carriage_from_ lies (size_: none), so that a

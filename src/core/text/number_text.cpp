@@ -14,9 +14,7 @@ std::string fixed_text_unsigned_zero(double value, int decimals) {
   return text;
 }
 
-std::string general_text(double value, int digits) {
-  return fmt::format("{:.{}g}", value, digits);
-}
+std::string general_text(double value, int digits) { return fmt::format("{:.{}g}", value, digits); }
 
 std::string right_aligned(std::string_view text, std::size_t width) {
   return std::string(text.size() < width ? width - text.size() : 1, ' ') + std::string(text);

@@ -43,12 +43,18 @@ Rotation direct_of(const Index_matrix& m) {
 int rotation_order(const Rotation& r) {
   const int trace = (r[0][0] + r[1][1] + r[2][2]) / den;
   switch (trace) {
-    case 3: return 1;
-    case -1: return 2;
-    case 0: return 3;
-    case 1: return 4;
-    case 2: return 6;
-    default: return 0;
+    case 3:
+      return 1;
+    case -1:
+      return 2;
+    case 0:
+      return 3;
+    case 1:
+      return 4;
+    case 2:
+      return 6;
+    default:
+      return 0;
   }
 }
 
@@ -146,8 +152,7 @@ std::vector<Lattice_twofold> lattice_twofolds(const Unit_cell& cell, char centri
     Lattice_twofold t;
     // The index matrix is the transpose of the rotation of coordinates.
     for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t j = 0; j < 3; ++j)
-        t.law[3 * i + j] = static_cast<double>(r[j][i]) / den;
+      for (std::size_t j = 0; j < 3; ++j) t.law[3 * i + j] = static_cast<double>(r[j][i]) / den;
     t.obliquity_degrees = twofold.second;
     out.push_back(t);
   }
@@ -161,8 +166,8 @@ Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_
   gemmi::GruberVector gruber(unit_cell, centring, true);
   gruber.niggli_reduce();
   const gemmi::UnitCell reduced = gruber.get_cell();
-  const std::vector<gemmi::OpObliquity> found = gemmi::find_lattice_2fold_ops(reduced,
-                                                                              max_obliquity);
+  const std::vector<gemmi::OpObliquity> found =
+      gemmi::find_lattice_2fold_ops(reduced, max_obliquity);
   result.twofolds = found.size();
   // The twofolds in the cell as given: C R C^-1 for the change of basis C from the reduced
   // cell (and the primitive cell of a centred lattice) back to it.
@@ -206,8 +211,9 @@ Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_
   for (const Index_matrix& m : symmetry.laue_rotations()) point_group.push_back(direct_of(m));
   for (const Rotation& p : point_group) {
     if (group.count(p) == 0) {
-      result.error = "the point group's rotations are not all symmetries of this lattice "
-                     "within the maximum obliquity: the cell does not fit the point group";
+      result.error =
+          "the point group's rotations are not all symmetries of this lattice "
+          "within the maximum obliquity: the cell does not fit the point group";
       return result;
     }
   }
@@ -231,14 +237,14 @@ Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_
     // The representative: least obliquity, the lowest order of rotation (a twofold where
     // there is one), then the simplest matrix.
     const auto rank = [&](const Rotation& r) {
-      return std::make_tuple(std::round(group.at(r) * 1e6), rotation_order(r),
-                             non_zero_count(r), absolute_sum(r));
+      return std::make_tuple(std::round(group.at(r) * 1e6), rotation_order(r), non_zero_count(r),
+                             absolute_sum(r));
     };
-    const Rotation best = *std::min_element(
-        members.begin(), members.end(), [&](const Rotation& a, const Rotation& b) {
-          const auto ra = rank(a), rb = rank(b);
-          return ra != rb ? ra < rb : a > b;
-        });
+    const Rotation best = *std::min_element(members.begin(), members.end(),
+                                            [&](const Rotation& a, const Rotation& b) {
+                                              const auto ra = rank(a), rb = rank(b);
+                                              return ra != rb ? ra < rb : a > b;
+                                            });
     Cell_law law;
     law.integral = true;
     for (int i = 0; i < 3; ++i)
@@ -417,9 +423,8 @@ Law_fraction estimate_law_fraction(const Merged_data& data, const Cell_law& law,
   // H-test on the stronger half of the pairs by J1 + J2 (the ratio of a pair is independent of
   // its sum, so the choice biases nothing and leaves out the noisiest pairs).
   std::vector<Pair_values> strong = use;
-  std::sort(strong.begin(), strong.end(), [](const Pair_values& x, const Pair_values& y) {
-    return x.a + x.b > y.a + y.b;
-  });
+  std::sort(strong.begin(), strong.end(),
+            [](const Pair_values& x, const Pair_values& y) { return x.a + x.b > y.a + y.b; });
   strong.resize(std::max<std::size_t>(strong.size() / 2, 1));
   double sum_h = 0.0;
   std::vector<double> h_values;
@@ -435,10 +440,12 @@ Law_fraction estimate_law_fraction(const Merged_data& data, const Cell_law& law,
   const double untwinned = result.centric ? 2.0 / std::numbers::pi : 0.5;
   result.h_alpha = std::clamp(0.5 * (1.0 - mean_h / untwinned), 0.0, 0.5);
   if (result.centric) {
-    result.britton_missing = "the Britton plot is a straight line for acentric reflections "
-                             "only";
-    result.cumulative_missing = "the cumulative form N(|H|) = |H|/(1 - 2 alpha) holds for "
-                                "acentric reflections only";
+    result.britton_missing =
+        "the Britton plot is a straight line for acentric reflections "
+        "only";
+    result.cumulative_missing =
+        "the cumulative form N(|H|) = |H|/(1 - 2 alpha) holds for "
+        "acentric reflections only";
   } else {
     result.britton_alpha = britton_estimate(use);
     result.cumulative_alpha = cumulative_h_estimate(std::move(h_values));

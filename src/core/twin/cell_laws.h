@@ -21,9 +21,9 @@ struct Cell_law {
   // centred lattice, which give fractions on absent reflections.
   std::array<double, 9> law{};
   bool integral = false;
-  Index_matrix integer_law{};            // valid when integral
-  std::array<int32_t, 3> axis{};         // the rotation axis [u v w] in the direct cell
-  int32_t angle_degrees = 180;           // 180, 120, 90 or 60
+  Index_matrix integer_law{};     // valid when integral
+  std::array<int32_t, 3> axis{};  // the rotation axis [u v w] in the direct cell
+  int32_t angle_degrees = 180;    // 180, 120, 90 or 60
   // The obliquity (degrees): for a twofold, the angle between its direct-lattice axis and the
   // normal of its reciprocal-lattice plane (Le Page); for another rotation the largest
   // obliquity among the twofolds needed to build it.

@@ -90,7 +90,8 @@ int64_t Merged_data::find(int32_t h, int32_t k, int32_t l) const {
 }
 
 Merged_data merge_observations(std::span<const Observation> observations,
-                               const Reflection_symmetry& symmetry, const Reciprocal_metric* metric) {
+                               const Reflection_symmetry& symmetry,
+                               const Reciprocal_metric* metric) {
   Merged_data data;
   data.laue_rotations_ = symmetry.laue_rotations();
   std::size_t capacity = 1024;
@@ -254,9 +255,8 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
     // ends of a steep fall-off and inflate the moments.
     std::vector<uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      return r[a].s != r[b].s ? r[a].s < r[b].s : a < b;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return r[a].s != r[b].s ? r[a].s < r[b].s : a < b; });
     std::vector<double> prefix(n + 1, 0.0);
     for (std::size_t p = 0; p < n; ++p)
       prefix[p + 1] = prefix[p] + r[order[p]].intensity / r[order[p]].epsilon;
@@ -264,8 +264,7 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
     normaliser.assign(n, 0.0);
     for (std::size_t p = 0; p < n; ++p) {
       const std::size_t first = std::min(p >= window / 2 ? p - window / 2 : 0, n - window);
-      normaliser[order[p]] =
-          (prefix[first + window] - prefix[first]) / static_cast<double>(window);
+      normaliser[order[p]] = (prefix[first + window] - prefix[first]) / static_cast<double>(window);
     }
   } else {
     t.moments_missing = "no cell: the moments need intensities normalised by resolution";

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "crystal/unit_cell.h"
 #include "crystal/reflection_symmetry.h"
+#include "crystal/unit_cell.h"
 #include "twin/twin_call.h"
 
 // One measured line: indices, intensity and its standard uncertainty.
@@ -65,7 +65,8 @@ class Merged_data {
 // systematically absent lines (with a space group) are left out. With a metric, each
 // reflection gets its 1/d^2.
 Merged_data merge_observations(std::span<const Observation> observations,
-                               const Reflection_symmetry& symmetry, const Reciprocal_metric* metric);
+                               const Reflection_symmetry& symmetry,
+                               const Reciprocal_metric* metric);
 
 // The expectations of one class of reflections.
 struct Expected_values {
@@ -104,8 +105,8 @@ struct Intensity_tests {
   // tests used (within d_min).
   double mean_i_over_sigma = 0.0;
   double used_mean_i_over_sigma = 0.0;
-  std::string moments_missing;     // why no moments (no cell), empty when they were formed
-  Twin_call call;                  // the verdict and, where it cannot tell, why
+  std::string moments_missing;  // why no moments (no cell), empty when they were formed
+  Twin_call call;               // the verdict and, where it cannot tell, why
   Twin_verdict verdict = Twin_verdict::undecided;  // call.verdict
   bool verdict_centric = false;                    // call.centric: the class it rests on
 };

@@ -19,10 +19,14 @@ double y_of(double n) { return top + (1.0 - n) * height; }
 std::string escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
   }
   return out;
 }
@@ -31,12 +35,11 @@ std::string curve(bool centric, bool perfect, const char* colour, const char* da
   std::string points;
   for (int i = 0; i <= 100; ++i) {
     const double x = i / 100.0;
-    points += svg_number(x_of(x)) + "," + svg_number(y_of(expected_cumulative_l(x, centric, perfect))) +
-              " ";
+    points += svg_number(x_of(x)) + "," +
+              svg_number(y_of(expected_cumulative_l(x, centric, perfect))) + " ";
   }
   return "<polyline fill=\"none\" stroke=\"" + std::string(colour) +
-         "\" stroke-width=\"1.5\" stroke-dasharray=\"" + dash + "\" points=\"" + points +
-         "\"/>\n";
+         "\" stroke-width=\"1.5\" stroke-dasharray=\"" + dash + "\" points=\"" + points + "\"/>\n";
 }
 
 std::string observed(const Class_statistics& c, const char* colour) {
@@ -61,8 +64,9 @@ std::string l_test_plot_svg(const Intensity_tests& tests, const std::string& tit
       "<rect width=\"760\" height=\"440\" fill=\"white\"/>\n";
   svg += "<text x=\"" + svg_number(left) + "\" y=\"28\" font-size=\"15\">" + escaped(title) +
          "</text>\n";
-  svg += "<rect x=\"" + svg_number(left) + "\" y=\"" + svg_number(top) + "\" width=\"" + svg_number(width) +
-         "\" height=\"" + svg_number(height) + "\" fill=\"none\" stroke=\"black\"/>\n";
+  svg += "<rect x=\"" + svg_number(left) + "\" y=\"" + svg_number(top) + "\" width=\"" +
+         svg_number(width) + "\" height=\"" + svg_number(height) +
+         "\" fill=\"none\" stroke=\"black\"/>\n";
   for (int i = 0; i <= 5; ++i) {
     const double v = i / 5.0;
     svg += "<text x=\"" + svg_number(x_of(v)) + "\" y=\"" + svg_number(top + height + 18) +
@@ -72,9 +76,8 @@ std::string l_test_plot_svg(const Intensity_tests& tests, const std::string& tit
   }
   svg += "<text x=\"" + svg_number(x_of(0.5)) + "\" y=\"" + svg_number(top + height + 36) +
          "\" text-anchor=\"middle\">|L|</text>\n";
-  svg += "<text x=\"20\" y=\"" + svg_number(y_of(0.5)) +
-         "\" transform=\"rotate(-90 20 " + svg_number(y_of(0.5)) +
-         ")\" text-anchor=\"middle\">N(|L|)</text>\n";
+  svg += "<text x=\"20\" y=\"" + svg_number(y_of(0.5)) + "\" transform=\"rotate(-90 20 " +
+         svg_number(y_of(0.5)) + ")\" text-anchor=\"middle\">N(|L|)</text>\n";
   std::string legend;
   double legend_y = top + 10;
   const auto legend_line = [&](const char* colour, const char* dash, const std::string& text) {

@@ -63,8 +63,8 @@ Residual residual(const Vector& law_gives, const Miller_indices& y) {
     const double d = static_cast<double>(y[i]) - law_gives[i];
     r.squared += d * d;
     // A difference that is not a number is no match: no law reproduces a group by NaN.
-    r.largest = std::isnan(d) ? std::numeric_limits<double>::infinity()
-                              : std::max(r.largest, std::fabs(d));
+    r.largest =
+        std::isnan(d) ? std::numeric_limits<double>::infinity() : std::max(r.largest, std::fabs(d));
   }
   return r;
 }
@@ -309,8 +309,7 @@ Vector rounding_fit_row(const Fit_data& d, std::size_t r, const Vector& start) {
 Real_matrix rounding_fit(const Fit_data& d, const Real_matrix& start) {
   Real_matrix m = start;
   for (std::size_t r = 0; r < 3; ++r) {
-    const Vector row =
-        rounding_fit_row(d, r, {start[r * 3], start[r * 3 + 1], start[r * 3 + 2]});
+    const Vector row = rounding_fit_row(d, r, {start[r * 3], start[r * 3 + 1], start[r * 3 + 2]});
     for (std::size_t c = 0; c < 3; ++c) m[r * 3 + c] = row[c];
   }
   return m;
@@ -367,8 +366,8 @@ struct Candidate {
 // Lets every group take the setting closest to the law and refits on the groups that lie
 // within the distance, until nothing moves.
 void assign_and_fit(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings,
-                    const Group_keys& keys, double distance, bool respect_rounding,
-                    Candidate& c, const std::vector<uint8_t>* eligible = nullptr) {
+                    const Group_keys& keys, double distance, bool respect_rounding, Candidate& c,
+                    const std::vector<uint8_t>* eligible = nullptr) {
   const std::size_t n = pairs.size();
   std::vector<double> squared(n);
   // The closest setting of a group: every one tried, the smallest squared residual kept.
@@ -515,16 +514,17 @@ void wide_rows(std::span<const Index_pair> pairs, std::span<const Index_matrix> 
 // (a few misindexed groups or groups in another setting cannot pull the law away), then
 // assigns settings and refits, first by least squares, then respecting the rounding.
 std::vector<Real_matrix> refine(std::span<const Index_pair> pairs,
-                             std::span<const Index_matrix> settings, const Group_keys& keys,
-                             std::vector<uint8_t> setting) {
+                                std::span<const Index_matrix> settings, const Group_keys& keys,
+                                std::vector<uint8_t> setting) {
   const std::size_t n = pairs.size();
   Candidate c{{}, std::vector<uint8_t>(n, 1), std::move(setting)};
   c.law = least_squares(fit_data(pairs, settings, c.setting, c.used));
   std::vector<double> squared(n);
   for (int step = 0; step < max_trimming_steps; ++step) {
     for (std::size_t j = 0; j < n; ++j) {
-      squared[j] = residual(apply_law(c.law, pairs[j].reference),
-                            settings[c.setting[j]] * pairs[j].indices).squared;
+      squared[j] =
+          residual(apply_law(c.law, pairs[j].reference), settings[c.setting[j]] * pairs[j].indices)
+              .squared;
     }
     std::vector<uint8_t> used = best_half(squared);
     if (used == c.used || !marked_span(pairs, used)) break;
@@ -610,7 +610,8 @@ Singles_check singles_against(const Real_matrix& simple, const Real_matrix& fitt
 }
 
 Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings,
-               const Group_keys& keys, std::span<const Miller_indices> singles, const Real_matrix& fitted) {
+               const Group_keys& keys, std::span<const Miller_indices> singles,
+               const Real_matrix& fitted) {
   Law_fit fit;
   fit.fitted = true;
   fit.law = fit.fitted_law = fitted;
@@ -656,9 +657,10 @@ Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_matrix> 
   fit.check = std::move(shown.check);
   fit.groups_used = fit.check.reproduced;
   // The residuals of the groups the law reproduces, each in its closest setting.
-  fit.rms_residual = fit.groups_used == 0 ? 0.0
-                                          : std::sqrt(shown.sum_squared /
-                                                      (3.0 * static_cast<double>(fit.groups_used)));
+  fit.rms_residual =
+      fit.groups_used == 0
+          ? 0.0
+          : std::sqrt(shown.sum_squared / (3.0 * static_cast<double>(fit.groups_used)));
   return fit;
 }
 
@@ -748,8 +750,8 @@ Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_ma
     const Evaluation e = evaluate_law(candidates[i], pairs, settings, all_keys, &hints);
     if (e.check.reproduced > best_evaluation.check.reproduced ||
         (e.check.reproduced == best_evaluation.check.reproduced &&
-         e.sum_squared < best_evaluation.sum_squared -
-                             1e-9 * static_cast<double>(e.check.reproduced))) {
+         e.sum_squared <
+             best_evaluation.sum_squared - 1e-9 * static_cast<double>(e.check.reproduced))) {
       best = candidates[i];
       best_evaluation = e;
     }
@@ -800,8 +802,9 @@ Law_verdict judge_twin_law(const Real_matrix& law, std::span<const Index_pair> p
     for (double off : {-0.25, 0.25}) {
       Real_matrix neighbour = best != nullptr ? *best : law;
       neighbour[i] += off;
-      const double share = static_cast<double>(check_twin_law(neighbour, sample, settings).reproduced) /
-                           static_cast<double>(sample.size());
+      const double share =
+          static_cast<double>(check_twin_law(neighbour, sample, settings).reproduced) /
+          static_cast<double>(sample.size());
       v.chance = std::max(v.chance, share);
     }
   }
@@ -852,7 +855,7 @@ double law_distance(const Real_matrix& law, const Real_matrix& other,
 }
 
 Singles_check check_singles(const Real_matrix& law, const Real_matrix& fitted,
-                            std::span<const Miller_indices> reference_singles, double group_distance,
-                            std::span<const Index_matrix> settings) {
+                            std::span<const Miller_indices> reference_singles,
+                            double group_distance, std::span<const Index_matrix> settings) {
   return singles_against(law, fitted, reference_singles, group_distance, settings);
 }

@@ -11,7 +11,6 @@
 
 #include "symmetry/point_group_table.h"
 
-
 // One overlap group that holds a line of the reference component and a line of another:
 // both index triples and the file line numbers (1-based) of the two lines.
 struct Index_pair {
@@ -40,11 +39,11 @@ struct Law_check {
 // reproduces lies from its image, the fitted law explains why it stands alone and the simple
 // law predicts an overlap that the file does not have.
 struct Singles_check {
-  std::size_t singles = 0;       // single reflections of the reference component
-  std::size_t on_integers = 0;   // those the simple law maps exactly onto integer indices
+  std::size_t singles = 0;        // single reflections of the reference component
+  std::size_t on_integers = 0;    // those the simple law maps exactly onto integer indices
   std::size_t contradicting = 0;  // of those, the ones the fitted law maps farther away
-  double group_distance = 0.0;   // largest index difference of a group the fitted law reproduces
-  bool contradicts = false;      // contradicting singles are more than 1 % of the singles
+  double group_distance = 0.0;    // largest index difference of a group the fitted law reproduces
+  bool contradicts = false;       // contradicting singles are more than 1 % of the singles
 };
 
 struct Simple_law {
@@ -56,20 +55,20 @@ struct Simple_law {
 struct Law_fit {
   bool fitted = false;
   std::string refusal;  // why no law was fitted
-  Real_matrix law{};       // the law shown: of simple fractions where one won, else as fitted
+  Real_matrix law{};    // the law shown: of simple fractions where one won, else as fitted
   double determinant = 0.0;
   double rms_residual = 0.0;  // root mean square of the index differences y - M x, groups used
   bool integral = false;      // every element within 0.01 of an integer
   Index_matrix integer_law{};
-  std::size_t groups_used = 0;  // groups the final law reproduces, which it was fitted to
+  std::size_t groups_used = 0;     // groups the final law reproduces, which it was fitted to
   std::size_t groups_sampled = 0;  // 0: fitted on every group; else on this many, evenly spread
-  Law_check check;              // of the integer form when integral, else of law
+  Law_check check;                 // of the integer form when integral, else of law
   // The law as fitted, and its check; law is the same unless simplified.
   Real_matrix fitted_law{};
   Law_check fitted_check;
   double group_distance = 0.0;  // largest index difference of a group fitted_law reproduces
-  bool simplified = false;  // law is a law of simple fractions near the fitted one
-  Singles_check singles;    // of the simple law shown, when simplified
+  bool simplified = false;      // law is a law of simple fractions near the fitted one
+  Singles_check singles;        // of the simple law shown, when simplified
   // The simplest law of simple fractions that reproduces nearly every group the fitted law
   // reproduces but that the single reflections contradict; it lost to the fitted law.
   bool simple_refused = false;
@@ -113,13 +112,13 @@ enum class Law_fits { fits, does_not_fit, cannot_tell };
 
 struct Law_verdict {
   std::size_t groups = 0;
-  std::size_t invariant = 0;    // groups the identity reproduces (twin-invariant reflections)
-  std::size_t informative = 0;  // the others
-  std::size_t reproduced = 0;   // informative groups the law reproduces
-  double share = 0.0;           // reproduced / informative
-  double chance = 0.0;          // the chance level (share)
+  std::size_t invariant = 0;        // groups the identity reproduces (twin-invariant reflections)
+  std::size_t informative = 0;      // the others
+  std::size_t reproduced = 0;       // informative groups the law reproduces
+  double share = 0.0;               // reproduced / informative
+  double chance = 0.0;              // the chance level (share)
   bool chance_from_fitted = false;  // the neighbours are those of the best law given
-  double needed = 0.0;          // (1 + chance) / 2
+  double needed = 0.0;              // (1 + chance) / 2
   Law_fits verdict = Law_fits::cannot_tell;
   std::string reason;  // for cannot_tell
 };
@@ -143,5 +142,5 @@ double law_distance(const Real_matrix& law, const Real_matrix& other,
 // What the single reflections of the reference component say of a law beside the fitted one
 // (group_distance: the fitted law's, see Law_fit); the fitted law's image may take any setting.
 Singles_check check_singles(const Real_matrix& law, const Real_matrix& fitted,
-                            std::span<const Miller_indices> reference_singles, double group_distance,
-                            std::span<const Index_matrix> settings);
+                            std::span<const Miller_indices> reference_singles,
+                            double group_distance, std::span<const Index_matrix> settings);

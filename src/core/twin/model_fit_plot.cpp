@@ -12,10 +12,14 @@ std::string svg_number(double v) { return fixed_text(v, 2); }
 std::string escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
   }
   return out;
 }
@@ -40,8 +44,8 @@ std::string model_fit_plot_svg(const Model_data& data, const Model_search_result
     return (l - lo) / (hi - lo);
   };
   const double total_width = 2 * left + 2 * panel + gap;
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                    svg_number(total_width) + "\" height=\"" + svg_number(panel + top + 70) +
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_number(total_width) +
+                    "\" height=\"" + svg_number(panel + top + 70) +
                     "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += "<text x=\"" + svg_number(total_width / 2) +
@@ -67,9 +71,8 @@ std::string model_fit_plot_svg(const Model_data& data, const Model_search_result
            svg_number(top + panel / 2) + ")\">log10 Fo^2 (observed)</text>\n";
     for (double d = lo; d <= hi + 1e-9; d += 1.0) {
       const double t = (d - lo) / (hi - lo);
-      svg += "<text x=\"" + svg_number(x0 + t * panel) + "\" y=\"" +
-             svg_number(top + panel + 16) + "\" text-anchor=\"middle\">" + fixed_text(d, 0) +
-             "</text>\n";
+      svg += "<text x=\"" + svg_number(x0 + t * panel) + "\" y=\"" + svg_number(top + panel + 16) +
+             "\" text-anchor=\"middle\">" + fixed_text(d, 0) + "</text>\n";
       svg += "<text x=\"" + svg_number(x0 - 6) + "\" y=\"" + svg_number(top + (1 - t) * panel + 4) +
              "\" text-anchor=\"end\">" + fixed_text(d, 0) + "</text>\n";
     }

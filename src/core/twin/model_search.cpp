@@ -20,8 +20,8 @@
 #include <numeric>
 
 #include "symmetry/canonical.h"
-#include "twin/cell_laws.h"
 #include "symmetry/point_group_table.h"
+#include "twin/cell_laws.h"
 
 namespace {
 
@@ -268,7 +268,8 @@ constexpr double max_index_value = 1 << 19;
 
 Partner partner_of(const Context& c, const Real_matrix& m, Miller_indices h) {
   double x[3];
-  for (std::size_t r = 0; r < 3; ++r) x[r] = m[3 * r] * h.h + m[3 * r + 1] * h.k + m[3 * r + 2] * h.l;
+  for (std::size_t r = 0; r < 3; ++r)
+    x[r] = m[3 * r] * h.h + m[3 * r + 1] * h.k + m[3 * r + 2] * h.l;
   Partner p;
   if (!(std::fabs(x[0]) < max_index_value && std::fabs(x[1]) < max_index_value &&
         std::fabs(x[2]) < max_index_value)) {
@@ -316,7 +317,8 @@ bool solve(std::vector<double> a, std::vector<double> b, std::size_t n, std::vec
       if (r == col) continue;
       const double f = a[r * n + col];
       if (f == 0.0) continue;
-      for (std::size_t k = 0; k < n; ++k) a[r * n + k] -= f * a[col * n + k], inv[r * n + k] -= f * inv[col * n + k];
+      for (std::size_t k = 0; k < n; ++k)
+        a[r * n + k] -= f * a[col * n + k], inv[r * n + k] -= f * inv[col * n + k];
       b[r] -= f * b[col];
     }
   }
@@ -636,9 +638,8 @@ std::vector<Candidate> best_distinct(const std::vector<Candidate>& candidates, s
   // By score, ties in the order of the stream.
   std::vector<uint32_t> order(candidates.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return better_candidate(candidates[a], candidates[b]);
-  });
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return better_candidate(candidates[a], candidates[b]); });
   std::vector<Candidate> out;
   std::vector<std::vector<Real_matrix>> taken;
   for (const Real_matrix& e : excluded) taken.push_back(cosets.right(e));
@@ -652,7 +653,8 @@ std::vector<Candidate> best_distinct(const std::vector<Candidate>& candidates, s
     const std::vector<Real_matrix> left = cosets.left(cand.law);
     bool seen = false;
     for (std::size_t t = 0; t < taken.size(); ++t)
-      if (Coset_test::distance(left, taken[t]) < (t < excluded.size() ? excluded_within : same_law)) {
+      if (Coset_test::distance(left, taken[t]) <
+          (t < excluded.size() ? excluded_within : same_law)) {
         seen = true;
         break;
       }
@@ -740,8 +742,7 @@ Law_kind kind_of(const Real_matrix& law, bool integral, const std::vector<Index_
   const Real_matrix t = product(product(lt, g), law);
   double scale = 0.0;
   for (double e : g) scale = std::max(scale, std::fabs(e));
-  return max_difference(t, g) <= 1e-9 * scale ? Law_kind::merohedral
-                                              : Law_kind::pseudo_merohedral;
+  return max_difference(t, g) <= 1e-9 * scale ? Law_kind::merohedral : Law_kind::pseudo_merohedral;
 }
 
 // Fills a law's fit: the radius given, or the best of the scan by the fall of wR2.
@@ -791,10 +792,10 @@ double chance_inflation(std::vector<double> others) {
 // of wR2 passes Hamilton's test for one added parameter at 1 %, with the chance inflation.
 void judge(Model_law& law, std::size_t parameters, std::size_t fraction, double inflation) {
   const double plain = hamilton_ratio_needed(law.after.used, parameters);
-  law.ratio_needed = std::isfinite(plain) ? std::sqrt(1.0 + inflation * (plain * plain - 1.0))
-                                          : plain;
-  law.significant = law.after.ok && law.after.fractions[fraction] >
-                                        3.0 * law.after.fraction_su[fraction] &&
+  law.ratio_needed =
+      std::isfinite(plain) ? std::sqrt(1.0 + inflation * (plain * plain - 1.0)) : plain;
+  law.significant = law.after.ok &&
+                    law.after.fractions[fraction] > 3.0 * law.after.fraction_su[fraction] &&
                     law.ratio > law.ratio_needed;
 }
 
@@ -810,8 +811,8 @@ Model_law describe_candidate(const Context& c, const Candidate& cand) {
   law.kind = kind_of(law.law, law.integral, c.laue);
   const Mat33 rotation = rotation_of(law.law, c.bases);
   law.rotation = describe(rotation, c.bases);
-  law.obliquity = cand.obliquity >= 0.0 ? cand.obliquity
-                                        : obliquity_of(axis_angle(rotation).first, c.bases);
+  law.obliquity =
+      cand.obliquity >= 0.0 ? cand.obliquity : obliquity_of(axis_angle(rotation).first, c.bases);
   return law;
 }
 
@@ -868,9 +869,12 @@ void refine_law(const Context& c, Model_law& law) {
 
 const char* law_kind_name(Law_kind kind) {
   switch (kind) {
-    case Law_kind::merohedral: return "merohedral";
-    case Law_kind::pseudo_merohedral: return "pseudo-merohedral";
-    case Law_kind::non_merohedral: return "non-merohedral";
+    case Law_kind::merohedral:
+      return "merohedral";
+    case Law_kind::pseudo_merohedral:
+      return "pseudo-merohedral";
+    case Law_kind::non_merohedral:
+      return "non-merohedral";
   }
   return "non-merohedral";
 }
@@ -917,8 +921,7 @@ double law_difference(const Real_matrix& a, const Real_matrix& b, int32_t laue_p
   return Coset_test::distance(cosets.left(a), cosets.right(b));
 }
 
-Model_search_result search_model_laws(const Model_data& data,
-                                      const Model_search_options& options) {
+Model_search_result search_model_laws(const Model_data& data, const Model_search_options& options) {
   Model_search_result result;
   result.reflections = data.reflections.size();
   if (!reciprocal_metric(data.cell).ok()) {
@@ -991,10 +994,11 @@ Model_search_result search_model_laws(const Model_data& data,
     law.worst_explained = explained(c, partners, law.overlap_radius, worst);
     result.laws.push_back(std::move(law));
   }
-  std::stable_sort(result.laws.begin(), result.laws.end(), [](const Model_law& a, const Model_law& b) {
-    if (a.ratio != b.ratio) return a.ratio > b.ratio;
-    return a.after.chi2_per_dof() < b.after.chi2_per_dof();
-  });
+  std::stable_sort(result.laws.begin(), result.laws.end(),
+                   [](const Model_law& a, const Model_law& b) {
+                     if (a.ratio != b.ratio) return a.ratio > b.ratio;
+                     return a.after.chi2_per_dof() < b.after.chi2_per_dof();
+                   });
   if (result.laws.empty()) return result;
   // The chance level from the other candidates; a law given alone is judged against the
   // search's best candidates.
@@ -1032,9 +1036,9 @@ Model_search_result search_model_laws(const Model_data& data,
     const bool overlapped = p.distance <= r1;
     if (overlapped && p.unique < 0) excluded[i] = 1;
     const double alpha = first.basf;
-    calc[i] = first.after.scale *
-              ((1.0 - alpha) * data.reflections[i].fc2 +
-               (overlapped && p.unique >= 0 ? alpha * c.table.fc2(p.unique) : 0.0));
+    calc[i] =
+        first.after.scale * ((1.0 - alpha) * data.reflections[i].fc2 +
+                             (overlapped && p.unique >= 0 ? alpha * c.table.fc2(p.unique) : 0.0));
   }
   const std::vector<std::size_t> worst2 = worst_reflections(c, options.worst, calc, excluded);
   Best_candidates best2(keep, cosets, c.laue.size(), {first.law}, same_element);
@@ -1107,8 +1111,8 @@ std::vector<Fit_point> model_fit_points(const Model_data& data, const Model_sear
     const Partner& p = partners[i];
     if (!usable(r) || (p.distance <= law.overlap_radius && p.unique < 0)) continue;
     const double partner = p.distance <= law.overlap_radius ? c.table.fc2(p.unique) : 0.0;
-    points.push_back({r.fo2, k0 * r.fc2, k * ((1.0 - alpha) * r.fc2 + alpha * partner),
-                      marked[i] != 0});
+    points.push_back(
+        {r.fo2, k0 * r.fc2, k * ((1.0 - alpha) * r.fc2 + alpha * partner), marked[i] != 0});
   }
   return points;
 }

@@ -17,14 +17,14 @@
 #include "symmetry/miller_indices.h"
 
 struct Model_search_options {
-  int32_t max_index = 12;        // largest index of a direct or reciprocal rotation axis
-  double max_obliquity = 10.0;   // degrees, for the lattice twofolds
-  std::size_t worst = 50;        // worst-fitting reflections for the geometric score
-  std::size_t keep = 20;         // candidates fitted by least squares
-  double overlap = 0.0;          // 1/angstrom; 0: the best radius of the scan 0.01 to 0.05
+  int32_t max_index = 12;          // largest index of a direct or reciprocal rotation axis
+  double max_obliquity = 10.0;     // degrees, for the lattice twofolds
+  std::size_t worst = 50;          // worst-fitting reflections for the geometric score
+  std::size_t keep = 20;           // candidates fitted by least squares
+  double overlap = 0.0;            // 1/angstrom; 0: the best radius of the scan 0.01 to 0.05
   std::optional<Real_matrix> law;  // judge this law alone
-  std::size_t refine = 3;        // best laws whose rotation is refined against the fit
-  bool second_law = true;        // search for a second law with the best one held
+  std::size_t refine = 3;          // best laws whose rotation is refined against the fit
+  bool second_law = true;          // search for a second law with the best one held
 };
 
 // The overlap radii scanned when none is given (1/angstrom).
@@ -52,8 +52,8 @@ struct Fraction_fit {
   double scale = 0.0;               // k
   std::vector<double> fractions;    // of the twin components, the reference's is 1 - sum
   std::vector<double> fraction_su;  // standard uncertainties, scaled by the goodness of fit
-  double r1 = 0.0;   // sum |Fo^2 - Fc^2| / sum Fo^2
-  double wr2 = 0.0;  // sqrt(sum w (Fo^2 - Fc^2)^2 / sum w Fo^4)
+  double r1 = 0.0;                  // sum |Fo^2 - Fc^2| / sum Fo^2
+  double wr2 = 0.0;                 // sqrt(sum w (Fo^2 - Fc^2)^2 / sum w Fo^4)
   double chi2 = 0.0;
   std::size_t used = 0;        // reflections fitted
   std::size_t parameters = 0;  // 1 + number of fractions
@@ -69,7 +69,7 @@ struct Model_law {
   Law_origin origin = Law_origin::direct_axis;
   std::array<int32_t, 3> lattice_axis{};  // [uvw] or (hkl)*, for the axis origins
   Law_kind kind = Law_kind::non_merohedral;
-  bool integral = false;                  // every element an integer (within 1e-6)
+  bool integral = false;  // every element an integer (within 1e-6)
   Twin_rotation rotation;
   double obliquity = 0.0;  // degrees between the direct axis and the nearest lattice-plane normal
   double score = 0.0;      // geometric score: robust mean distance (1/angstrom) of M h from the
@@ -78,12 +78,12 @@ struct Model_law {
   double overlap_radius = 0.0;
   std::size_t partners_missing = 0;  // overlapped reflections whose partner the model lacks
   std::size_t overlapped = 0;        // reflections fitted with a partner
-  Fraction_fit before;  // the scale alone, on the same reflections
-  Fraction_fit after;   // scale and fraction
-  double basf = 0.0;     // the twin fraction alpha, as BASF
+  Fraction_fit before;               // the scale alone, on the same reflections
+  Fraction_fit after;                // scale and fraction
+  double basf = 0.0;                 // the twin fraction alpha, as BASF
   double basf_su = 0.0;
-  double ratio = 0.0;          // wR2 before / after
-  double ratio_needed = 0.0;   // Hamilton's ratio at 1 %
+  double ratio = 0.0;         // wR2 before / after
+  double ratio_needed = 0.0;  // Hamilton's ratio at 1 %
   bool significant = false;
   // The rotation refined against the fit (axis and angle), when it was refined.
   struct Refined {
@@ -98,9 +98,9 @@ struct Model_law {
 
 // A second law fitted with the best one held: three components.
 struct Second_law {
-  Model_law law;             // its own figures, and the two-component fit before it
-  Fraction_fit three;        // both fractions: fractions[0] of the best law, [1] of this one
-  Fraction_fit two;          // the best law alone, on the same reflections
+  Model_law law;       // its own figures, and the two-component fit before it
+  Fraction_fit three;  // both fractions: fractions[0] of the best law, [1] of this one
+  Fraction_fit two;    // the best law alone, on the same reflections
   double ratio = 0.0;
   double ratio_needed = 0.0;
   bool significant = false;
@@ -116,8 +116,8 @@ struct Model_search_result {
   // How far the other candidates' improvements lie above pure chance (1: not at all); the
   // test of significance is scaled by it.
   double chance_inflation = 1.0;
-  std::vector<Model_law> laws;         // best first
-  bool significant = false;            // the best law is significant
+  std::vector<Model_law> laws;  // best first
+  bool significant = false;     // the best law is significant
   std::optional<Second_law> second;
 };
 
@@ -131,8 +131,7 @@ Real_matrix law_of_rotation(const std::array<double, 3>& cartesian_axis, double 
                             const Unit_cell& cell);
 // The Cartesian direction of a direct [uvw] and of a reciprocal (hkl)* lattice vector.
 std::array<double, 3> direct_direction(const std::array<double, 3>& uvw, const Unit_cell& cell);
-std::array<double, 3> reciprocal_direction(const std::array<double, 3>& hkl,
-                                           const Unit_cell& cell);
+std::array<double, 3> reciprocal_direction(const std::array<double, 3>& hkl, const Unit_cell& cell);
 
 // The largest element difference between two laws, the second taken in every setting P M Q of
 // the Laue group (a twin law is defined up to the symmetry of both domains).

@@ -66,7 +66,7 @@ Twin_analysis analyse_twins(const Reflection_list* head, int32_t point_group,
     analysis.checks.push_back(std::move(checked));
   }
   // Without overlap groups the fractions are still taken against the smallest label.
-  const uint32_t reference = data.reference != 0   ? data.reference
+  const uint32_t reference = data.reference != 0       ? data.reference
                              : data.components.empty() ? 0
                                                        : data.components.front();
   if (reference != 0) {

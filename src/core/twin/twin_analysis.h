@@ -14,10 +14,10 @@
 
 struct Component_law {
   uint32_t component = 0;
-  std::size_t shared_groups = 0;  // groups with a line of the reference and of this component
-  Law_fit fit;                    // fit.fitted false: fit.refusal says why
+  std::size_t shared_groups = 0;       // groups with a line of the reference and of this component
+  Law_fit fit;                         // fit.fitted false: fit.refusal says why
   bool point_group_operation = false;  // the law shown is an operation of the point group
-  double twofold_distance = 0.0;         // of the law shown
+  double twofold_distance = 0.0;       // of the law shown
   double fitted_twofold_distance = 0.0;  // of the law as fitted
 };
 

@@ -32,9 +32,9 @@ inline constexpr double untwinned_moment_position = 0.5;  // and the moment belo
 // "untwinned" nor the size of a twin fraction can be read (the distributions of L and E^2 the
 // tests compare with are those of error-free intensities).
 inline constexpr double weak_data_i_over_sigma = 3.0;
-// "Untwinned" needs at least this mean I/sigma of the reflections used: below it noise raises <|L|> by 0.01 to 0.03
-// towards the untwinned value, as much as a twin fraction of 0.1 to 0.2 lowers it (measured on
-// simulated twins, tests/core/twin/twin_call_test.cpp).
+// "Untwinned" needs at least this mean I/sigma of the reflections used: below it noise raises <|L|>
+// by 0.01 to 0.03 towards the untwinned value, as much as a twin fraction of 0.1 to 0.2 lowers it
+// (measured on simulated twins, tests/core/twin/twin_call_test.cpp).
 inline constexpr double untwinned_min_i_over_sigma = 10.0;
 // <|L|> beyond the untwinned value by more than this (or by four standard errors of the mean
 // of that many pairs, whichever is larger) is not an untwinned crystal: noise or anisotropy.
@@ -46,8 +46,8 @@ inline constexpr double moment_beyond_factor = 1.25;
 struct Twin_call {
   Twin_verdict verdict = Twin_verdict::undecided;
   Undecided_cause cause = Undecided_cause::none;
-  bool centric = false;     // the class the call rests on (the one with more pairs)
-  std::size_t pairs = 0;    // its L-test pairs
+  bool centric = false;   // the class the call rests on (the one with more pairs)
+  std::size_t pairs = 0;  // its L-test pairs
   std::optional<double> mean_abs_l, second_moment;
   double l_position = 0.0;  // where <|L|> lies: 0 untwinned, 1 perfect twin
   std::optional<double> moment_position;

@@ -75,10 +75,8 @@ Twin_data gather_twin_data(const Reflection_list* head) {
       }
       seen.push_back(label);
       const Reflection_list* r = reference->node;
-      data.shared[label].push_back({{r->h, r->k, r->l},
-                                    {g->node->h, g->node->k, g->node->l},
-                                    reference->line,
-                                    g->line});
+      data.shared[label].push_back(
+          {{r->h, r->k, r->l}, {g->node->h, g->node->k, g->node->l}, reference->line, g->line});
     }
   }
   return data;

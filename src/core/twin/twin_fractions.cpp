@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // The value at a fraction of the way through sorted values, interpolated between neighbours.
 double quantile(const std::vector<double>& sorted, double q) {
   const double position = q * static_cast<double>(sorted.size() - 1);
@@ -38,8 +37,7 @@ std::vector<Fraction_estimate> estimate_twin_fractions(std::span<const Single_re
     strong.push_back({s.component, smallest_equivalent(s.indices, point_group), i});
   }
   std::sort(strong.begin(), strong.end(), [](const Strong& a, const Strong& b) {
-    return a.component != b.component ? a.component < b.component
-                                      : a.reflection < b.reflection;
+    return a.component != b.component ? a.component < b.component : a.reflection < b.reflection;
   });
   // The mean of each run: one entry per component and reflection, still in that order.
   struct Reflection_mean {
@@ -56,16 +54,17 @@ std::vector<Fraction_estimate> estimate_twin_fractions(std::span<const Single_re
       sum += strong[end].intensity;
       ++end;
     }
-    means.push_back({strong[j].component, strong[j].reflection,
-                     sum / static_cast<double>(end - j)});
+    means.push_back(
+        {strong[j].component, strong[j].reflection, sum / static_cast<double>(end - j)});
     j = end;
   }
   const auto component_range = [&](uint32_t n) {
-    const auto first = std::lower_bound(
-        means.begin(), means.end(), n,
-        [](const Reflection_mean& m, uint32_t c) { return m.component < c; });
-    const auto last = std::upper_bound(
-        first, means.end(), n, [](uint32_t c, const Reflection_mean& m) { return c < m.component; });
+    const auto first =
+        std::lower_bound(means.begin(), means.end(), n,
+                         [](const Reflection_mean& m, uint32_t c) { return m.component < c; });
+    const auto last =
+        std::upper_bound(first, means.end(), n,
+                         [](uint32_t c, const Reflection_mean& m) { return c < m.component; });
     return std::make_pair(first, last);
   };
   std::vector<Fraction_estimate> estimates;
@@ -101,8 +100,7 @@ std::vector<Fraction_estimate> estimate_twin_fractions(std::span<const Single_re
       e.ratio = quantile(ratios, 0.5);
       e.lower_quartile = quantile(ratios, 0.25);
       e.upper_quartile = quantile(ratios, 0.75);
-      e.wide_spread =
-          e.upper_quartile - e.lower_quartile > fraction_max_relative_spread * e.ratio;
+      e.wide_spread = e.upper_quartile - e.lower_quartile > fraction_max_relative_spread * e.ratio;
     }
     estimates.push_back(e);
   }

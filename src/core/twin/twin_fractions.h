@@ -21,7 +21,7 @@ struct Fraction_estimate {
   double ratio = 0.0;      // median of k_n/k_1 over the pairs
   double lower_quartile = 0.0;
   double upper_quartile = 0.0;
-  std::size_t pairs = 0;   // reflections with a strong single in both components
+  std::size_t pairs = 0;     // reflections with a strong single in both components
   bool wide_spread = false;  // interquartile range above fraction_max_relative_spread * ratio
   // The ratio over the sum of the estimated ratios; only when some component besides the
   // reference has an estimate.

@@ -60,8 +60,7 @@ std::vector<Candidate_twofold> lattice_twofolds_beyond(const Unit_cell& cell, ch
 
 Twin_reading read_twin(const Twinning_tests& tests, const Reflection_symmetry& symmetry,
                        const std::optional<Space_group>& space_group,
-                       const std::optional<Unit_cell>& cell, char centring,
-                       double max_obliquity) {
+                       const std::optional<Unit_cell>& cell, char centring, double max_obliquity) {
   Twin_reading reading;
   if (!cell || !tests.laws || tests.sets.empty()) return reading;
   const Data_set_tests& set = tests.sets[tests.law_set];
@@ -93,8 +92,7 @@ Twin_reading read_twin(const Twinning_tests& tests, const Reflection_symmetry& s
           continue;
         gemmi::Op g;
         for (std::size_t i = 0; i < 3; ++i) {
-          for (std::size_t j = 0; j < 3; ++j)
-            g.rot[i][j] = op.rotation(i, j) * den;
+          for (std::size_t j = 0; j < 3; ++j) g.rot[i][j] = op.rotation(i, j) * den;
           g.tran[i] = op.translation[i];
         }
         ops.sym_ops.push_back(g);

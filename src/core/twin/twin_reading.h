@@ -22,22 +22,22 @@ inline constexpr double candidate_max_obliquity = 10.0;
 struct Candidate_twofold {
   std::array<int32_t, 3> axis{};  // [u v w] in the direct cell as given
   double obliquity_degrees = 0.0;
-  std::array<double, 9> law{};    // index matrix, row by row (h' = M h)
+  std::array<double, 9> law{};  // index matrix, row by row (h' = M h)
   bool integral = false;
 };
 
 // The lattice twofolds up to max_obliquity that are no operation of the point group, by
 // obliquity.
 std::vector<Candidate_twofold> lattice_twofolds_beyond(const Unit_cell& cell, char centring,
-                                                     const Reflection_symmetry& symmetry,
-                                                     double max_obliquity);
+                                                       const Reflection_symmetry& symmetry,
+                                                       double max_obliquity);
 
 struct Twin_reading {
   // The statistics say twinned and the cell gives no law (none, or the twofolds within the
   // maximum obliquity form no group).
   bool applies = false;
-  bool no_group = false;   // the twofolds within --max-obliquity form no group
-  bool centric = false;    // the verdict rests on centric reflections
+  bool no_group = false;  // the twofolds within --max-obliquity form no group
+  bool centric = false;   // the verdict rests on centric reflections
   double mean_abs_l = 0.0;
   // Centrosymmetric symmetry: the point groups (1 to 37) of the same Laue class without the
   // inversion, and with a space group the space groups they leave (Hermann-Mauguin).
@@ -51,5 +51,4 @@ struct Twin_reading {
 
 Twin_reading read_twin(const Twinning_tests& tests, const Reflection_symmetry& symmetry,
                        const std::optional<Space_group>& space_group,
-                       const std::optional<Unit_cell>& cell, char centring,
-                       double max_obliquity);
+                       const std::optional<Unit_cell>& cell, char centring, double max_obliquity);

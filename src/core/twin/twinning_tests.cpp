@@ -15,14 +15,13 @@ Data_set_tests test_set(uint32_t component, const std::vector<Observation>& line
   set.lines = lines.size();
   std::optional<Reciprocal_metric> metric;
   if (setup.cell) metric = reciprocal_metric(*setup.cell).metric;
-  const Merged_data data =
-      merge_observations(lines, setup.symmetry, metric ? &*metric : nullptr);
+  const Merged_data data = merge_observations(lines, setup.symmetry, metric ? &*metric : nullptr);
   set.merged_lines = data.observations;
   set.absent_lines = data.absent;
   set.unique = data.reflections().size();
   if (set.unique < minimum) {
-    set.why_not = std::to_string(set.unique) + " unique reflections, fewer than " +
-                  std::to_string(minimum);
+    set.why_not =
+        std::to_string(set.unique) + " unique reflections, fewer than " + std::to_string(minimum);
     return set;
   }
   set.tested = true;
@@ -50,8 +49,7 @@ Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_te
   Twinning_tests result;
   result.hklf5 = form == Hklf_form::hklf5;
   if (setup.cell) {
-    result.laws = find_cell_laws(*setup.cell, setup.centring, setup.symmetry,
-                                 setup.max_obliquity);
+    result.laws = find_cell_laws(*setup.cell, setup.centring, setup.symmetry, setup.max_obliquity);
   }
   std::vector<Observation> all;
   std::map<uint32_t, std::vector<Observation>> singles;

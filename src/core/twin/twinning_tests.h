@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "crystal/unit_cell.h"
 #include "data_set/data_set.h"
 #include "hklf5/file_form.h"
 #include "list/reflection_list.h"
-#include "crystal/unit_cell.h"
 #include "twin/cell_laws.h"
 #include "twin/intensity_statistics.h"
 
@@ -27,15 +27,15 @@ struct Twinning_test_setup {
 
 // The tests on one set of reflections.
 struct Data_set_tests {
-  uint32_t component = 0;       // 0: every line of an HKLF 4 file
+  uint32_t component = 0;  // 0: every line of an HKLF 4 file
   // The overlap groups of an HKLF 5 file, each one reflection at the indices of its line of
   // the reference component (component), with its intensity: the twinned intensities J(h).
   bool overlap_groups = false;
-  std::size_t lines = 0;        // lines read into the set
+  std::size_t lines = 0;         // lines read into the set
   std::size_t merged_lines = 0;  // of them merged (not absent, not 0 0 0)
   std::size_t absent_lines = 0;
-  std::size_t unique = 0;       // unique reflections after merging
-  bool tested = false;          // false: too few reflections (see why_not)
+  std::size_t unique = 0;  // unique reflections after merging
+  bool tested = false;     // false: too few reflections (see why_not)
   std::string why_not;
   Intensity_tests tests;
   std::vector<Law_fraction> fractions;  // one per cell law (on the set the laws refer to)
@@ -55,8 +55,8 @@ struct Twinning_tests {
   // HKLF 4: one; HKLF 5: one per component (single reflections), ascending, then the overlap
   // groups where the file has an integer law.
   std::vector<Data_set_tests> sets;
-  std::size_t law_set = 0;           // the set the fractions of the laws were estimated on
-  std::optional<Cell_laws> laws;     // nullopt without a cell
+  std::size_t law_set = 0;        // the set the fractions of the laws were estimated on
+  std::optional<Cell_laws> laws;  // nullopt without a cell
   std::vector<File_law_fraction> file_law_fractions;  // one per setup.file_laws, on the groups
 };
 

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "components/component_edit.h"
+#include "core_test_support.h"
 #include "hklf5/hklf5_format.h"
 #include "list_check.h"
 #include "symmetry/canonical.h"
-#include "core_test_support.h"
 
 namespace {
 
@@ -57,54 +57,95 @@ TEST(DomainKill, RemovesWithinScopeAndRelinksGroups) {
   };
   const Case cases[] = {
       // The closing line goes: the member closes nothing any more and is reduced by symmetry.
-      {"pair, delete 1, O", pair_group, 1, overlapping,
+      {"pair, delete 1, O",
+       pair_group,
+       1,
+       overlapping,
        hkl(3, 2, 1, 20.0f, 2) + hkl(0, 0, 5, 30.0f, 1) + hkl(0, 0, 4, 40.0f, 2),
        {{-3, -2, -1}, {0, 0, 5}, {0, 0, 4}}},
-      {"pair, delete 2, O", pair_group, 2, overlapping,
+      {"pair, delete 2, O",
+       pair_group,
+       2,
+       overlapping,
        hkl(1, 2, 3, 10.0f, 1) + hkl(0, 0, 5, 30.0f, 1) + hkl(0, 0, 4, 40.0f, 2),
        {{-3, -2, -1}, {0, 0, 5}, {0, 0, 4}}},
       // Scope N leaves the groups whole; the first main node goes, so head moves.
-      {"pair, delete 1, N", pair_group, 1, non_overlapping,
+      {"pair, delete 1, N",
+       pair_group,
+       1,
+       non_overlapping,
        hkl(3, 2, 1, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1) + hkl(0, 0, 4, 40.0f, 2),
        {{1, 2, 3}, {0, 0, 4}}},
-      {"pair, delete 1, A", pair_group, 1, all,
-       hkl(3, 2, 1, 20.0f, 2) + hkl(0, 0, 4, 40.0f, 2), {{-3, -2, -1}, {0, 0, 4}}},
+      {"pair, delete 1, A",
+       pair_group,
+       1,
+       all,
+       hkl(3, 2, 1, 20.0f, 2) + hkl(0, 0, 4, 40.0f, 2),
+       {{-3, -2, -1}, {0, 0, 4}}},
       // The promoted line of component 2 is caught by the non-overlapping phase.
-      {"pair, delete 2, A", pair_group, 2, all,
-       hkl(1, 2, 3, 10.0f, 1) + hkl(0, 0, 5, 30.0f, 1), {{-3, -2, -1}, {0, 0, 5}}},
-      {"pair, delete -2, A", pair_group, -2, all, pair_group,
-       {{1, 2, 3}, {0, 0, 5}, {0, 0, 4}}},
+      {"pair, delete 2, A",
+       pair_group,
+       2,
+       all,
+       hkl(1, 2, 3, 10.0f, 1) + hkl(0, 0, 5, 30.0f, 1),
+       {{-3, -2, -1}, {0, 0, 5}}},
+      {"pair, delete -2, A", pair_group, -2, all, pair_group, {{1, 2, 3}, {0, 0, 5}, {0, 0, 4}}},
       {"pair, delete 7, A", pair_group, 7, all, pair_group, {{1, 2, 3}, {0, 0, 5}, {0, 0, 4}}},
       // The first member closes the group and keeps the rest of the chain: raw indices.
-      {"triple, delete 1, O", triple_group, 1, overlapping,
-       hkl(2, 0, 0, 30.0f, -3) + hkl(1, 1, 0, 20.0f, 2), {{1, 1, 0}}},
-      {"triple, delete 2, O", triple_group, 2, overlapping,
-       hkl(2, 0, 0, 30.0f, -3) + hkl(1, 2, 3, 10.0f, 1), {{1, 2, 3}}},
-      {"triple, delete 3, O", triple_group, 3, overlapping,
-       hkl(1, 1, 0, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1), {{1, 2, 3}}},
-      {"triple, delete 1, A", triple_group, 1, all,
-       hkl(2, 0, 0, 30.0f, -3) + hkl(1, 1, 0, 20.0f, 2), {{1, 1, 0}}},
+      {"triple, delete 1, O",
+       triple_group,
+       1,
+       overlapping,
+       hkl(2, 0, 0, 30.0f, -3) + hkl(1, 1, 0, 20.0f, 2),
+       {{1, 1, 0}}},
+      {"triple, delete 2, O",
+       triple_group,
+       2,
+       overlapping,
+       hkl(2, 0, 0, 30.0f, -3) + hkl(1, 2, 3, 10.0f, 1),
+       {{1, 2, 3}}},
+      {"triple, delete 3, O",
+       triple_group,
+       3,
+       overlapping,
+       hkl(1, 1, 0, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1),
+       {{1, 2, 3}}},
+      {"triple, delete 1, A",
+       triple_group,
+       1,
+       all,
+       hkl(2, 0, 0, 30.0f, -3) + hkl(1, 1, 0, 20.0f, 2),
+       {{1, 1, 0}}},
       {"triple, delete 1, N", triple_group, 1, non_overlapping, triple_group, {{1, 2, 3}}},
       // Only the first matching member of a group goes, here from the middle of the chain.
-      {"middle member", hkl(1, 0, 0, 1.0f, -3) + hkl(2, 0, 0, 2.0f, -2) + hkl(3, 0, 0, 3.0f, -2) +
+      {"middle member",
+       hkl(1, 0, 0, 1.0f, -3) + hkl(2, 0, 0, 2.0f, -2) + hkl(3, 0, 0, 3.0f, -2) +
            hkl(4, 0, 0, 4.0f, -4) + hkl(5, 0, 0, 5.0f, 1),
-       2, overlapping,
+       2,
+       overlapping,
        hkl(1, 0, 0, 1.0f, -3) + hkl(3, 0, 0, 3.0f, -2) + hkl(4, 0, 0, 4.0f, -4) +
            hkl(5, 0, 0, 5.0f, 1),
        {{5, 0, 0}}},
       // Two lines of the same component: the closing line goes, the other one is examined
       // no further in this phase.
-      {"same component, O", hkl(0, 0, 5, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 2) +
-           hkl(0, 0, 1, 1.0f, 1),
-       2, overlapping, hkl(0, 0, 5, 20.0f, 2) + hkl(0, 0, 1, 1.0f, 1), {{-5, 0, 0}, {0, 0, 1}}},
-      {"same component, A", hkl(0, 0, 5, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 2) +
-           hkl(0, 0, 1, 1.0f, 1),
-       2, all, hkl(0, 0, 1, 1.0f, 1), {{0, 0, 1}}},
+      {"same component, O",
+       hkl(0, 0, 5, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 2) + hkl(0, 0, 1, 1.0f, 1),
+       2,
+       overlapping,
+       hkl(0, 0, 5, 20.0f, 2) + hkl(0, 0, 1, 1.0f, 1),
+       {{-5, 0, 0}, {0, 0, 1}}},
+      {"same component, A",
+       hkl(0, 0, 5, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 2) + hkl(0, 0, 1, 1.0f, 1),
+       2,
+       all,
+       hkl(0, 0, 1, 1.0f, 1),
+       {{0, 0, 1}}},
       // A promoted node in the middle and at the end of the main chain.
-      {"group between others", hkl(0, 0, 1, 1.0f, 3) + hkl(0, 0, 5, 20.0f, -2) +
-           hkl(1, 2, 3, 10.0f, 1) + hkl(0, 0, 2, 2.0f, 3) + hkl(1, 0, 0, 4.0f, -2) +
-           hkl(0, 1, 0, 3.0f, 1),
-       1, overlapping,
+      {"group between others",
+       hkl(0, 0, 1, 1.0f, 3) + hkl(0, 0, 5, 20.0f, -2) + hkl(1, 2, 3, 10.0f, 1) +
+           hkl(0, 0, 2, 2.0f, 3) + hkl(1, 0, 0, 4.0f, -2) + hkl(0, 1, 0, 3.0f, 1),
+       1,
+       overlapping,
        hkl(0, 0, 1, 1.0f, 3) + hkl(0, 0, 5, 20.0f, 2) + hkl(0, 0, 2, 2.0f, 3) +
            hkl(1, 0, 0, 4.0f, 2),
        {{0, 0, 1}, {-5, 0, 0}, {0, 0, 2}, {-1, 0, 0}}},
@@ -112,8 +153,7 @@ TEST(DomainKill, RemovesWithinScopeAndRelinksGroups) {
   for (const Case& c : cases) {
     Test_list list(c.input);
     const int32_t before = list.reflection_count;
-    EXPECT_TRUE(domain_kill(list.head, c.number, c.scope, list.reflection_count, m3m))
-        << c.name;
+    EXPECT_TRUE(domain_kill(list.head, c.number, c.scope, list.reflection_count, m3m)) << c.name;
     EXPECT_EQ(list.check(), "") << c.name;
     EXPECT_EQ(list.lines(), c.expected) << c.name;
     EXPECT_EQ(main_triples(list.head), c.triples) << c.name;
@@ -141,8 +181,7 @@ TEST(DomainKill, RefusesToRemoveTheLastMainNode) {
   };
   for (const Case& c : cases) {
     Test_list list(c.input);
-    EXPECT_FALSE(domain_kill(list.head, 1, c.scope, list.reflection_count, m3m))
-        << c.name;
+    EXPECT_FALSE(domain_kill(list.head, 1, c.scope, list.reflection_count, m3m)) << c.name;
     EXPECT_EQ(list.check(), "") << c.name;
     EXPECT_EQ(list.lines(), c.left) << c.name;
   }
@@ -256,8 +295,8 @@ TEST(SingularMatrices, DeterminantZeroFormedExactly) {
 }
 
 TEST(TransformComponent, ChangesOnlyTheIndicesOfTheChosenComponent) {
-  const std::string input = hkl(1, 2, 3, 1.0f, -2) + hkl(4, 5, 6, 2.0f, 1) +
-                            hkl(7, 8, 9, 3.0f, 2) + hkl(1, 0, 0, 4.0f, 3);
+  const std::string input = hkl(1, 2, 3, 1.0f, -2) + hkl(4, 5, 6, 2.0f, 1) + hkl(7, 8, 9, 3.0f, 2) +
+                            hkl(1, 0, 0, 4.0f, 3);
   const Index_matrix swap = {0, 1, 0, 1, 0, 0, 0, 0, -1};
   struct Case {
     int32_t number;
@@ -308,8 +347,13 @@ TEST(LabelsInUse, WalkOrderAndSmallestFreeLabel) {
     int32_t expected;
   };
   const Case cases[] = {
-      {{1}, 2},       {{1, 3}, 2},   {{3, 1, 2}, 4}, {{0}, 1},
-      {{2, 4000}, 1}, {{}, 1},       {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 13},
+      {{1}, 2},
+      {{1, 3}, 2},
+      {{3, 1, 2}, 4},
+      {{0}, 1},
+      {{2, 4000}, 1},
+      {{}, 1},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 13},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(smallest_free_label(c.labels), c.expected) << testing::PrintToString(c.labels);
@@ -352,8 +396,8 @@ TEST(AddTwinComponent, NewLinesArePlacedInTheMatchingGroups) {
         add_twin_component(list.head, c.number, label, inversion, list.reflection_count);
     EXPECT_EQ(list.check(), "") << c.name;
     EXPECT_EQ(list.lines(), c.expected) << c.name;
-    const auto grown = static_cast<int32_t>(split_lines(c.expected).size() -
-                                            split_lines(c.input).size());
+    const auto grown =
+        static_cast<int32_t>(split_lines(c.expected).size() - split_lines(c.input).size());
     EXPECT_EQ(added, grown) << c.name;
     EXPECT_EQ(list.reflection_count - before, grown) << c.name;
   }

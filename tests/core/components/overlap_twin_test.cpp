@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "components/overlap_twin.h"
-#include "hklf5/hklf5_format.h"
 #include "core_test_support.h"
+#include "hklf5/hklf5_format.h"
 
 namespace {
 
@@ -111,9 +111,9 @@ struct Reflection {
   int32_t h, k, l;
   float intensity;
   Miller_indices nearest;
-  double distance;       // |B* (x - round x)|
-  double deviation;      // max |x_i - round x_i|
-  double stol_change;    // | |B* round x| - |B* h| | / 2
+  double distance;     // |B* (x - round x)|
+  double deviation;    // max |x_i - round x_i|
+  double stol_change;  // | |B* round x| - |B* h| | / 2
 };
 
 // Every reflection with indices in -5..5 but 0 0 0, the intensity its position.
@@ -134,8 +134,9 @@ std::vector<Reflection> generated_reflections() {
           r.deviation = std::max(r.deviation, std::fabs(v[i]));
         }
         r.distance = cartesian_length(v);
-        r.stol_change = std::fabs(cartesian_length(n) -
-                                  cartesian_length({double(h), double(k), double(l)})) / 2.0;
+        r.stol_change =
+            std::fabs(cartesian_length(n) - cartesian_length({double(h), double(k), double(l)})) /
+            2.0;
         list.push_back(r);
       }
     }
@@ -219,8 +220,8 @@ TEST(OverlapTwin, GroupsSinglesAndLeftOutAsTheCriterionDefines) {
       {d, between(d, 10), between(d, 10)},  // R1 = R2: nothing left out
       {d, between(d, 10), between(d, 40)},
       {d, between(d, 3), between(d, 100)},
-      {d, 1e-9, 1e-9},                    // below every distance but the exact zeros
-      {d, 10.0, 10.0},                    // above every distance: A's result
+      {d, 1e-9, 1e-9},  // below every distance but the exact zeros
+      {d, 10.0, 10.0},  // above every distance: A's result
       {Overlap_measure::index_deviation, between(Overlap_measure::index_deviation, 10),
        between(Overlap_measure::index_deviation, 40)},
       {Overlap_measure::stol_difference, between(Overlap_measure::stol_difference, 10),
@@ -230,9 +231,8 @@ TEST(OverlapTwin, GroupsSinglesAndLeftOutAsTheCriterionDefines) {
     SCOPED_TRACE(std::string(measure_name(c.measure)) + " " + std::to_string(c.full) + " " +
                  std::to_string(c.partial));
     Test_list list(input_text());
-    const Overlap_twin_outcome outcome =
-        add_overlap_twin(list.head, request_for(c.measure, c.full, c.partial),
-                         list.reflection_count);
+    const Overlap_twin_outcome outcome = add_overlap_twin(
+        list.head, request_for(c.measure, c.full, c.partial), list.reflection_count);
     std::string expected;
     int64_t groups = 0, singles = 0, left_out = 0, just_outside = 0;
     std::vector<Miller_indices> listed;
@@ -286,12 +286,12 @@ TEST(OverlapTwin, ReflectionsExactlyAtTheThresholds) {
   struct Case {
     double full, partial;
   };
-  for (const Case c : {Case{at_full, at_partial}, Case{at_full, at_full},
-                       Case{at_partial, at_partial}}) {
+  for (const Case c :
+       {Case{at_full, at_partial}, Case{at_full, at_full}, Case{at_partial, at_partial}}) {
     Test_list list(input_text());
-    const Overlap_twin_outcome outcome = add_overlap_twin(
-        list.head, request_for(Overlap_measure::distance, c.full, c.partial),
-        list.reflection_count);
+    const Overlap_twin_outcome outcome =
+        add_overlap_twin(list.head, request_for(Overlap_measure::distance, c.full, c.partial),
+                         list.reflection_count);
     EXPECT_EQ(outcome.groups_made, count([&](double m) { return m <= c.full; }));
     EXPECT_EQ(outcome.left_out, count([&](double m) { return m > c.full && m <= c.partial; }));
     EXPECT_EQ(outcome.singles_kept, count([&](double m) { return m > c.partial; }));
@@ -314,9 +314,8 @@ TEST(OverlapTwin, ReflectionsExactlyAtTheThresholds) {
 TEST(OverlapTwin, QuantilesAreNearestRankOfTheMeasures) {
   Test_list list(input_text());
   const double r = between(Overlap_measure::distance, 20);
-  const Overlap_twin_outcome outcome =
-      add_overlap_twin(list.head, request_for(Overlap_measure::distance, r, r),
-                       list.reflection_count);
+  const Overlap_twin_outcome outcome = add_overlap_twin(
+      list.head, request_for(Overlap_measure::distance, r, r), list.reflection_count);
   std::vector<double> values;
   for (const Reflection& reflection : reflections) values.push_back(reflection.distance);
   std::sort(values.begin(), values.end());
@@ -342,9 +341,8 @@ TEST(OverlapTwin, LinesInGroupsKeepTheirGroups) {
   };
   const Reflection exact = find([&](const Reflection& r) { return r.distance < full; });
   const Reflection far = find([&](const Reflection& r) { return r.distance > partial; });
-  const Reflection mid = find([&](const Reflection& r) {
-    return r.distance > full && r.distance < partial;
-  });
+  const Reflection mid =
+      find([&](const Reflection& r) { return r.distance > full && r.distance < partial; });
   const auto own = [](const Reflection& r, int32_t component) {
     return line(r.h, r.k, r.l, r.intensity, component);
   };
@@ -352,20 +350,19 @@ TEST(OverlapTwin, LinesInGroupsKeepTheirGroups) {
     return line(r.nearest[0], r.nearest[1], r.nearest[2], r.intensity, component);
   };
   // Groups with component 1 closing, with component 1 as a member, and lines of component 3.
-  const std::string input = line(9, 9, 9, 5.0f, -3) + own(exact, 1) +      // closing, overlaps
-                            own(exact, -1) + line(8, 8, 8, 6.0f, 3) +       // member, overlaps
-                            line(7, 7, 7, 7.0f, -3) + own(mid, 1) +         // partial: kept
-                            own(far, -1) + line(6, 6, 6, 8.0f, 3) +         // apart: kept
-                            own(exact, 3) + own(mid, 3);                    // not examined
+  const std::string input = line(9, 9, 9, 5.0f, -3) + own(exact, 1) +  // closing, overlaps
+                            own(exact, -1) + line(8, 8, 8, 6.0f, 3) +  // member, overlaps
+                            line(7, 7, 7, 7.0f, -3) + own(mid, 1) +    // partial: kept
+                            own(far, -1) + line(6, 6, 6, 8.0f, 3) +    // apart: kept
+                            own(exact, 3) + own(mid, 3);               // not examined
   Test_list list(input);
   Overlap_twin_request request = request_for(Overlap_measure::distance, full, partial);
   request.label = 5;
   const Overlap_twin_outcome outcome = add_overlap_twin(list.head, request, list.reflection_count);
   const std::string expected = twin(exact, -5) + line(9, 9, 9, 5.0f, -3) + own(exact, 1) +
                                own(exact, -1) + twin(exact, -5) + line(8, 8, 8, 6.0f, 3) +
-                               line(7, 7, 7, 7.0f, -3) + own(mid, 1) +
-                               own(far, -1) + line(6, 6, 6, 8.0f, 3) +
-                               own(exact, 3) + own(mid, 3);
+                               line(7, 7, 7, 7.0f, -3) + own(mid, 1) + own(far, -1) +
+                               line(6, 6, 6, 8.0f, 3) + own(exact, 3) + own(mid, 3);
   EXPECT_EQ(list.lines(), expected);
   EXPECT_EQ(list.check(), "");
   EXPECT_EQ(outcome.label, 5);
@@ -399,14 +396,19 @@ TEST(OverlapTwin, LawsAndThresholdsThatCannotBeUsed) {
     double full, partial;
     bool usable;
   };
-  for (const Criterion_case c : {Criterion_case{0.01, 0.01, true}, {0.01, 0.02, true},
-                                 {0.0, 0.01, false}, {-0.01, 0.01, false}, {inf, inf, false},
-                                 {nan, 0.01, false}, {0.01, nan, false}, {0.02, 0.01, false},
+  for (const Criterion_case c : {Criterion_case{0.01, 0.01, true},
+                                 {0.01, 0.02, true},
+                                 {0.0, 0.01, false},
+                                 {-0.01, 0.01, false},
+                                 {inf, inf, false},
+                                 {nan, 0.01, false},
+                                 {0.01, nan, false},
+                                 {0.02, 0.01, false},
                                  {0.01, inf, false}}) {
     EXPECT_EQ(criterion_problem({d, c.full, c.partial}).empty(), c.usable)
         << c.full << ' ' << c.partial;
   }
-  EXPECT_NE(law_problem({1, 0, 0, 0, 1, 0, 0.5, 0, 0}), "");   // singular
+  EXPECT_NE(law_problem({1, 0, 0, 0, 1, 0, 0.5, 0, 0}), "");  // singular
   EXPECT_NE(law_problem({1, 0, 0, 0, 1, 0, 0, 0, nan}), "");
   EXPECT_EQ(law_problem(law), "");
   EXPECT_EQ(integer_form({-1, 0, 0, 0, -1, 0, 0, 0, 1}),

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "crystal/cell_file.h"
 #include "core_test_support.h"
+#include "crystal/cell_file.h"
 
 namespace {
 
@@ -222,7 +222,8 @@ TEST(CellFile, SymmetryOperationsGiveTheSpaceGroup) {
       EXPECT_EQ(result.symmetry_note, "") << c.text;
     } else {
       EXPECT_NE(result.symmetry_note.find(c.note), std::string::npos)
-          << result.symmetry_note << "\n" << c.text;
+          << result.symmetry_note << "\n"
+          << c.text;
     }
   }
 }

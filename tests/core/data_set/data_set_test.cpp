@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "core_test_support.h"
 #include "data_set/data_set.h"
 #include "hklf5/hklf5_format.h"
 #include "list_check.h"
-#include "core_test_support.h"
 
 namespace {
 
@@ -31,14 +31,19 @@ TEST(DataSet, EachOperationSortsWhereTheMenuSortsAndSaysSo) {
     std::vector<Step> steps;
   } cases[] = {
       {"sort", [](Data_set& d) { d.sort(); }, {Step::sorting}},
-      {"point group", [](Data_set& d) { d.choose_point_group(2); },
+      {"point group",
+       [](Data_set& d) { d.choose_point_group(2); },
        {Step::searching_equivalents, Step::sorting}},
-      {"delete", [](Data_set& d) { ASSERT_TRUE(d.delete_component(7, Delete_scope::all)); },
+      {"delete",
+       [](Data_set& d) { ASSERT_TRUE(d.delete_component(7, Delete_scope::all)); },
        {Step::sorting}},
       {"transform",
-       [](Data_set& d) { d.transform_component(0, {1, 0, 0, 0, 1, 0, 0, 0, 1}); },
+       [](Data_set& d) {
+         d.transform_component(0, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+       },
        {Step::sorting}},
-      {"add", [](Data_set& d) { ASSERT_TRUE(d.add_twin_component(7, {}).done()); },
+      {"add",
+       [](Data_set& d) { ASSERT_TRUE(d.add_twin_component(7, {}).done()); },
        {Step::sorting}},
       // R and M keep the order.
       {"rename", [](Data_set& d) { ASSERT_TRUE(d.rename_component(7, 8).done()); }, {}},

@@ -2,8 +2,8 @@
 // lines (the dialogue is tested with the console, tests/console/fcf_command_test.cpp).
 #include <gtest/gtest.h>
 
-#include "fcf/fcf.h"
 #include "core_test_support.h"
+#include "fcf/fcf.h"
 
 namespace {
 
@@ -41,16 +41,20 @@ TEST(FcfReader, FreeFormatRows) {
     std::vector<std::vector<float>> expected;  // h, k, l, I, sigma per row
   };
   const Case cases[] = {
-      {"one row per line", "1 -2 13 1234.5 12.25 1 2 3 4\n2 0 0 5 1 0 0 0 0\n",
+      {"one row per line",
+       "1 -2 13 1234.5 12.25 1 2 3 4\n2 0 0 5 1 0 0 0 0\n",
        {{1, -2, 13, 1234.5f, 12.25f}, {2, 0, 0, 5, 1}}},
       {"a row over three lines", "  1 2\n3 4.5\n0.5 6 7 8 9\n", {{1, 2, 3, 4.5f, 0.5f}}},
-      {"values after the ninth are ignored", "1 2 3 4 5 6 7 8 9 10 x\n2 0 0 1 1 1 1 1 1\n",
+      {"values after the ninth are ignored",
+       "1 2 3 4 5 6 7 8 9 10 x\n2 0 0 1 1 1 1 1 1\n",
        {{1, 2, 3, 4, 5}, {2, 0, 0, 1, 1}}},
       {"commas and blanks", "1, 2 ,3,4.5 , 0.5,6,\n7,8,9\n", {{1, 2, 3, 4.5f, 0.5f}}},
       {"tabs and carriage returns", "1\t2\t3\t4\t5\t6\t7\t8\t9\r\n", {{1, 2, 3, 4, 5}}},
-      {"real forms", "+1 2 3 1.5E2 1.5D1 -.5 +2 3. 4e-1\n2 0 0 -7 .25 1.5+2 0 0 0\n",
+      {"real forms",
+       "+1 2 3 1.5E2 1.5D1 -.5 +2 3. 4e-1\n2 0 0 -7 .25 1.5+2 0 0 0\n",
        {{1, 2, 3, 150, 15}, {2, 0, 0, -7, 0.25f}}},
-      {"a bad value ends the reading", "1 2 3 4 5 6 7 8 9\n2 0 0 x 1 1 1 1 1\n3 0 0 1 1 1 1 1 1\n",
+      {"a bad value ends the reading",
+       "1 2 3 4 5 6 7 8 9\n2 0 0 x 1 1 1 1 1\n3 0 0 1 1 1 1 1 1\n",
        {{1, 2, 3, 4, 5}}},
       {"a bad sixth value ends the row", "1 2 3 4 5 ? 7 8 9\n", {}},
       {"an index with a point", "1.0 2 3 4 5 6 7 8 9\n", {}},

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "files/file_replacement.h"
 #include "core_test_support.h"
+#include "files/file_replacement.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST(FileReplacement, TheTemporaryFileSaysWhatItIs) {
 TEST(FileReplacementDeathTest, AnInterruptionRemovesTheTemporaryFile) {
   // Forked without a new start, so that the child writes in this test's folder.
   GTEST_FLAG_SET(death_test_style, "fast");
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGXCPU, SIGKILL}) {
+  for (const int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGKILL}) {
     SCOPED_TRACE(signal_number);
     Temp_dir dir;
     const auto target = dir.write("data.hkl", "the old file\n");

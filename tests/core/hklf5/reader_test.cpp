@@ -1,26 +1,26 @@
 // The HKLF 5 reader: fixed columns, implied decimals, exponents, stop rules, overlap chains.
 #include <sys/stat.h>
 
-#include <chrono>
 #include <bit>
-#include <fstream>
-#include <thread>
 #include <charconv>
+#include <chrono>
 #include <cmath>
-#include <random>
+#include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "core_test_support.h"
 #include "files/input_file.h"
 #include "hklf5/hklf5_format.h"
 #include "hklf5/hklf5_reader.h"
-#include "text/number_reading.h"
 #include "list_check.h"
-#include "core_test_support.h"
+#include "text/number_reading.h"
 
 namespace {
 
@@ -30,10 +30,10 @@ TEST(ReadFields, RealFieldForms) {
     float expected;
   };
   const Case cases[] = {
-      {"    1234", 12.34f}, {"      12", 0.12f}, {"  150.00", 150.0f}, {"     150", 1.50f},
-      {" 12.3400", 12.34f}, {"  1.5E+2", 150.0f}, {"   1.5D2", 150.0f}, {"   1.5+2", 150.0f},
+      {"    1234", 12.34f}, {"      12", 0.12f},  {"  150.00", 150.0f},   {"     150", 1.50f},
+      {" 12.3400", 12.34f}, {"  1.5E+2", 150.0f}, {"   1.5D2", 150.0f},   {"   1.5+2", 150.0f},
       {"  1.5e-1", 0.15f},  {"        ", 0.0f},   {" -5.7644", -5.7644f}, {"126898. ", 126898.0f},
-      {"1 2 . 5 ", 12.5f},  {"    15E1", 1.5f},   {"    -.5 ", -0.5f},  {"99998.01", 99998.01f},
+      {"1 2 . 5 ", 12.5f},  {"    15E1", 1.5f},   {"    -.5 ", -0.5f},    {"99998.01", 99998.01f},
   };
   for (const Case& c : cases) {
     const auto value = parse_real_field(c.field, 2);
@@ -207,11 +207,9 @@ TEST(Reader, RecordsHowReadingEnded) {
       // Blank lines at the end cost nothing.
       {a + " \r\n\n\t\n", Kind::stopped, Reason::blank_line, 2, 2, 0, 0, 0, ""},
       {a + "   2   0   0  1.0E39    1.00   1\n" + b, Kind::stopped, Reason::value_out_of_range, 2,
-       1, 1, 0, 0,
-       "reading stopped at line 2 (value out of range); 1 line after it was not read."},
-      {a + "   2   0   0  100.00  1.0E39   1\n", Kind::stopped, Reason::value_out_of_range, 2, 0,
-       0, 0, 0,
-       "reading stopped at line 2 (value out of range); 0 lines after it were not read."},
+       1, 1, 0, 0, "reading stopped at line 2 (value out of range); 1 line after it was not read."},
+      {a + "   2   0   0  100.00  1.0E39   1\n", Kind::stopped, Reason::value_out_of_range, 2, 0, 0,
+       0, 0, "reading stopped at line 2 (value out of range); 0 lines after it were not read."},
       {a + member + member, Kind::end_of_file, Reason::none, 0, 0, 0, 2, 2,
        "the overlap group from line 2 has no closing line: its 2 lines were dropped."},
       {a + member + zeros, Kind::zero_indices, Reason::none, 3, 0, 0, 2, 1,
@@ -299,8 +297,7 @@ TEST(Reader, StreamsStopAtOverlongLinesAndCountTheRestWithinALimit) {
 TEST(ReadFields, LongNumbersRoundToTheNearestFloat) {
   EXPECT_EQ(parse_real_field("123.45000000000000000000000000000000000000000001", 0), 123.45f);
   EXPECT_EQ(parse_real_field("0000000000000000000000000000000000000000001.5", 0), 1.5f);
-  EXPECT_EQ(parse_real_field("-.000000000000000000000000000000000000000000025E+40", 0),
-            -0.00025f);
+  EXPECT_EQ(parse_real_field("-.000000000000000000000000000000000000000000025E+40", 0), -0.00025f);
   std::mt19937 random(12);
   for (int i = 0; i < 2000; ++i) {
     // 30 to 80 digits with the point somewhere among them.

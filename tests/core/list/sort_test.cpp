@@ -11,9 +11,9 @@
 
 #include "hklf5/hklf5_format.h"
 
-#include "list_check.h"
-#include "list/sort.h"
 #include "core_test_support.h"
+#include "list/sort.h"
+#include "list_check.h"
 
 namespace {
 
@@ -57,7 +57,6 @@ TEST(Sort, AscendingListIsUnchangedAndSingleNodeKeepsNullPrev) {
   sort_reflections(empty);
   EXPECT_EQ(empty, nullptr);
 }
-
 
 // Ties on larger lists of every length class. The merge takes the newer run's node on equal
 // keys, so within each merged run equal keys stand in the reverse of their input order; by

@@ -120,15 +120,17 @@ TEST(Hklf5Merge, EquivalentGroupsAndSinglesFormSets) {
 TEST(Hklf5Merge, SurvivorClosesWithTheReferenceComponent) {
   // The first group closes with component 2; the equivalent second one with component 1,
   // so the second is written, at its own indices and in its own place.
-  const Merged out = merged("   5   5   5   10.00    1.00   3\n"
-                            "   1   2   3  100.00   10.00  -1\n"
-                            "   3   2   1  100.00   10.00   2\n"
-                            "  -3   2  -1  300.00   10.00  -2\n"
-                            "  -1   2  -3  300.00   10.00   1\n",
-                            plain("2/m"));
-  EXPECT_EQ(out.lines, "   5   5   5   10.00    1.00   3\n"
-                       "  -3   2  -1  200.00  100.00  -2\n"
-                       "  -1   2  -3  200.00  100.00   1\n");
+  const Merged out = merged(
+      "   5   5   5   10.00    1.00   3\n"
+      "   1   2   3  100.00   10.00  -1\n"
+      "   3   2   1  100.00   10.00   2\n"
+      "  -3   2  -1  300.00   10.00  -2\n"
+      "  -1   2  -3  300.00   10.00   1\n",
+      plain("2/m"));
+  EXPECT_EQ(out.lines,
+            "   5   5   5   10.00    1.00   3\n"
+            "  -3   2  -1  200.00  100.00  -2\n"
+            "  -1   2  -3  200.00  100.00   1\n");
   EXPECT_EQ(out.check, "");
   EXPECT_EQ(out.result.groups.in, 2);
   EXPECT_EQ(out.result.groups.out, 1);
@@ -141,16 +143,18 @@ TEST(Hklf5Merge, AbsencesAreSetAsideAndCounted) {
   ASSERT_TRUE(p21.ok());
   Hklf5_merge_options options = plain("2");
   options.space_group = &p21.group;
-  const Merged out = merged("   0   1   0   10.00    1.00   1\n"   // absent
-                            "   0   2   0   20.00    1.00   1\n"
-                            "   0   3   0    5.00    1.00  -2\n"   // both lines absent
-                            "   0  -1   0    5.00    1.00   1\n"
-                            "   0   3   0    7.00    1.00  -2\n"   // one line present
-                            "   1   0   0    7.00    1.00   1\n",
-                            options);
-  EXPECT_EQ(out.lines, "   0   2   0   20.00    1.00   1\n"
-                       "   0   3   0    7.00    1.00  -2\n"
-                       "   1   0   0    7.00    1.00   1\n");
+  const Merged out = merged(
+      "   0   1   0   10.00    1.00   1\n"  // absent
+      "   0   2   0   20.00    1.00   1\n"
+      "   0   3   0    5.00    1.00  -2\n"  // both lines absent
+      "   0  -1   0    5.00    1.00   1\n"
+      "   0   3   0    7.00    1.00  -2\n"  // one line present
+      "   1   0   0    7.00    1.00   1\n",
+      options);
+  EXPECT_EQ(out.lines,
+            "   0   2   0   20.00    1.00   1\n"
+            "   0   3   0    7.00    1.00  -2\n"
+            "   1   0   0    7.00    1.00   1\n");
   ASSERT_EQ(out.result.singles.size(), 1u);
   EXPECT_EQ(out.result.singles[0].in, 2);
   EXPECT_EQ(out.result.singles[0].absent, 1);
@@ -180,8 +184,9 @@ TEST(Hklf5Merge, OutliersLeaveOneAtATimeAndPairsAskTheFriedelMate) {
        "  -1   2  -3  101.00   10.00   1\n"
        "   1   2   3  400.00   10.00   1\n",
        {3, 5}},
-      {"a pair without a Friedel mate stays", "   1   2   3  100.00   10.00   1\n"
-                                              "  -1   2  -3  400.00   10.00   1\n",
+      {"a pair without a Friedel mate stays",
+       "   1   2   3  100.00   10.00   1\n"
+       "  -1   2  -3  400.00   10.00   1\n",
        {}},
       {"a pair whose Friedel mate sides with one: the other goes",
        "   1   2   3  100.00   10.00   1\n"
@@ -215,13 +220,15 @@ TEST(Hklf5Merge, GivenErrorModelCorrectsEverySigma) {
   options.source = Error_model_source::given;
   options.given = {2.0f, 0.1f};
   // 2 sqrt(3^2 + (0.1 * 40)^2) = 10; the group's lines all carry the corrected sigma.
-  const Merged out = merged("   1   2   3   40.00    3.00   1\n"
-                            "   1   1   1   40.00    3.00  -2\n"
-                            "   2   2   2   40.00    3.00   1\n",
-                            options);
-  EXPECT_EQ(out.lines, "   1   2   3   40.00   10.00   1\n"
-                       "   1   1   1   40.00   10.00  -2\n"
-                       "   2   2   2   40.00   10.00   1\n");
+  const Merged out = merged(
+      "   1   2   3   40.00    3.00   1\n"
+      "   1   1   1   40.00    3.00  -2\n"
+      "   2   2   2   40.00    3.00   1\n",
+      options);
+  EXPECT_EQ(out.lines,
+            "   1   2   3   40.00   10.00   1\n"
+            "   1   1   1   40.00   10.00  -2\n"
+            "   2   2   2   40.00   10.00   1\n");
 }
 
 // Synthetic merohedral twins (point group 4, every spot a group) whose written sigmas are too

@@ -17,22 +17,41 @@ struct Real_case {
   int32_t list_code;
   std::size_t rows;
   Unit_cell cell;
-  const char* symbol;       // the space group found by its operations
-  const char* laue_class;   // the point group of the model data
-  Model_reflection first;   // the first row as the search gets it
+  const char* symbol;      // the space group found by its operations
+  const char* laue_class;  // the point group of the model data
+  Model_reflection first;  // the first row as the search gets it
 };
 
 TEST(ModelFcf, RealFilesOfList4And6) {
   // The first rows as the files print them; LIST 6 gives Fc, whose square is Fc^2.
   const Real_case cases[] = {
-      {"fcf_list4_gsas2_1b_twin_crlf.fcf", 4, 2482, {6.2256, 12.9136, 17.4444, 90, 90, 90},
-       "P 21 21 21", "mmm", {{2, 0, 0}, 5206.08, 124.54, 5444.25}},
-      {"fcf_list4_gsas2_3a_twin.fcf", 4, 1465, {11.37, 11.37, 20.496, 90, 90, 120}, "P 61",
-       "6/m", {{-6, 8, -16}, 1391.94, 54.21, 1368.54}},
-      {"fcf_list4_gsas2_S2dipyridyl.fcf", 4, 4508, {15.8489, 5.5008, 23.1175, 90, 96.916, 90},
-       "P 1 21/c 1", "2/m", {{2, 0, 0}, 7400.26, 91.71, 7169.26}},
-      {"fcf_list6_structurefinder_P-1.fcf", 6, 3174,
-       {7.9492, 8.9757, 11.3745, 106.974, 91.963, 103.456}, "P -1", "-1",
+      {"fcf_list4_gsas2_1b_twin_crlf.fcf",
+       4,
+       2482,
+       {6.2256, 12.9136, 17.4444, 90, 90, 90},
+       "P 21 21 21",
+       "mmm",
+       {{2, 0, 0}, 5206.08, 124.54, 5444.25}},
+      {"fcf_list4_gsas2_3a_twin.fcf",
+       4,
+       1465,
+       {11.37, 11.37, 20.496, 90, 90, 120},
+       "P 61",
+       "6/m",
+       {{-6, 8, -16}, 1391.94, 54.21, 1368.54}},
+      {"fcf_list4_gsas2_S2dipyridyl.fcf",
+       4,
+       4508,
+       {15.8489, 5.5008, 23.1175, 90, 96.916, 90},
+       "P 1 21/c 1",
+       "2/m",
+       {{2, 0, 0}, 7400.26, 91.71, 7169.26}},
+      {"fcf_list6_structurefinder_P-1.fcf",
+       6,
+       3174,
+       {7.9492, 8.9757, 11.3745, 106.974, 91.963, 103.456},
+       "P -1",
+       "-1",
        {{1, 0, 0}, 1213.18, 23.57, 35.76 * 35.76}},
   };
   for (const Real_case& c : cases) {
@@ -125,19 +144,23 @@ TEST(ModelFcf, FilesThatAreRefused) {
       {"no cell", "data_x\n" + p1 + list4, true, "no _cell_length_a"},
       {"a cell that closes no parallelepiped",
        "data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 10\n"
-       "_cell_angle_beta 10\n_cell_angle_gamma 100\n" + p1 + list4,
+       "_cell_angle_beta 10\n_cell_angle_gamma 100\n" +
+           p1 + list4,
        true, "the cell"},
       {"no symmetry", "data_x\n" + cell + list4, true, "no symmetry"},
       {"operations that form no group",
-       "data_x\n" + cell + "loop_\n_space_group_symop_operation_xyz\n'x, y, z'\n'y, x, z'\n"
-           "'-x, y, z'\n" + list4,
+       "data_x\n" + cell +
+           "loop_\n_space_group_symop_operation_xyz\n'x, y, z'\n'y, x, z'\n"
+           "'-x, y, z'\n" +
+           list4,
        true, "do not form a group"},
       {"an operation that cannot be read",
        "data_x\n" + cell + "loop_\n_space_group_symop_operation_xyz\n'x, y, z'\n'x, q, z'\n" +
            list4,
        true, "cannot be read"},
-      {"c as unique axis", "data_x\n" + cell +
-           "loop_\n_space_group_symop_operation_xyz\n'x, y, z'\n'-x, -y, z+1/2'\n" + list4,
+      {"c as unique axis",
+       "data_x\n" + cell + "loop_\n_space_group_symop_operation_xyz\n'x, y, z'\n'-x, -y, z+1/2'\n" +
+           list4,
        true, "setting"},
       {"indices that are no whole numbers",
        "data_x\n" + cell + p1 +
@@ -163,7 +186,10 @@ TEST(ModelFcf, CifTextIsToldFromReflections) {
   const Case cases[] = {
       {"an FCF header", "#\n# h,k,l, Fc-squared\n#\ndata_1b\n_shelx_refln_list_code 4\n", true},
       {"CR LF, blanks before the block", "\r\n   \r\n data_1b \r\n", true},
-      {"a byte-order mark, upper case", "\xEF\xBB\xBF" "DATA_x\n", true},
+      {"a byte-order mark, upper case",
+       "\xEF\xBB\xBF"
+       "DATA_x\n",
+       true},
       {"HKLF 4 lines", "   1   0   0  100.00    2.00\n   0   0   0    0.00    0.00\n", false},
       {"HKLF 4 line that touches", "   2   0   099998.01 1159.78\n", false},
       {"a comment, then numbers", "# data_x\n   1   2   3  4.0  5.0\n", false},

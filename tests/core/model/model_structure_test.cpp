@@ -58,7 +58,8 @@ TEST(ModelStructure, BruceModelAgreesWithCctbx) {
     difference += std::fabs(ours - reference[i]);
     sum += reference[i];
     // Relative to the reflection, with a floor of 1e-6 of the strongest for the weakest.
-    worst = std::max(worst, std::fabs(ours - reference[i]) / std::max(reference[i], 1e-6 * largest));
+    worst =
+        std::max(worst, std::fabs(ours - reference[i]) / std::max(reference[i], 1e-6 * largest));
   }
   RecordProperty("r_factor", std::to_string(difference / sum));
   RecordProperty("worst_relative", std::to_string(worst));
@@ -85,7 +86,6 @@ TEST(ModelStructure, BruceModelAgreesWithCctbx) {
   EXPECT_GT(misfit / observed, 0.20);
   EXPECT_LT(misfit / observed, 0.32);
 }
-
 
 // A CIF of one carbon site in an orthogonal cell, with the options of a case.
 std::string one_site_cif(const std::string& symmetry, const std::string& site,
@@ -121,7 +121,7 @@ TEST(ModelStructure, OneSiteByTheFormula) {
     std::string site;   // an _atom_site_ row
     std::string aniso;  // an _atom_site_aniso_ loop, or nothing
     double x, y, z, u, occupancy;
-    bool special;       // on the centre: counted once
+    bool special;  // on the centre: counted once
   };
   const std::string aniso_02 =
       "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
@@ -132,8 +132,8 @@ TEST(ModelStructure, OneSiteByTheFormula) {
       {"half occupied", "C1 C 0.1 0.2 0.3 0.02 0.5\n", "", 0.1, 0.2, 0.3, 0.02, 0.5, false},
       {"on the centre of symmetry", "C1 C 0 0 0 0.02 1\n", "", 0, 0, 0, 0.02, 1.0, true},
       {"on the centre at 1/2 0 1/2", "C1 C 0.5 0 0.5 0.01 1\n", "", 0.5, 0, 0.5, 0.01, 1.0, true},
-      {"isotropic Uij in place of Uiso", "C1 C 0.1 0.2 0.3 0.05 1\n", aniso_02, 0.1, 0.2, 0.3,
-       0.02, 1.0, false},
+      {"isotropic Uij in place of Uiso", "C1 C 0.1 0.2 0.3 0.05 1\n", aniso_02, 0.1, 0.2, 0.3, 0.02,
+       1.0, false},
       {"no U: at rest", "C1 C 0.1 0.2 0.3 ? 1\n", "", 0.1, 0.2, 0.3, 0.0, 1.0, false},
   };
   const std::vector<Miller_indices> indices = {{1, 0, 0}, {1, 2, 3}, {0, 0, 4}, {-3, 5, 2}};
@@ -166,7 +166,8 @@ TEST(ModelStructure, DispersionWithoutAtomTypes) {
   // values for Pd with Mo K alpha (International Tables: -0.9988, 1.0072).
   const std::string cif =
       "data_m\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
-      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n" + p_1 +
+      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n" +
+      p_1 +
       "_diffrn_radiation_wavelength 0.71073\n"
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
       "Pd1 0.1 0.2 0.3\n";
@@ -197,8 +198,8 @@ TEST(ModelStructure, ObservationsKeptAndLeftOut) {
   ASSERT_TRUE(model.ok()) << model.error;
   EXPECT_EQ(point_group_symbol(model.model.point_group), "2/m");
   const std::vector<Observation> observations = {
-      {1, 1, 2, 50.0f, 2.0f}, {0, 0, 0, 1.0f, 1.0f},   {0, 1, 0, 5.0f, 1.0f},
-      {1, 0, 1, 5.0f, 1.0f},  {2, 1, 1, 7.0f, 0.0f},   {1, 1, 2, 48.0f, 2.5f},
+      {1, 1, 2, 50.0f, 2.0f},   {0, 0, 0, 1.0f, 1.0f},  {0, 1, 0, 5.0f, 1.0f},
+      {1, 0, 1, 5.0f, 1.0f},    {2, 1, 1, 7.0f, 0.0f},  {1, 1, 2, 48.0f, 2.5f},
       {-1, 1, -2, 49.0f, 2.0f}, {0, 2, 0, 30.0f, 1.0f},
   };
   const Model_read_result data = model_data_from_observations(model.model, observations, "o");
@@ -240,7 +241,8 @@ TEST(ModelStructure, ModelCifsThatAreRefused) {
       {"a site without coordinates", one_site_cif(p_1, "C1 C 0.1 ? 0.3 0.02 1\n", ""),
        "no coordinates"},
       {"no cell",
-       "data_m\n" + p_1 + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+       "data_m\n" + p_1 +
+           "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
            "_atom_site_fract_z\nC1 0.1 0.2 0.3\n",
        "no _cell_length_a"},
   };

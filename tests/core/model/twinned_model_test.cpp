@@ -13,8 +13,7 @@
 namespace {
 
 Miller_indices rounded(const Real_matrix& m, const Miller_indices& h, double x[3]) {
-  for (int r = 0; r < 3; ++r)
-    x[r] = m[3 * r] * h.h + m[3 * r + 1] * h.k + m[3 * r + 2] * h.l;
+  for (int r = 0; r < 3; ++r) x[r] = m[3 * r] * h.h + m[3 * r + 1] * h.k + m[3 * r + 2] * h.l;
   return {static_cast<int32_t>(std::lround(x[0])), static_cast<int32_t>(std::lround(x[1])),
           static_cast<int32_t>(std::lround(x[2]))};
 }
@@ -36,14 +35,30 @@ TEST(TwinnedModel, RotationLaws) {
   };
   const Unit_cell monoclinic{7.28, 9.74, 15.23, 90.0, 94.39, 90.0};
   const Case cases[] = {
-      {"orthorhombic, twofold about c", {5, 6, 7, 90, 90, 90}, {0, 0, 1}, false, 180,
+      {"orthorhombic, twofold about c",
+       {5, 6, 7, 90, 90, 90},
+       {0, 0, 1},
+       false,
+       180,
        {-1, 0, 0, 0, -1, 0, 0, 0, 1}},
-      {"monoclinic, twofold about b", monoclinic, {0, 1, 0}, false, 180,
+      {"monoclinic, twofold about b",
+       monoclinic,
+       {0, 1, 0},
+       false,
+       180,
        {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
-      {"tetragonal, fourfold about c", {6, 6, 9, 90, 90, 90}, {0, 0, 1}, false, 90,
+      {"tetragonal, fourfold about c",
+       {6, 6, 9, 90, 90, 90},
+       {0, 0, 1},
+       false,
+       90,
        {0, -1, 0, 1, 0, 0, 0, 0, 1}},
       // (i h l): the threefold of the point-group table.
-      {"hexagonal, threefold about c", {6, 6, 9, 90, 90, 120}, {0, 0, 1}, false, 120,
+      {"hexagonal, threefold about c",
+       {6, 6, 9, 90, 90, 120},
+       {0, 0, 1},
+       false,
+       120,
        {-1, -1, 0, 1, 0, 0, 0, 0, 1}},
       {"monoclinic, twofold about c: not integer", monoclinic, {0, 0, 1}, false, 180, {}},
       {"monoclinic, twofold about c*: not integer", monoclinic, {0, 0, 1}, true, 180, {}},
@@ -113,7 +128,8 @@ TEST(TwinnedModel, DataFollowTheTwinnedSum) {
         expected += e.alpha * model_f_squared(model.model, partner)[0];
         ++overlapped;
       }
-      EXPECT_NEAR(r.fo2, twin.scale * expected, 1e-9 * (1.0 + r.fo2)) << r.hkl.h << r.hkl.k << r.hkl.l;
+      EXPECT_NEAR(r.fo2, twin.scale * expected, 1e-9 * (1.0 + r.fo2))
+          << r.hkl.h << r.hkl.k << r.hkl.l;
       EXPECT_EQ(r.sigma, 0.0);
     }
     for (const Model_reflection& r : data.reflections) mean += r.fo2;

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core_test_support.h"
 #include "list/sort.h"
 #include "quality/merging_quality.h"
 #include "stats_fixtures.h"
 #include "symmetry/canonical.h"
-#include "core_test_support.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ TEST(Completeness, PossibleReflectionsAreThoseOfTheWholeBox) {
     int32_t point_group;
     double d_min;
   } cases[] = {
-      {{7.21, 5.63, 7.25, 90, 90.8, 90}, 5, 0.8},   // 2/m
+      {{7.21, 5.63, 7.25, 90, 90.8, 90}, 5, 0.8},    // 2/m
       {{5.1, 6.3, 7.7, 63.0, 111.0, 97.5}, 1, 0.9},  // triclinic
-      {{7.21, 5.63, 7.25, 176.0, 90, 90}, 1, 0.5},  // nearly flat
+      {{7.21, 5.63, 7.25, 176.0, 90, 90}, 1, 0.5},   // nearly flat
       {{4.0, 9.0, 5.0, 90, 90, 120.0}, 15, 0.7},     // -3m1 axes, hexagonal
   };
   for (const auto& c : cases) {
@@ -147,13 +147,14 @@ TEST(Completeness, EquivalenceAsThePointGroupCommandMakesIt) {
       EXPECT_EQ(smallest_equivalent(hkl, point_group, Friedel::equivalent),
                 std::min(smallest, smallest_equivalent(minus, point_group)));
     }
-    EXPECT_EQ(is_centrosymmetric(point_group), laue_class(point_group) == point_group) << point_group;
+    EXPECT_EQ(is_centrosymmetric(point_group), laue_class(point_group) == point_group)
+        << point_group;
   }
   const struct {
     int32_t point_group, laue;
-  } classes[] = {{1, 2},   {3, 5},   {4, 5},   {7, 8},   {10, 11}, {14, 16}, {15, 16},
-                 {17, 18}, {19, 23}, {20, 24}, {21, 23}, {22, 24}, {26, 27}, {30, 32},
-                 {31, 32}, {33, 34}, {36, 37}};
+  } classes[] = {{1, 2},   {3, 5},   {4, 5},   {7, 8},   {10, 11}, {14, 16},
+                 {15, 16}, {17, 18}, {19, 23}, {20, 24}, {21, 23}, {22, 24},
+                 {26, 27}, {30, 32}, {31, 32}, {33, 34}, {36, 37}};
   for (const auto& c : classes) EXPECT_EQ(laue_class(c.point_group), c.laue) << c.point_group;
 }
 
@@ -162,9 +163,9 @@ TEST(Completeness, EquivalenceAsThePointGroupCommandMakesIt) {
 TEST(Completeness, FiguresOfASmallDataSet) {
   // 0 1 0 and 0 3 0 are absent (21 along b); 1 0 1 too (c glide: h0l with l odd).
   std::string text = hkl(1, 0, 0, 100, 10, 1) + hkl(-1, 0, 0, 110, 10, 1) +
-                     hkl(0, 1, 0, 50, 10, 1) + hkl(0, 3, 0, 5, 10, 1) +
-                     hkl(1, 0, 1, 400, 10, 1) + hkl(1, 1, 0, 70, 10, 1) +
-                     hkl(0, 0, 2, 90, 10, 1) + hkl(2, 0, 0, 60, 10, 1) + hkl(1, 1, 1, 30, 3, 1);
+                     hkl(0, 1, 0, 50, 10, 1) + hkl(0, 3, 0, 5, 10, 1) + hkl(1, 0, 1, 400, 10, 1) +
+                     hkl(1, 1, 0, 70, 10, 1) + hkl(0, 0, 2, 90, 10, 1) + hkl(2, 0, 0, 60, 10, 1) +
+                     hkl(1, 1, 1, 30, 3, 1);
   Test_list list(text);
   reduce_list(list.head, 5);
   sort_reflections(list.head);

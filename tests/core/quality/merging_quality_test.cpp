@@ -7,12 +7,12 @@
 
 #include <cmath>
 
+#include "core_test_support.h"
 #include "hklf5/hklf5_reader.h"
 #include "list/sort.h"
 #include "stats/statistics.h"
 #include "stats_fixtures.h"
 #include "symmetry/canonical.h"
-#include "core_test_support.h"
 
 namespace {
 
@@ -343,7 +343,8 @@ TEST(ResolutionShells, EqualCountsAndLimits) {
 // falls between them moves to the nearest place where the values differ, so that both
 // reflections (and with them every shell's count) do not depend on rounding.
 TEST(ResolutionShells, NoEdgeBetweenEqualResolutions) {
-  const Reciprocal_metric metric = reciprocal_metric({12.7506, 12.7506, 27.6245, 90, 90, 120}).metric;
+  const Reciprocal_metric metric =
+      reciprocal_metric({12.7506, 12.7506, 27.6245, 90, 90, 120}).metric;
   const double a = metric.one_over_d_squared({-6, 6, -2});
   const double b = metric.one_over_d_squared({0, 6, -2});
   ASSERT_NE(a, b) << "the metric gives these two the same value here; the case shows nothing";
@@ -353,8 +354,8 @@ TEST(ResolutionShells, NoEdgeBetweenEqualResolutions) {
   const double high = metric.one_over_d_squared({9, 0, 0});
   // Two shells of two values each would cut between the tied pair (and so would one of three
   // shells over three values and the pair).
-  for (const auto& values : std::vector<std::vector<double>>{{low, a, b, high}, {a, b, high},
-                                                              {low, a, b}, {low, b, a, a, b}}) {
+  for (const auto& values : std::vector<std::vector<double>>{
+           {low, a, b, high}, {a, b, high}, {low, a, b}, {low, b, a, a, b}}) {
     for (const int32_t count : {2, 3}) {
       const std::vector<Resolution_shell> shells = make_shells(values, count, {});
       ASSERT_FALSE(shells.empty());

@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core_test_support.h"
 #include "list/sort.h"
 #include "stats_fixtures.h"
-#include "core_test_support.h"
 
 namespace {
 
-// Two components, every reflection measured twice (12 per shell), in four shells of a 10 angstrom cubic cell.
+// Two components, every reflection measured twice (12 per shell), in four shells of a 10 angstrom
+// cubic cell.
 Quality_report fixture_report(Test_list& list) {
   reduce_list(list.head, 2);
   sort_reflections(list.head);

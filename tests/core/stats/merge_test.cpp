@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "text/number_forms.h"
+#include "core_test_support.h"
+#include "list/sort.h"
 #include "list_check.h"
 #include "merge_reference.h"
-#include "list/sort.h"
 #include "stats/merge.h"
 #include "stats_fixtures.h"
-#include "core_test_support.h"
+#include "text/number_forms.h"
 
 namespace {
 
@@ -71,8 +71,7 @@ TEST(MergePasses, WhatGoesAndWhatStays) {
        hkl(1, 0, 0, 200.0f, 100.0f, 1) + group_a},
       {"identical groups", group_a + group_b + hkl(2, 0, 0, 1.0f, 1.0f, 1),
        merged_group + hkl(2, 0, 0, 1.0f, 1.0f, 1)},
-      {"groups of different length",
-       group_a + hkl(1, 0, 0, 7.0f, 1.0f, -3) + group_b,
+      {"groups of different length", group_a + hkl(1, 0, 0, 7.0f, 1.0f, -3) + group_b,
        group_a + hkl(1, 0, 0, 7.0f, 1.0f, -3) + group_b},
       {"groups with the members in another order",
        hkl(1, 0, 0, 5.0f, 1.0f, -2) + hkl(1, 0, 0, 5.0f, 1.0f, -3) +
@@ -209,8 +208,8 @@ TEST(MergeBothPasses, OneWalkGivesWhatTwoPassesGive) {
     EXPECT_EQ(fused.lines(), sequential.lines());
     EXPECT_EQ(fused.reflection_count, sequential.reflection_count);
     const auto counts_text = [](const Merge_counts& c) {
-      return testing::PrintToString(std::vector<int32_t>{c.total, c.non_overlapping,
-                                                         c.overlapping, c.groups});
+      return testing::PrintToString(
+          std::vector<int32_t>{c.total, c.non_overlapping, c.overlapping, c.groups});
     };
     EXPECT_EQ(counts_text(report.before), counts_text(before));
     EXPECT_EQ(counts_text(report.after), counts_text(after));

@@ -2,11 +2,11 @@
 // guarded and unguarded quotients, real data (the report's text is tested with the report).
 #include <gtest/gtest.h>
 
-#include "text/number_forms.h"
+#include "core_test_support.h"
 #include "list/sort.h"
 #include "stats/statistics.h"
 #include "stats_fixtures.h"
-#include "core_test_support.h"
+#include "text/number_forms.h"
 
 namespace {
 
@@ -43,25 +43,31 @@ TEST(StatisticsRmerge, RunRules) {
   const Run_case cases[] = {
       {"two equivalents 100 and 200",
        hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 200.0f, 10.0f, 1), 300, 100, 300, 100, 0, 0},
-      {"a closing line opens the run", group_40 + hkl(1, 0, 0, 100.0f, 10.0f, 1) +
-       hkl(1, 0, 0, 200.0f, 10.0f, 1), 0, 0, 0, 0, 0, 0},
+      {"a closing line opens the run",
+       group_40 + hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 200.0f, 10.0f, 1), 0, 0, 0, 0, 0,
+       0},
       {"a closing line inside the run stays but adds nothing",
        hkl(1, 0, 0, 100.0f, 10.0f, 1) + group_40 + hkl(1, 0, 0, 200.0f, 10.0f, 1), 300, 100, 300,
        100, 0, 0},
       {"identical groups, then a non-overlapping line",
        group_40 + group_60 + hkl(1, 0, 0, 100.0f, 10.0f, 1), 0, 0, 0, 0, 100, 20},
-      {"groups of different length",
-       group_40 + hkl(1, 0, 0, 7.0f, 1.0f, -3) + group_60, 0, 0, 0, 0, 0, 0},
+      {"groups of different length", group_40 + hkl(1, 0, 0, 7.0f, 1.0f, -3) + group_60, 0, 0, 0, 0,
+       0, 0},
       {"groups with the members in another order",
        hkl(1, 0, 0, 5.0f, 1.0f, -2) + hkl(1, 0, 0, 5.0f, 1.0f, -3) + hkl(1, 0, 0, 40.0f, 4.0f, 1) +
-       hkl(1, 0, 0, 6.0f, 1.0f, -3) + hkl(1, 0, 0, 6.0f, 1.0f, -2) + hkl(1, 0, 0, 60.0f, 4.0f, 1),
+           hkl(1, 0, 0, 6.0f, 1.0f, -3) + hkl(1, 0, 0, 6.0f, 1.0f, -2) +
+           hkl(1, 0, 0, 60.0f, 4.0f, 1),
        0, 0, 0, 0, 0, 0},
-      {"equal indices apart in the list", hkl(1, 0, 0, 100.0f, 10.0f, 1) +
-       hkl(2, 0, 0, 50.0f, 5.0f, 1) + hkl(1, 0, 0, 200.0f, 10.0f, 1), 0, 0, 0, 0, 0, 0},
-      {"equal indices of another component", hkl(1, 0, 0, 100.0f, 10.0f, 1) +
-       hkl(1, 0, 0, 200.0f, 10.0f, 2), 0, 0, 0, 0, 0, 0},
-      {"three values", hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 200.0f, 10.0f, 1) +
-       hkl(1, 0, 0, 600.0f, 10.0f, 1), 900, 600, 900, 600, 0, 0},
+      {"equal indices apart in the list",
+       hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(2, 0, 0, 50.0f, 5.0f, 1) +
+           hkl(1, 0, 0, 200.0f, 10.0f, 1),
+       0, 0, 0, 0, 0, 0},
+      {"equal indices of another component",
+       hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 200.0f, 10.0f, 2), 0, 0, 0, 0, 0, 0},
+      {"three values",
+       hkl(1, 0, 0, 100.0f, 10.0f, 1) + hkl(1, 0, 0, 200.0f, 10.0f, 1) +
+           hkl(1, 0, 0, 600.0f, 10.0f, 1),
+       900, 600, 900, 600, 0, 0},
   };
   for (const Run_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,7 +153,6 @@ TEST(StatisticsLimits, ManyComponentsAndLongRuns) {
   EXPECT_EQ(last.point_group_1.intensity_sum, 225000.0f);
   EXPECT_EQ(last.point_group_1.deviation_sum, 75000.0f);
   EXPECT_EQ(statistics.non_overlapping.count, 1511);
-
 }
 
 TEST(StatisticsRealData, CountsOfATwinnedDataSet) {

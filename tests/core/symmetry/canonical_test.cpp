@@ -149,8 +149,8 @@ TEST(Canonical, OnlyTheCanonicalTripleChanges) {
   EXPECT_EQ(canonical(*node, 37), (Miller_indices{-3, -2, -1}));
   EXPECT_EQ(std::tie(node->h, node->k, node->l, node->intensity, node->sigma, node->component),
             std::make_tuple(1, 2, 3, 12.5f, 1.5f, 3));
-  const Reflection_list* links[] = {node->next, node->prev, node->next_overlap,
-                                    node->prev_overlap, node->group_head};
+  const Reflection_list* links[] = {node->next, node->prev, node->next_overlap, node->prev_overlap,
+                                    node->group_head};
   const Reflection_list* expected[] = {other.get(), other.get(), nullptr, other.get(), nullptr};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(links[i], expected[i]) << "link " << i;
 }
@@ -162,8 +162,8 @@ TEST(Canonical, OnlyTheCanonicalTripleChanges) {
 TEST(Canonical, ReductionOfManyNodesMatchesEveryOperationApplied) {
   std::mt19937 random(37);
   const int32_t edge = 1 << 19;
-  const int32_t specials[] = {0,        1,         -1,        edge - 1, -(edge - 1), edge,
-                              -edge,    edge + 1,  INT32_MAX, INT32_MIN, 1 << 30,    -(1 << 30)};
+  const int32_t specials[] = {0,     1,        -1,        edge - 1,  -(edge - 1), edge,
+                              -edge, edge + 1, INT32_MAX, INT32_MIN, 1 << 30,     -(1 << 30)};
   std::vector<Miller_indices> triples;
   for (int n = 0; n < 400; ++n) {
     const auto small = [&] { return static_cast<int32_t>(random() % 61) - 30; };

@@ -68,9 +68,9 @@ TEST(PointGroupTable, SymbolFieldIsFiveCharactersAndFallsBackToGroupOne) {
     const char* field;
   };
   const Case cases[] = {
-      {1, "1    "},  {2, "-1   "},  {16, "4/mmm"},        {32, "6/mmm"},        {33, "23   "},
-      {37, "m-3m "}, {0, "1    "},  {-1, "1    "},        {38, "1    "},        {99, "1    "},
-      {INT32_MIN, "1    "},         {INT32_MAX, "1    "},
+      {1, "1    "},  {2, "-1   "},  {16, "4/mmm"},        {32, "6/mmm"},
+      {33, "23   "}, {37, "m-3m "}, {0, "1    "},         {-1, "1    "},
+      {38, "1    "}, {99, "1    "}, {INT32_MIN, "1    "}, {INT32_MAX, "1    "},
   };
   for (const Case& c : cases) EXPECT_EQ(show_point_group(c.index), c.field) << "index " << c.index;
 }
@@ -98,13 +98,12 @@ struct Group_case {
   int32_t rotations;
 };
 const Group_case group_cases[] = {
-    {1, 1, 1},    {2, 2, 1},    {3, 2, 3},    {4, 2, 0},    {5, 4, 3},    {6, 4, 6},
-    {7, 4, 0},    {8, 8, 6},    {9, 4, 9},    {10, 4, 0},   {11, 8, 9},   {12, 8, 12},
-    {13, 8, 0},   {14, 8, 0},   {15, 8, 0},   {16, 16, 12}, {17, 3, 17},  {18, 6, 17},
-    {19, 6, 19},  {20, 6, 20},  {21, 6, 0},   {22, 6, 0},   {23, 12, 19}, {24, 12, 20},
-    {25, 6, 25},  {26, 6, 0},   {27, 12, 25}, {28, 12, 28}, {29, 12, 0},  {30, 12, 0},
-    {31, 12, 0},  {32, 24, 28}, {33, 12, 33}, {34, 24, 33}, {35, 24, 35}, {36, 24, 0},
-    {37, 48, 35},
+    {1, 1, 1},   {2, 2, 1},    {3, 2, 3},    {4, 2, 0},    {5, 4, 3},    {6, 4, 6},    {7, 4, 0},
+    {8, 8, 6},   {9, 4, 9},    {10, 4, 0},   {11, 8, 9},   {12, 8, 12},  {13, 8, 0},   {14, 8, 0},
+    {15, 8, 0},  {16, 16, 12}, {17, 3, 17},  {18, 6, 17},  {19, 6, 19},  {20, 6, 20},  {21, 6, 0},
+    {22, 6, 0},  {23, 12, 19}, {24, 12, 20}, {25, 6, 25},  {26, 6, 0},   {27, 12, 25}, {28, 12, 28},
+    {29, 12, 0}, {30, 12, 0},  {31, 12, 0},  {32, 24, 28}, {33, 12, 33}, {34, 24, 33}, {35, 24, 35},
+    {36, 24, 0}, {37, 48, 35},
 };
 
 bool is_centrosymmetric(const Group_case& c) { return c.rotations != 0 && c.rotations != c.index; }
@@ -128,7 +127,7 @@ TEST(PointGroupTable, EveryListIsAGroupOfTheStatedOrder) {
 
 TEST(PointGroupTable, EquivalentsGiveTheSameSetAgain) {
   const Miller_indices probes[] = {{1, 2, 3}, {-6, 0, 0}, {3, 0, 1},
-                                 {0, 0, 5}, {2, 2, 0},  {4, -2, 7}};
+                                   {0, 0, 5}, {2, 2, 0},  {4, -2, 7}};
   for (const Group_case& c : group_cases) {
     for (const Miller_indices& probe : probes) {
       const Triple_set set = equivalents(c.index, probe);
@@ -205,16 +204,16 @@ TEST(PointGroupTable, SettingsPlaceAxesAndMirrorsAsPublished) {
     bool equivalent;
   };
   const Case cases[] = {
-      {3, {1, 2, 3}, {-1, 2, -3}, true},   // twofold axis along b
+      {3, {1, 2, 3}, {-1, 2, -3}, true},  // twofold axis along b
       {3, {1, 2, 3}, {1, -2, 3}, false},
       {4, {1, 2, 3}, {1, -2, 3}, true},    // mirror perpendicular to b
       {14, {1, 2, 3}, {1, -2, -3}, true},  // -42m: twofold axis along a
       {14, {1, 2, 3}, {2, 1, 3}, true},    // mirror containing c and a diagonal
       {14, {1, 2, 3}, {1, -2, 3}, false},
-      {15, {1, 2, 3}, {1, -2, 3}, true},   // -4m2: mirror perpendicular to b
-      {15, {1, 2, 3}, {2, 1, -3}, true},   // twofold axis along a diagonal
+      {15, {1, 2, 3}, {1, -2, 3}, true},  // -4m2: mirror perpendicular to b
+      {15, {1, 2, 3}, {2, 1, -3}, true},  // twofold axis along a diagonal
       {15, {1, 2, 3}, {2, 1, 3}, false},
-      {19, {3, 0, 1}, {0, 3, -1}, true},   // 321: twofold axes along a, b and a+b
+      {19, {3, 0, 1}, {0, 3, -1}, true},  // 321: twofold axes along a, b and a+b
       {20, {3, 0, 1}, {0, 3, -1}, false},
       {20, {3, 0, 1}, {0, -3, -1}, true},  // 312: twofold axis along a-b
       {22, {1, 2, 3}, {2, 1, 3}, true},    // 31m
@@ -224,11 +223,11 @@ TEST(PointGroupTable, SettingsPlaceAxesAndMirrorsAsPublished) {
       {21, {1, 2, 3}, {-2, -1, 3}, true},
       {30, {1, 2, 3}, {-2, -1, 3}, true},  // -6m2: mirrors as in 3m1
       {30, {1, 2, 3}, {2, 1, 3}, false},
-      {31, {1, 2, 3}, {2, 1, 3}, true},    // -62m: mirrors as in 31m
+      {31, {1, 2, 3}, {2, 1, 3}, true},  // -62m: mirrors as in 31m
       {31, {1, 2, 3}, {-2, -1, 3}, false},
-      {36, {1, 2, 3}, {2, 1, 3}, true},    // -43m: diagonal mirrors
+      {36, {1, 2, 3}, {2, 1, 3}, true},  // -43m: diagonal mirrors
       {36, {1, 2, 3}, {2, 1, -3}, false},
-      {35, {1, 2, 3}, {2, 1, -3}, true},   // 432: diagonal twofold axes
+      {35, {1, 2, 3}, {2, 1, -3}, true},  // 432: diagonal twofold axes
   };
   for (const Case& c : cases) {
     EXPECT_EQ(equivalents(c.index, c.a).contains(c.b), c.equivalent)

@@ -12,8 +12,8 @@ namespace {
 
 struct Name_case {
   const char* name;
-  const char* symbol;         // full Hermann-Mauguin symbol
-  const char* point_group;    // the program's setting, trimmed ("" for none of the 37)
+  const char* symbol;       // full Hermann-Mauguin symbol
+  const char* point_group;  // the program's setting, trimmed ("" for none of the 37)
   char centring;
   bool centrosymmetric;
 };
@@ -125,24 +125,40 @@ TEST(SpaceGroup, FromOperations) {
     char centring;
   };
   const Case cases[] = {
-      {"P21/c, negative translations", {"x, y, z", "-x, y+1/2, -z+1/2", "-x, -y, -z",
-                                        "x, -y-1/2, z-1/2"},
-       "P 1 21/c 1", "2/m", 'P'},
-      {"P212121", {"x,y,z", "-x+1/2,-y,z+1/2", "-x,y+1/2,-z+1/2", "x+1/2,-y+1/2,-z"},
-       "P 21 21 21", "mmm", 'P'},
-      {"P61", {"x, y, z", "-y, x-y, z+1/3", "-x+y, -x, z+2/3", "-x, -y, z+1/2",
-               "y, -x+y, z+5/6", "x-y, x, z+1/6"},
-       "P 61", "6/m", 'P'},
+      {"P21/c, negative translations",
+       {"x, y, z", "-x, y+1/2, -z+1/2", "-x, -y, -z", "x, -y-1/2, z-1/2"},
+       "P 1 21/c 1",
+       "2/m",
+       'P'},
+      {"P212121",
+       {"x,y,z", "-x+1/2,-y,z+1/2", "-x,y+1/2,-z+1/2", "x+1/2,-y+1/2,-z"},
+       "P 21 21 21",
+       "mmm",
+       'P'},
+      {"P61",
+       {"x, y, z", "-y, x-y, z+1/3", "-x+y, -x, z+2/3", "-x, -y, z+1/2", "y, -x+y, z+5/6",
+        "x-y, x, z+1/6"},
+       "P 61",
+       "6/m",
+       'P'},
       {"C2/c, centred operations listed",
        {"x, y, z", "-x, y, -z+1/2", "x+1/2, y+1/2, z", "-x+1/2, y+1/2, -z+1/2", "-x, -y, -z",
         "x, -y, z-1/2", "-x+1/2, -y+1/2, -z", "x+1/2, -y+1/2, z-1/2"},
-       "C 1 2/c 1", "2/m", 'C'},
-      {"P21/n", {"x, y, z", "-x+1/2, y+1/2, -z+1/2", "-x, -y, -z", "x-1/2, -y-1/2, z-1/2"},
-       "P 1 21/n 1", "2/m", 'P'},
+       "C 1 2/c 1",
+       "2/m",
+       'C'},
+      {"P21/n",
+       {"x, y, z", "-x+1/2, y+1/2, -z+1/2", "-x, -y, -z", "x-1/2, -y-1/2, z-1/2"},
+       "P 1 21/n 1",
+       "2/m",
+       'P'},
       {"P1", {"x, y, z"}, "P 1", "-1", 'P'},
       {"P21 with c unique", {"x, y, z", "-x, -y, z+1/2"}, "P 1 1 21", "", 'P'},
       {"P4 with its origin shifted: no tabulated setting",
-       {"x, y, z", "-x+1/2, -y+1/2, z", "-y+1/2, x, z", "y, -x+1/2, z"}, "", "4/m", 'P'},
+       {"x, y, z", "-x+1/2, -y+1/2, z", "-y+1/2, x, z", "y, -x+1/2, z"},
+       "",
+       "4/m",
+       'P'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,9 +17,20 @@ std::string printed(const char* format, int digits, double value) {
 }
 
 TEST(NumberText, AsPrintfWritesThem) {
-  const double values[] = {0.0,     -0.0,  1.0,     -1.5,   2.5,      0.125,     1.0 / 3.0,
-                           1e-7,    123456789.0,    6.02214076e23,    -9.87654321e-12,
-                           0.00005, 99999.995,      std::numeric_limits<double>::denorm_min()};
+  const double values[] = {0.0,
+                           -0.0,
+                           1.0,
+                           -1.5,
+                           2.5,
+                           0.125,
+                           1.0 / 3.0,
+                           1e-7,
+                           123456789.0,
+                           6.02214076e23,
+                           -9.87654321e-12,
+                           0.00005,
+                           99999.995,
+                           std::numeric_limits<double>::denorm_min()};
   for (const double value : values) {
     for (int digits = 0; digits <= 6; ++digits) {
       EXPECT_EQ(fixed_text(value, digits), printed("%.*f", digits, value)) << value;

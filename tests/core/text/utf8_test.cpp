@@ -12,11 +12,12 @@ TEST(Utf8, WellFormedSequencesAndTheirRepair) {
     std::string repaired;  // equal to text when it is well-formed
   } cases[] = {
       {"plain.hkl", "plain.hkl"},
-      {"Kristall \xC3\xA4 \xE2\x82\xAC \xF0\x9F\x92\x8E", "Kristall \xC3\xA4 \xE2\x82\xAC \xF0\x9F\x92\x8E"},
+      {"Kristall \xC3\xA4 \xE2\x82\xAC \xF0\x9F\x92\x8E",
+       "Kristall \xC3\xA4 \xE2\x82\xAC \xF0\x9F\x92\x8E"},
       {"bad\xFFname", "bad" + replacement + "name"},
-      {"\xC3", replacement},                              // cut short at the end
-      {"\xC3(", replacement + "("},                       // no continuation byte
-      {"\xC0\xAF", replacement + replacement},            // overlong form of '/'
+      {"\xC3", replacement},                    // cut short at the end
+      {"\xC3(", replacement + "("},             // no continuation byte
+      {"\xC0\xAF", replacement + replacement},  // overlong form of '/'
       {"\xE0\x80\xAF", replacement + replacement + replacement},
       {"\xED\xA0\x80", replacement + replacement + replacement},  // a surrogate
       {"\xF4\x90\x80\x80", replacement + replacement + replacement + replacement},

@@ -26,7 +26,8 @@ Index_matrix negated(Index_matrix m) {
 }
 
 // Whether two laws give the same twin: law = p found q for operations p, q of the Laue class.
-bool same_twin(const Index_matrix& law, const Cell_law& found, const Reflection_symmetry& symmetry) {
+bool same_twin(const Index_matrix& law, const Cell_law& found,
+               const Reflection_symmetry& symmetry) {
   for (const Index_matrix& p : symmetry.laue_rotations())
     for (const Index_matrix& q : symmetry.laue_rotations()) {
       const Index_matrix m = product(product(p, found.integer_law), q);
@@ -59,8 +60,7 @@ TEST(CellLaws, PointGroupOperationsAreNeverLaws) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("point group " + std::to_string(c.point_group) + " centring " + c.centring);
-    const Reflection_symmetry symmetry =
-        Reflection_symmetry::of_point_group(c.point_group);
+    const Reflection_symmetry symmetry = Reflection_symmetry::of_point_group(c.point_group);
     const Cell_laws found = find_cell_laws(c.cell, c.centring, symmetry, default_max_obliquity);
     ASSERT_TRUE(found.ok()) << found.error;
     EXPECT_EQ(found.laws.size(), c.laws);
@@ -87,8 +87,7 @@ TEST(CellLaws, ObliquityLimitsTheLaws) {
   EXPECT_EQ(wide.laws[0].angle_degrees, 180);
   EXPECT_TRUE(find_cell_laws(cell, 'P', symmetry, 1.0).laws.empty());
   // A point group the lattice does not have is refused, not answered with laws.
-  const Cell_laws wrong = find_cell_laws(
-      cell, 'P', Reflection_symmetry::of_point_group(pg_4), 3.0);
+  const Cell_laws wrong = find_cell_laws(cell, 'P', Reflection_symmetry::of_point_group(pg_4), 3.0);
   EXPECT_FALSE(wrong.ok());
 }
 
@@ -112,8 +111,7 @@ TEST(CellLaws, SyntheticTwinsGiveTheirLawsAndFractions) {
     SCOPED_TRACE(c.recipe);
     Twinned_data_recipe recipe;
     ASSERT_TRUE(named_recipe(c.recipe, recipe));
-    const Reflection_symmetry symmetry =
-        Reflection_symmetry::of_point_group(recipe.point_group);
+    const Reflection_symmetry symmetry = Reflection_symmetry::of_point_group(recipe.point_group);
     const Reciprocal_metric metric = reciprocal_metric(recipe.cell).metric;
     const Merged_data data = merge_observations(make_twinned_data(recipe), symmetry, &metric);
     const Intensity_tests tests = run_intensity_tests(data);

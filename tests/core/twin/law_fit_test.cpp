@@ -178,7 +178,8 @@ TEST(TwinLawFit, RefusesReferenceIndicesThatDoNotSpanSpace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Index_pair> pairs;
-    for (const Miller_indices& x : c.references) pairs.push_back({x, rounded_image(twofold_c, x), 2, 1});
+    for (const Miller_indices& x : c.references)
+      pairs.push_back({x, rounded_image(twofold_c, x), 2, 1});
     EXPECT_EQ(spans_three_dimensions(pairs), c.spans);
     const Law_fit fit = fit_twin_law(pairs, point_group_operations(triclinic_1));
     EXPECT_EQ(fit.fitted, c.spans);

@@ -118,7 +118,8 @@ TEST(ModelSearch, KindOfTheLaw) {
 TEST(ModelSearch, NoLawImprovesTheFitOfAnUntwinnedCrystal) {
   for (const auto& [cell, group, seed] :
        {std::tuple{monoclinic, 5, 21u}, std::tuple{triclinic, 2, 22u}}) {
-    const Model_data data = make_model({cell, group, Real_matrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, 0.0, seed});
+    const Model_data data =
+        make_model({cell, group, Real_matrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, 0.0, seed});
     const Model_search_result result = search_model_laws(data, {});
     ASSERT_TRUE(result.ok());
     ASSERT_FALSE(result.laws.empty());
@@ -129,7 +130,8 @@ TEST(ModelSearch, NoLawImprovesTheFitOfAnUntwinnedCrystal) {
 }
 
 TEST(ModelSearch, NoOperationOfTheLaueGroupIsALaw) {
-  const Model_data data = make_model({monoclinic, 5, twofold_about_reciprocal(monoclinic, {1, 0, 3}), 0.3, 5});
+  const Model_data data =
+      make_model({monoclinic, 5, twofold_about_reciprocal(monoclinic, {1, 0, 3}), 0.3, 5});
   const Model_search_result result = search_model_laws(data, {});
   const std::span<const Index_matrix> group = point_group_operations(5);
   for (const Model_law& law : result.laws) {

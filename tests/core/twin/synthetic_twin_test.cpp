@@ -175,24 +175,56 @@ TEST(SyntheticTwins, GivenLawsGetAVerdict) {
     bool point_group_operation;
   };
   const Case cases[] = {
-      {"the merohedral law", &merohedral, tetragonal_4, {0, 1, 0, 1, 0, 0, 0, 0, -1},
-       Law_fits::fits, false},
-      {"its equivalent through the fourfold", &merohedral, tetragonal_4,
-       {-1, 0, 0, 0, 1, 0, 0, 0, -1}, Law_fits::fits, false},
-      {"the identity", &merohedral, tetragonal_4, {1, 0, 0, 0, 1, 0, 0, 0, 1},
-       Law_fits::does_not_fit, true},
-      {"the fourfold of the point group", &merohedral, tetragonal_4,
-       {0, -1, 0, 1, 0, 0, 0, 0, 1}, Law_fits::does_not_fit, true},
-      {"one element off by 1/4", &merohedral, tetragonal_4, {0, 1, 0.25, 1, 0, 0, 0, 0, -1},
-       Law_fits::does_not_fit, false},
-      {"the law under 422, where it merges", &merohedral, tetragonal_422,
-       {0, 1, 0, 1, 0, 0, 0, 0, -1}, Law_fits::cannot_tell, true},
+      {"the merohedral law",
+       &merohedral,
+       tetragonal_4,
+       {0, 1, 0, 1, 0, 0, 0, 0, -1},
+       Law_fits::fits,
+       false},
+      {"its equivalent through the fourfold",
+       &merohedral,
+       tetragonal_4,
+       {-1, 0, 0, 0, 1, 0, 0, 0, -1},
+       Law_fits::fits,
+       false},
+      {"the identity",
+       &merohedral,
+       tetragonal_4,
+       {1, 0, 0, 0, 1, 0, 0, 0, 1},
+       Law_fits::does_not_fit,
+       true},
+      {"the fourfold of the point group",
+       &merohedral,
+       tetragonal_4,
+       {0, -1, 0, 1, 0, 0, 0, 0, 1},
+       Law_fits::does_not_fit,
+       true},
+      {"one element off by 1/4",
+       &merohedral,
+       tetragonal_4,
+       {0, 1, 0.25, 1, 0, 0, 0, 0, -1},
+       Law_fits::does_not_fit,
+       false},
+      {"the law under 422, where it merges",
+       &merohedral,
+       tetragonal_422,
+       {0, 1, 0, 1, 0, 0, 0, 0, -1},
+       Law_fits::cannot_tell,
+       true},
       {"the exact non-merohedral law", &triclinic, triclinic_minus_1, triclinic.laws[0],
        Law_fits::fits, false},
-      {"the law of quarters near it", &triclinic, triclinic_minus_1,
-       {-1, 0, 0, 0, -1, -0.25, 0, 0, 1}, Law_fits::does_not_fit, false},
-      {"a wrong non-merohedral law", &triclinic, triclinic_minus_1,
-       {-1, 0, 0, 0, -1, -0.5, 0, 0, 1}, Law_fits::does_not_fit, false},
+      {"the law of quarters near it",
+       &triclinic,
+       triclinic_minus_1,
+       {-1, 0, 0, 0, -1, -0.25, 0, 0, 1},
+       Law_fits::does_not_fit,
+       false},
+      {"a wrong non-merohedral law",
+       &triclinic,
+       triclinic_minus_1,
+       {-1, 0, 0, 0, -1, -0.5, 0, 0, 1},
+       Law_fits::does_not_fit,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,8 +235,8 @@ TEST(SyntheticTwins, GivenLawsGetAVerdict) {
     ASSERT_EQ(a.checks.size(), 1u);
     const Checked_law& checked = a.checks[0];
     const Law_verdict& v = checked.verdict;
-    EXPECT_EQ(v.verdict, c.verdict) << v.share << " of " << v.informative << ", chance "
-                                    << v.chance << ": " << v.reason;
+    EXPECT_EQ(v.verdict, c.verdict)
+        << v.share << " of " << v.informative << ", chance " << v.chance << ": " << v.reason;
     EXPECT_EQ(checked.point_group_operation, c.point_group_operation);
     EXPECT_EQ(v.groups, static_cast<std::size_t>(data.groups));
     EXPECT_EQ(v.invariant + v.informative, v.groups);
@@ -252,8 +284,8 @@ TEST(SyntheticTwins, MerohedralFractionsFromTheOverlapGroups) {
     EXPECT_GT(f.pairs, 500u);
     for (const std::optional<double>& estimate : {f.h_alpha, f.britton_alpha, f.cumulative_alpha}) {
       ASSERT_TRUE(estimate);
-      EXPECT_NEAR(*estimate, alpha, 0.03) << *f.h_alpha << ' ' << *f.britton_alpha << ' '
-                                          << *f.cumulative_alpha;
+      EXPECT_NEAR(*estimate, alpha, 0.03)
+          << *f.h_alpha << ' ' << *f.britton_alpha << ' ' << *f.cumulative_alpha;
     }
     // The groups are the twinned data: their statistics see the twin.
     ASSERT_FALSE(tests.sets.empty());

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core_test_support.h"
 #include "hklf5/hklf5_format.h"
 #include "hklf5/hklf5_reader.h"
-#include "core_test_support.h"
 #include "twin/twin_analysis.h"
 
 namespace {
@@ -19,8 +19,7 @@ constexpr int32_t triclinic_1 = 1;
 constexpr int32_t triclinic_minus_1 = 2;
 constexpr int32_t monoclinic_2_m = 5;
 
-std::string hkl(int32_t h, int32_t k, int32_t l, float intensity, float sigma,
-                int32_t component) {
+std::string hkl(int32_t h, int32_t k, int32_t l, float intensity, float sigma, int32_t component) {
   std::string text;
   append_hklf5_line(text, h, k, l, intensity, sigma, component);
   return text;
@@ -48,8 +47,8 @@ TEST(TwinAnalysis, ComponentsGroupsAndLineNumbersFromTheFile) {
   // Line 1-2: a group of component 3 alone with 2 (no reference line); 3: a single of 4;
   // then the twofold groups, one of them misindexed, and a group -3 / 1 that the law of 3
   // cannot be fitted from (one direction only).
-  std::string text = hkl(1, 0, 0, 50.0f, 2.0f, -3) + hkl(2, 0, 0, 50.0f, 2.0f, 2) +
-                     hkl(3, 0, 0, 10.0f, 1.0f, 4);
+  std::string text =
+      hkl(1, 0, 0, 50.0f, 2.0f, -3) + hkl(2, 0, 0, 50.0f, 2.0f, 2) + hkl(3, 0, 0, 10.0f, 1.0f, 4);
   const std::string groups = twofold_groups(20);
   text += groups;
   const int64_t before_wrong = 3 + 2 * 6;  // lines before the seventh twofold group
@@ -100,8 +99,8 @@ TEST(TwinAnalysis, ReferenceComponent) {
     uint32_t reference;
   };
   const Case cases[] = {
-      {"1 only alone", hkl(1, 0, 0, 5.0f, 1.0f, 1) + hkl(1, 0, 0, 5.0f, 1.0f, -3) +
-                           hkl(0, 1, 0, 5.0f, 1.0f, 2), 2},
+      {"1 only alone",
+       hkl(1, 0, 0, 5.0f, 1.0f, 1) + hkl(1, 0, 0, 5.0f, 1.0f, -3) + hkl(0, 1, 0, 5.0f, 1.0f, 2), 2},
       {"no groups", hkl(1, 0, 0, 5.0f, 1.0f, 1) + hkl(0, 1, 0, 5.0f, 1.0f, 2), 0},
   };
   for (const Case& c : cases) {
@@ -116,12 +115,11 @@ TEST(TwinAnalysis, ReferenceComponent) {
 TEST(TwinFractions, MedianRatioOfStrongSinglePairs) {
   // Component 2 is measured at 0.5 and 0.25 times component 1 on reflections equal under
   // 2/m; a weak single (I/sigma 3 exactly) and a reflection of 3 with no partner are left out.
-  const std::string text =
-      hkl(1, 2, 3, 100.0f, 1.0f, 1) + hkl(-1, 2, -3, 50.0f, 1.0f, 2) +
-      hkl(2, 2, 2, 200.0f, 1.0f, 1) + hkl(2, -2, 2, 100.0f, 1.0f, 2) +
-      hkl(3, 1, 1, 400.0f, 1.0f, 1) + hkl(-3, -1, -1, 100.0f, 1.0f, 2) +
-      hkl(4, 1, 1, 400.0f, 1.0f, 1) + hkl(4, 1, 1, 3.0f, 1.0f, 2) +
-      hkl(5, 1, 1, 400.0f, 1.0f, 1) + hkl(7, 1, 1, 40.0f, 1.0f, 3);
+  const std::string text = hkl(1, 2, 3, 100.0f, 1.0f, 1) + hkl(-1, 2, -3, 50.0f, 1.0f, 2) +
+                           hkl(2, 2, 2, 200.0f, 1.0f, 1) + hkl(2, -2, 2, 100.0f, 1.0f, 2) +
+                           hkl(3, 1, 1, 400.0f, 1.0f, 1) + hkl(-3, -1, -1, 100.0f, 1.0f, 2) +
+                           hkl(4, 1, 1, 400.0f, 1.0f, 1) + hkl(4, 1, 1, 3.0f, 1.0f, 2) +
+                           hkl(5, 1, 1, 400.0f, 1.0f, 1) + hkl(7, 1, 1, 40.0f, 1.0f, 3);
   const Read_result list = read_hklf5_text(text);
   struct Case {
     int32_t point_group;
@@ -225,8 +223,7 @@ TEST(TwinAnalysisOnRealData, RecoversTheNonMerohedralLaw) {
   const Read_result list = read_hklf5_file(path.string());
   ASSERT_TRUE(list.ok());
   const Real_matrix published = {-1, 0, 0, -0.007, -1, -0.222, 0.063, -0.001, 1};
-  const Twin_analysis a =
-      analyse_twins(list.head, triclinic_minus_1, {{2, published}});
+  const Twin_analysis a = analyse_twins(list.head, triclinic_minus_1, {{2, published}});
   ASSERT_EQ(a.group_count, 4261u);
   const Component_law& law = law_of(a, 2);
   ASSERT_TRUE(law.fit.fitted);

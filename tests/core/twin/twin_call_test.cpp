@@ -44,7 +44,8 @@ Simulated simulate(const Crystal& crystal, double alpha, double sigma_scale) {
   recipe.sigma_scale = sigma_scale;
   const std::vector<Observation> lines = make_twinned_data(recipe);
   Simulated s;
-  for (const Observation& o : lines) s.mean_i_over_sigma += static_cast<double>(o.intensity / o.sigma);
+  for (const Observation& o : lines)
+    s.mean_i_over_sigma += static_cast<double>(o.intensity / o.sigma);
   s.mean_i_over_sigma /= static_cast<double>(lines.size());
   const Reflection_symmetry symmetry = Reflection_symmetry::of_point_group(recipe.point_group);
   const Reciprocal_metric metric = reciprocal_metric(recipe.cell).metric;
