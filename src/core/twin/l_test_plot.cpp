@@ -3,33 +3,16 @@
 // twin), acentric in blue and centric in red, so that a grey print still tells them apart.
 #include "twin/l_test_plot.h"
 #include "text/number_text.h"
+#include "text/svg_text.h"
 
 #include <cstdio>
 
 namespace {
 
-// Coordinates and values in the drawing, with two decimals.
-std::string svg_number(double v) { return fixed_text(v, 2); }
-
 constexpr double left = 70, top = 50, width = 460, height = 340;
 
 double x_of(double l) { return left + l * width; }
 double y_of(double n) { return top + (1.0 - n) * height; }
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else
-      out += c;
-  }
-  return out;
-}
 
 std::string curve(bool centric, bool perfect, const char* colour, const char* dash) {
   std::string points;
@@ -62,7 +45,7 @@ std::string l_test_plot_svg(const Intensity_tests& tests, const std::string& tit
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"760\" height=\"440\" "
       "viewBox=\"0 0 760 440\" font-family=\"sans-serif\" font-size=\"13\">\n"
       "<rect width=\"760\" height=\"440\" fill=\"white\"/>\n";
-  svg += "<text x=\"" + svg_number(left) + "\" y=\"28\" font-size=\"15\">" + escaped(title) +
+  svg += "<text x=\"" + svg_number(left) + "\" y=\"28\" font-size=\"15\">" + svg_text(title) +
          "</text>\n";
   svg += "<rect x=\"" + svg_number(left) + "\" y=\"" + svg_number(top) + "\" width=\"" +
          svg_number(width) + "\" height=\"" + svg_number(height) +
@@ -84,7 +67,7 @@ std::string l_test_plot_svg(const Intensity_tests& tests, const std::string& tit
     legend += "<line x1=\"550\" x2=\"580\" y1=\"" + svg_number(legend_y) + "\" y2=\"" +
               svg_number(legend_y) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"" +
               (dash[0] != '\0' ? " stroke-dasharray=\"" + std::string(dash) + "\"" : "") +
-              "/>\n<text x=\"588\" y=\"" + svg_number(legend_y + 4) + "\">" + escaped(text) +
+              "/>\n<text x=\"588\" y=\"" + svg_number(legend_y + 4) + "\">" + svg_text(text) +
               "</text>\n";
     legend_y += 20;
   };

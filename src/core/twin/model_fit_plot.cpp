@@ -4,25 +4,9 @@
 #include <cmath>
 
 #include "text/number_text.h"
+#include "text/svg_text.h"
 
 namespace {
-
-std::string svg_number(double v) { return fixed_text(v, 2); }
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else
-      out += c;
-  }
-  return out;
-}
 
 constexpr double panel = 340, top = 50, gap = 80, left = 70;
 
@@ -49,7 +33,7 @@ std::string model_fit_plot_svg(const Model_data& data, const Model_search_result
                     "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += "<text x=\"" + svg_number(total_width / 2) +
-         "\" y=\"24\" text-anchor=\"middle\" font-size=\"14\">" + escaped(title) + "</text>\n";
+         "\" y=\"24\" text-anchor=\"middle\" font-size=\"14\">" + svg_text(title) + "</text>\n";
   const std::string after_title =
       result.laws.empty() ? std::string("no law")
                           : "with the best law, BASF " + fixed_text(result.laws.front().basf, 3);
