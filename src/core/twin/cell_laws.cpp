@@ -16,6 +16,16 @@
 #include <numeric>
 #include <tuple>
 
+std::array<int32_t, 3> primitive_direction(std::array<int64_t, 3> u) {
+  const int64_t g = std::gcd(std::gcd(u[0], u[1]), u[2]);
+  if (g == 0) return {0, 0, 1};
+  for (int64_t& e : u) e /= g;
+  const int64_t first = u[0] != 0 ? u[0] : (u[1] != 0 ? u[1] : u[2]);
+  if (first < 0)
+    for (int64_t& e : u) e = -e;
+  return {static_cast<int32_t>(u[0]), static_cast<int32_t>(u[1]), static_cast<int32_t>(u[2])};
+}
+
 namespace {
 
 // Rotations on fractional coordinates, in units of 1/24 as gemmi holds them: x' = R x.
@@ -84,13 +94,7 @@ std::array<int32_t, 3> rotation_axis(const Rotation& r) {
     const auto& y = a[(p + 1) % 3];
     u = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
   }
-  const int64_t g = std::gcd(std::gcd(u[0], u[1]), u[2]);
-  if (g == 0) return {0, 0, 1};
-  for (int64_t& e : u) e /= g;
-  const int64_t first = u[0] != 0 ? u[0] : (u[1] != 0 ? u[1] : u[2]);
-  if (first < 0)
-    for (int64_t& e : u) e = -e;
-  return {static_cast<int32_t>(u[0]), static_cast<int32_t>(u[1]), static_cast<int32_t>(u[2])};
+  return primitive_direction(u);
 }
 
 using Metric = std::array<std::array<double, 3>, 3>;

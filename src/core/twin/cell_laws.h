@@ -41,6 +41,10 @@ struct Cell_laws {
   bool ok() const { return error.empty(); }
 };
 
+// A lattice direction with its common factor taken out and its first non-zero index made
+// positive ([0 0 1] for the zero vector).
+std::array<int32_t, 3> primitive_direction(std::array<int64_t, 3> u);
+
 // The lattice's twofolds within max_obliquity degrees, in the cell as given (centring letter P,
 // A, B, C, I, F or R): each as its index matrix (h' = M h, row by row; fractions for some
 // twofolds of a centred lattice) with its obliquity, by obliquity.

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "symmetry/point_group_table.h"
+#include "twin/cell_laws.h"
 
 namespace {
 
@@ -24,13 +25,7 @@ std::array<int32_t, 3> axis_of(const Real_matrix& m) {
     for (std::size_t c = 0; c < 3; ++c)
       u[c] = std::llround(24.0 * (m[r * 3 + c] + (r == c ? 1.0 : 0.0)));
   }
-  const int64_t g = std::gcd(std::gcd(u[0], u[1]), u[2]);
-  if (g == 0) return {0, 0, 1};
-  for (int64_t& e : u) e /= g;
-  const int64_t first = u[0] != 0 ? u[0] : (u[1] != 0 ? u[1] : u[2]);
-  if (first < 0)
-    for (int64_t& e : u) e = -e;
-  return {static_cast<int32_t>(u[0]), static_cast<int32_t>(u[1]), static_cast<int32_t>(u[2])};
+  return primitive_direction(u);
 }
 
 }  // namespace
