@@ -298,6 +298,71 @@ void save(const Edit_state& state, const std::string& output) {
                  outcome.lines_with_component_out_of_column, outcome.lines_with_zero_indices);
 }
 
+// Which of the options that go with --add-twin were given: they are checked before reading.
+struct Given_option {
+  std::string name;
+  std::size_t count = 0;
+};
+struct Given_options {
+  int32_t point_group = 1;                  // -p, read first (1 when not given)
+  std::size_t twins = 0;                    // --add-twin
+  std::vector<Given_option> twin_options;   // --overlap, --measure, --cell, --ins, --as
+  std::size_t overlap_options = 0;          // --overlap, --measure, --cell and --ins together
+  bool label = false;                       // --as
+};
+
+// The operations in command-line order on the file, saved once to -o.
+int run_edit(const Edit_options& options, const std::vector<Operation>& operations,
+             const Given_options& given) {
+  // What goes with --add-twin, checked before reading.
+  const Operation* non_integer = nullptr;
+  for (const Operation& operation : operations) {
+    if (operation.kind == Operation::Kind::add_twin && !operation.integral) {
+      non_integer = &operation;
+      break;
+    }
+  }
+  Overlap_setup setup;
+  if (non_integer != nullptr) setup = overlap_setup_of(options, non_integer->text);
+  if (given.twins == 0) {
+    for (const Given_option& option : given.twin_options) {
+      if (option.count > 0) fail_usage(option.name + " goes with --add-twin");
+    }
+  } else if (non_integer == nullptr && given.overlap_options > 0) {
+    warn("every --add-twin law is integral: each reflection gains its partner, as A; "
+         "--overlap, --measure, --cell and --ins are not used");
+  }
+  if (given.label) {
+    if (given.twins > 1) fail_usage("--as goes with a single --add-twin");
+    if (rename_refusal(0, options.label) != Component_refusal::none) {
+      fail_usage("--as " + std::to_string(options.label) +
+                 ": the new component's number must be 1 to 999");
+    }
+  }
+  if (options.json && options.output == "-") {
+    fail_usage("--json prints to standard output; -o - cannot share it");
+  }
+  Edit_state state{load_reflections(options.file_name, options.strict), setup,
+                   options.label, options.json};
+  state.form = form_of(state.data, options.hklf);
+  if (!options.point_group.empty()) {
+    state.data.choose_point_group(given.point_group);
+  }
+  for (const Operation& operation : operations) apply(state, operation);
+  save(state, options.output);
+  if (options.json) {
+    nlohmann::ordered_json document = json_document("edit");
+    document["file"] = options.file_name;
+    document["output"] = options.output;
+    document["add_twin"] = state.twins;
+    warn_component_gaps(state.data.head(), state.form, &document);
+    print_json(document);
+  } else {
+    warn_component_gaps(state.data.head(), state.form);
+  }
+  return exit_success;
+}
+
 }  // namespace
 
 Verb_action define_edit_verb(CLI::App& app) {
@@ -352,8 +417,8 @@ Verb_action define_edit_verb(CLI::App& app) {
   CLI::App* parsed = &app;
   return [options, parsed, deletion, renaming, transformation, twin, merging, overlap, measure,
           cell, ins, label, dropping] {
-    const int32_t point_group =
-        options->point_group.empty() ? 1 : parse_point_group(options->point_group);
+    Given_options given;
+    if (!options->point_group.empty()) given.point_group = parse_point_group(options->point_group);
     // The values of each option are in command-line order; parse_order() interleaves them.
     std::vector<Operation> operations;
     std::size_t next_deletion = 0;
@@ -375,51 +440,12 @@ Verb_action define_edit_verb(CLI::App& app) {
         operations.push_back(Operation{Operation::Kind::drop_batches, "--drop-batches"});
       }
     }
-    // What goes with --add-twin, checked before reading.
-    const Operation* non_integer = nullptr;
-    for (const Operation& operation : operations) {
-      if (operation.kind == Operation::Kind::add_twin && !operation.integral) {
-        non_integer = &operation;
-        break;
-      }
+    given.twins = next_twin;
+    for (const CLI::Option* option : {overlap, measure, cell, ins, label}) {
+      given.twin_options.push_back({option->get_name(), option->count()});
     }
-    Overlap_setup setup;
-    if (non_integer != nullptr) setup = overlap_setup_of(*options, non_integer->text);
-    if (next_twin == 0) {
-      for (const CLI::Option* option : {overlap, measure, cell, ins, label}) {
-        if (option->count() > 0) fail_usage(option->get_name() + " goes with --add-twin");
-      }
-    } else if (non_integer == nullptr && (overlap->count() + measure->count() + cell->count() +
-                                          ins->count()) > 0) {
-      warn("every --add-twin law is integral: each reflection gains its partner, as A; "
-           "--overlap, --measure, --cell and --ins are not used");
-    }
-    if (label->count() > 0) {
-      if (next_twin > 1) fail_usage("--as goes with a single --add-twin");
-      if (rename_refusal(0, options->label) != Component_refusal::none) {
-        fail_usage("--as " + std::to_string(options->label) +
-                   ": the new component's number must be 1 to 999");
-      }
-    }
-    if (options->json && options->output == "-") {
-      fail_usage("--json prints to standard output; -o - cannot share it");
-    }
-    Edit_state state{load_reflections(options->file_name, options->strict), setup,
-                     options->label, options->json};
-    state.form = form_of(state.data, options->hklf);
-    if (!options->point_group.empty()) state.data.choose_point_group(point_group);
-    for (const Operation& operation : operations) apply(state, operation);
-    save(state, options->output);
-    if (options->json) {
-      nlohmann::ordered_json document = json_document("edit");
-      document["file"] = options->file_name;
-      document["output"] = options->output;
-      document["add_twin"] = state.twins;
-      warn_component_gaps(state.data.head(), state.form, &document);
-      print_json(document);
-    } else {
-      warn_component_gaps(state.data.head(), state.form);
-    }
-    return exit_success;
+    given.overlap_options = overlap->count() + measure->count() + cell->count() + ins->count();
+    given.label = label->count() > 0;
+    return run_edit(*options, operations, given);
   };
 }

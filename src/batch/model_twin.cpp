@@ -1,9 +1,9 @@
 #include "batch/model_twin.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "batch/batch.h"
+#include "batch/json/model_search_json.h"
 #include "batch/overlap_twin_options.h"
 #include "components/overlap_twin.h"
 #include "model/model_fcf.h"
@@ -14,49 +14,6 @@
 #include "twin/model_search.h"
 
 namespace {
-
-nlohmann::ordered_json triple_json(const std::array<double, 3>& v) {
-  return nlohmann::ordered_json::array({v[0], v[1], v[2]});
-}
-
-nlohmann::ordered_json law_json(const Model_law& law, bool hklf4) {
-  nlohmann::ordered_json j;
-  j["law"] = law.law;
-  j["kind"] = law_kind_name(law.kind);
-  j["rotation"] = {{"axis_direct", triple_json(law.rotation.axis_direct)},
-                   {"axis_reciprocal", triple_json(law.rotation.axis_reciprocal)},
-                   {"angle", law.rotation.angle}};
-  j["obliquity"] = law.obliquity;
-  j["score"] = law.score;
-  j["worst_explained"] = law.worst_explained;
-  j["basf"] = law.basf;
-  j["basf_su"] = law.basf_su;
-  j["r1_before"] = law.before.r1;
-  j["r1_after"] = law.after.r1;
-  j["wr2_before"] = law.before.wr2;
-  j["wr2_after"] = law.after.wr2;
-  j["significant"] = law.significant;
-  j["overlap_radius"] = law.overlap_radius;
-  j["partners_missing"] = law.partners_missing;
-  j["shelx"] = shelx_lines(law, hklf4);
-  if (law.refined) {
-    const Model_law::Refined& r = *law.refined;
-    nlohmann::ordered_json refined;
-    refined["law"] = r.law;
-    refined["rotation"] = {{"axis_direct", triple_json(r.rotation.axis_direct)},
-                           {"axis_reciprocal", triple_json(r.rotation.axis_reciprocal)},
-                           {"angle", r.rotation.angle}};
-    if (r.after.ok) {
-      refined["basf"] = r.after.fractions[0];
-      refined["basf_su"] = r.after.fraction_su[0];
-      refined["r1_after"] = r.after.r1;
-      refined["wr2_after"] = r.after.wr2;
-    }
-    refined["better"] = r.better;
-    j["refined"] = refined;
-  }
-  return j;
-}
 
 // The HKLF 5 file of the best law: the data read again, every label made 1 (the batches of an
 // HKLF 4 file are one component), and the twin added where the spots overlap, as edit
@@ -144,38 +101,12 @@ int run_model_twin(const Model_twin_options& options) {
     write_output(options.plot_file, model_fit_plot_svg(data, result, "Fo^2 against Fc^2, " +
                                                                          context.source));
   if (options.json) {
-    nlohmann::ordered_json document = json_document("twin");
-    document["file"] = options.file_name;
-    if (!options.model_file.empty()) document["model"] = options.model_file;
-    document["reflections"] = result.reflections;
-    document["point_group"] = {{"number", data.point_group},
-                               {"symbol", point_group_symbol(data.point_group)}};
-    document["r1_untwinned"] = result.untwinned.r1;
-    document["wr2_untwinned"] = result.untwinned.wr2;
-    document["candidates"] = result.candidates;
-    document["chance_inflation"] = result.chance_inflation;
-    nlohmann::ordered_json laws = nlohmann::ordered_json::array();
-    for (const Model_law& law : result.laws) laws.push_back(law_json(law, context.hklf4_data));
-    document["model_laws"] = laws;
-    document["model_verdict"] = model_verdict(result);
-    if (result.second) {
-      const Second_law& s = *result.second;
-      nlohmann::ordered_json second = law_json(s.law, context.hklf4_data);
-      if (s.three.ok) {
-        second["basf"] = {s.three.fractions[0], s.three.fractions[1]};
-        second["basf_su"] = {s.three.fraction_su[0], s.three.fraction_su[1]};
-      }
-      second["wr2_before"] = s.two.wr2;
-      second["wr2_after"] = s.three.wr2;
-      second["r1_before"] = s.two.r1;
-      second["r1_after"] = s.three.r1;
-      second["significant"] = s.significant;
-      document["second_law"] = second;
-    } else {
-      document["second_law"] = nullptr;
-    }
-    if (write) document["output"] = options.output;
-    print_json(document);
+    Model_search_json_input input;
+    input.file_name = options.file_name;
+    input.model_file = options.model_file;
+    input.hklf4_data = context.hklf4_data;
+    if (write) input.output = options.output;
+    print_json(model_search_json(result, data, input));
   } else {
     write_standard_output(model_search_text(result, context, data.cell));
   }

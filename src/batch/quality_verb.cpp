@@ -264,8 +264,9 @@ int run_quality(const Quality_options& options) {
         series.push_back({"batch " + std::to_string(line.label), &line});
       }
     }
-    write_output(options.plot_file, quality_plot_svg(report.shells, series,
-                                                     options.file_name + ", point group " + symbol));
+    write_output(options.plot_file, quality_plot_svg(report, series,
+                                                     plot_title(options.file_name) +
+                                                         ", point group " + symbol));
   }
   Quality_text_context context{options.file_name,  form_name(form), form,
                                      point_group,        symbol,          group,

@@ -180,6 +180,110 @@ void append_refinement(std::string& text, const Twin_analysis& a) {
 
 }  // namespace
 
+namespace {
+
+// One component's fitted law: the law, how well it reproduces the groups, what kind of twin.
+void append_fitted_law(std::string& text, const Twin_analysis& a, const Component_law& law,
+                       const std::vector<Index_pair>& pairs) {
+  const Law_fit& fit = law.fit;
+  text += std::to_string(law.shared_groups) + " groups shared with component " +
+          std::to_string(a.reference) + '\n';
+  if (fit.simplified) {
+    text += "  Twin law of simple fractions (reference indices to component " +
+            std::to_string(law.component) + "), reproducing " +
+            std::to_string(fit.groups_used) + " groups:\n";
+  } else {
+    text += "  Twin law (reference indices to component " + std::to_string(law.component) +
+            "), fitted to " + std::to_string(fit.groups_used) + " groups:\n";
+  }
+  append_law_rows(text, fit.law);
+  if (fit.simplified) {
+    text += "  Fitted law: " + law_text(fit.fitted_law) + "; reproduces " +
+            std::to_string(fit.fitted_check.reproduced) + " groups\n";
+    append_singles(text, fit.singles, a.reference);
+  }
+  text += "  Determinant " + fixed_text_unsigned_zero(fit.determinant, 4) + ", RMS residual " +
+          fixed_text_unsigned_zero(fit.rms_residual, 4) + " (index units)\n";
+  if (fit.integral) {
+    text += "  Integer law (merohedral or pseudo-merohedral twin), as typed at A: " +
+            integer_law_text(fit.integer_law) + '\n';
+  } else {
+    text += "  Not an integer matrix (non-merohedral twin): indices rounded per line\n";
+    text += "  Distance from a twofold (largest element of |M M - I|): " +
+            fixed_text_unsigned_zero(law.twofold_distance, 4);
+    if (fit.simplified) text += ", of the fitted law " + fixed_text_unsigned_zero(law.fitted_twofold_distance, 4);
+    text += '\n';
+  }
+  if (law.point_group_operation) append_point_group_operation(text, a.point_group);
+  append_check(text, fit.check, pairs, law.component, a.reference);
+  if (fit.simple_refused) {
+    text += "  Refused, the law of simple fractions " + law_text(fit.refused.law) + ":\n  it "
+            "reproduces " + std::to_string(fit.refused.check.reproduced) +
+            " groups, but the single reflections contradict it:\n";
+    append_singles(text, fit.refused.singles, a.reference);
+  }
+}
+
+// A law given with --law: its check against the groups and the singles, and the verdict.
+void append_checked_law(std::string& text, const Twin_analysis& a, const Checked_law& checked,
+                        const std::vector<Index_pair>& pairs) {
+  text += "\nGiven law for component " + std::to_string(checked.component) + ": " +
+          law_text(checked.law) + '\n';
+  if (checked.point_group_operation) append_point_group_operation(text, a.point_group);
+  append_check(text, checked.check, pairs, checked.component, a.reference);
+  if (checked.singles_checked && checked.singles.on_integers > 0) {
+    append_singles(text, checked.singles, a.reference);
+  }
+  append_verdict(text, checked.verdict);
+  text += "  Distance from a twofold (largest element of |M M - I|): " +
+          fixed_text_unsigned_zero(checked.twofold_distance, 4) + '\n';
+  if (checked.has_fitted) {
+    text += "  Distance from the fitted law (largest element difference): " +
+            fixed_text_unsigned_zero(checked.fitted_distance, 4) + '\n';
+  }
+}
+
+// The starting twin fractions from the singles, one line per component.
+void append_fractions(std::string& text, const Twin_analysis& a) {
+  text += "\nTwin fractions: starting values for refinement, not refined values.\n";
+  text += "From reflections measured alone in component " +
+          std::to_string(a.fractions[0].component) +
+          " and alone in component n (same\ncanonical indices under " +
+          point_group_symbol(a.point_group) + "), I/sigma above 3 in both; k_n/k_1 is the median "
+          "ratio.\n";
+  text += "  Component   k_n/k_1       IQR    pairs   fraction\n";
+  bool missing = false;
+  bool wide = false;
+  for (const Fraction_estimate& f : a.fractions) {
+    const std::string fraction = f.has_fraction ? fixed_text_unsigned_zero(f.fraction, 4) : "-";
+    const std::string component = "  " + padded(std::to_string(f.component), 9) + "   ";
+    if (f.component == a.fractions[0].component) {
+      text += component + padded("1.0000", 7) + ' ' + padded("", 9) + ' ' + padded("", 8) +
+              "   " + padded(fraction, 8) + '\n';
+    } else if (f.estimated) {
+      text += component + padded(fixed_text_unsigned_zero(f.ratio, 4), 7) + ' ' +
+              padded(fixed_text_unsigned_zero(f.upper_quartile - f.lower_quartile, 4), 9) +
+              ' ' + padded(std::to_string(f.pairs), 8) + "   " + padded(fraction, 8) +
+              (f.wide_spread ? "  wide spread" : "") + '\n';
+      wide = wide || f.wide_spread;
+    } else {
+      missing = true;
+      text += component + "no pair of strong single reflections\n";
+    }
+  }
+  if (!a.fractions[0].has_fraction) {
+    text += "No component besides the reference has an estimate: no fractions.\n";
+  } else if (missing) {
+    text += "The fractions are normalised over the components with an estimate.\n";
+  }
+  if (wide) {
+    text += "Wide spread: the interquartile range exceeds half the median ratio; the singles\n"
+            "disagree more than counting noise would make them, and the start is rough.\n";
+  }
+}
+
+}  // namespace
+
 std::string twin_analysis_text(const Twin_analysis& a, const std::string& file_name) {
   std::string text = "Twin analysis of " + file_name + ", point group " +
                      point_group_symbol(a.point_group) + '\n';
@@ -205,109 +309,20 @@ std::string twin_analysis_text(const Twin_analysis& a, const std::string& file_n
               std::to_string(a.reference) + "; no law: " + law.fit.refusal + '\n';
       continue;
     }
-    const Law_fit& fit = law.fit;
-    text += std::to_string(law.shared_groups) + " groups shared with component " +
-            std::to_string(a.reference) + '\n';
-    if (fit.simplified) {
-      text += "  Twin law of simple fractions (reference indices to component " +
-              std::to_string(law.component) + "), reproducing " +
-              std::to_string(fit.groups_used) + " groups:\n";
-    } else {
-      text += "  Twin law (reference indices to component " + std::to_string(law.component) +
-              "), fitted to " + std::to_string(fit.groups_used) + " groups:\n";
-    }
-    append_law_rows(text, fit.law);
-    if (fit.simplified) {
-      text += "  Fitted law: " + law_text(fit.fitted_law) + "; reproduces " +
-              std::to_string(fit.fitted_check.reproduced) + " groups\n";
-      append_singles(text, fit.singles, a.reference);
-    }
-    text += "  Determinant " + fixed_text_unsigned_zero(fit.determinant, 4) + ", RMS residual " +
-            fixed_text_unsigned_zero(fit.rms_residual, 4) + " (index units)\n";
-    if (fit.integral) {
-      text += "  Integer law (merohedral or pseudo-merohedral twin), as typed at A: " +
-              integer_law_text(fit.integer_law) + '\n';
-    } else {
-      text += "  Not an integer matrix (non-merohedral twin): indices rounded per line\n";
-      text += "  Distance from a twofold (largest element of |M M - I|): " +
-              fixed_text_unsigned_zero(law.twofold_distance, 4);
-      if (fit.simplified) text += ", of the fitted law " + fixed_text_unsigned_zero(law.fitted_twofold_distance, 4);
-      text += '\n';
-    }
-    if (law.point_group_operation) append_point_group_operation(text, a.point_group);
-    append_check(text, fit.check, pairs_of(law.component), law.component, a.reference);
-    if (fit.simple_refused) {
-      text += "  Refused, the law of simple fractions " + law_text(fit.refused.law) + ":\n  it "
-              "reproduces " + std::to_string(fit.refused.check.reproduced) +
-              " groups, but the single reflections contradict it:\n";
-      append_singles(text, fit.refused.singles, a.reference);
-    }
-    if (!fit.check.unreproduced.empty() && a.point_group == 1) hint = true;
+    append_fitted_law(text, a, law, pairs_of(law.component));
+    if (!law.fit.check.unreproduced.empty() && a.point_group == 1) hint = true;
   }
   for (const Checked_law& checked : a.checks) {
-    text += "\nGiven law for component " + std::to_string(checked.component) + ": " +
-            law_text(checked.law) + '\n';
-    if (checked.point_group_operation) append_point_group_operation(text, a.point_group);
-    append_check(text, checked.check, pairs_of(checked.component), checked.component,
-                 a.reference);
-    if (checked.singles_checked && checked.singles.on_integers > 0) {
-      append_singles(text, checked.singles, a.reference);
-    }
-    append_verdict(text, checked.verdict);
-    text += "  Distance from a twofold (largest element of |M M - I|): " +
-            fixed_text_unsigned_zero(checked.twofold_distance, 4) + '\n';
-    if (checked.has_fitted) {
-      text += "  Distance from the fitted law (largest element difference): " +
-              fixed_text_unsigned_zero(checked.fitted_distance, 4) + '\n';
-    }
+    append_checked_law(text, a, checked, pairs_of(checked.component));
     if (!checked.check.unreproduced.empty() && a.point_group == 1) hint = true;
   }
   if (hint) {
     text += "\nGroups may give a component's indices as a symmetry equivalent (for instance the\n"
             "Friedel opposite): with -p POINT_GROUP each group may take any equivalent setting.\n";
   }
-  if (a.fractions.size() > 1) {
-    text += "\nTwin fractions: starting values for refinement, not refined values.\n";
-    text += "From reflections measured alone in component " +
-            std::to_string(a.fractions[0].component) +
-            " and alone in component n (same\ncanonical indices under " +
-            point_group_symbol(a.point_group) + "), I/sigma above 3 in both; k_n/k_1 is the median "
-            "ratio.\n";
-    text += "  Component   k_n/k_1       IQR    pairs   fraction\n";
-    bool missing = false;
-    bool wide = false;
-    for (const Fraction_estimate& f : a.fractions) {
-      const std::string fraction = f.has_fraction ? fixed_text_unsigned_zero(f.fraction, 4) : "-";
-      const std::string component = "  " + padded(std::to_string(f.component), 9) + "   ";
-      if (f.component == a.fractions[0].component) {
-        text += component + padded("1.0000", 7) + ' ' + padded("", 9) + ' ' + padded("", 8) +
-                "   " + padded(fraction, 8) + '\n';
-      } else if (f.estimated) {
-        text += component + padded(fixed_text_unsigned_zero(f.ratio, 4), 7) + ' ' +
-                padded(fixed_text_unsigned_zero(f.upper_quartile - f.lower_quartile, 4), 9) +
-                ' ' + padded(std::to_string(f.pairs), 8) + "   " + padded(fraction, 8) +
-                (f.wide_spread ? "  wide spread" : "") + '\n';
-        wide = wide || f.wide_spread;
-      } else {
-        missing = true;
-        text += component + "no pair of strong single reflections\n";
-      }
-    }
-    if (!a.fractions[0].has_fraction) {
-      text += "No component besides the reference has an estimate: no fractions.\n";
-    } else if (missing) {
-      text += "The fractions are normalised over the components with an estimate.\n";
-    }
-    if (wide) {
-      text += "Wide spread: the interquartile range exceeds half the median ratio; the singles\n"
-              "disagree more than counting noise would make them, and the start is rough.\n";
-    }
-  }
+  if (a.fractions.size() > 1) append_fractions(text, a);
   append_refinement(text, a);
   return text;
 }
 
-namespace {
 
-
-}  // namespace

@@ -24,6 +24,7 @@ struct Written_operation {
 // class: (-h, -k, -l) belongs to a list only when the group is centrosymmetric, and the
 // centrosymmetric lists hold their rotation subgroup followed by its negations (2/m and 6/m
 // interleave them).
+// clang-format off
 constexpr Written_operation written_operations[] = {
     // 1: 1
     {h, k, l},
@@ -147,6 +148,7 @@ constexpr Written_operation written_operations[] = {
     {l, -k, -h},  {l, k, h},    {-l, -k, h},  {-l, k, -h},
     {-h, l, -k},  {h, l, k},    {h, -l, -k},  {-h, -l, k},
 };
+// clang-format on
 
 // The table as matrices, formed at compile time.
 constexpr auto operations = [] {
@@ -166,6 +168,7 @@ struct Point_group {
   bool centrosymmetric;  // holds the inversion (then the group is its own Laue class)
 };
 
+// clang-format off
 constexpr Point_group point_groups[point_group_count] = {
     {"1",        0,  1,  2, false},  // 1
     {"-1",       1,  2,  2, true },  // 2
@@ -205,6 +208,7 @@ constexpr Point_group point_groups[point_group_count] = {
     {"-43m",   304, 24, 37, false},  // 36
     {"m-3m",   328, 48, 37, true },  // 37
 };
+// clang-format on
 
 // The groups lie back to back in operations, each opening with the identity.
 constexpr bool groups_are_consistent() {

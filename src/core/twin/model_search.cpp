@@ -451,6 +451,7 @@ struct Candidate {
   std::array<int32_t, 3> axis{};
   double obliquity = -1.0;  // known for the lattice twofolds
   double score = 0.0;
+  uint32_t order = 0;  // place in the stream of candidates, which breaks ties of the score
 };
 
 bool near_integer(const Real_matrix& m, double tolerance) {
@@ -465,8 +466,10 @@ bool is_laue_operation(const Real_matrix& m, const std::vector<Index_matrix>& la
   return false;
 }
 
-std::vector<Candidate> lattice_candidates(const Context& c, const Model_search_options& options) {
-  std::vector<Candidate> out;
+// Hands every candidate to visit(), one at a time and always in the same order, so that the
+// search never holds the whole list (some 10^4 laws at the default largest index).
+template <class Visit>
+void for_each_candidate(const Context& c, const Model_search_options& options, Visit&& visit) {
   const Bases& bases = c.bases;
   const int32_t n = std::max(options.max_index, 1);
   for (int32_t u = 0; u <= n; ++u)
@@ -492,7 +495,7 @@ std::vector<Candidate> lattice_candidates(const Context& c, const Model_search_o
             for (std::size_t j = 0; j < 3; ++j)
               cand.law[3 * i + j] = (reciprocal ? 2.0 * x[i] * gx[j] : 2.0 * gx[i] * x[j]) / norm -
                                     (i == j ? 1.0 : 0.0);
-          if (!is_laue_operation(cand.law, c.laue)) out.push_back(cand);
+          if (!is_laue_operation(cand.law, c.laue)) visit(cand);
           // Other angles only where the lattice allows them: the law is then nearly integral.
           const Vec3 axis = reciprocal ? bases.b.multiply(Vec3(x[0], x[1], x[2]))
                                        : bases.o.multiply(Vec3(x[0], x[1], x[2]));
@@ -501,7 +504,7 @@ std::vector<Candidate> lattice_candidates(const Context& c, const Model_search_o
             if (!near_integer(m, 0.05) || is_laue_operation(m, c.laue)) continue;
             Candidate other = cand;
             other.law = m;
-            out.push_back(other);
+            visit(other);
           }
         }
       }
@@ -515,9 +518,8 @@ std::vector<Candidate> lattice_candidates(const Context& c, const Model_search_o
     cand.law = twofold.law;
     cand.obliquity = twofold.obliquity_degrees;
     if (is_laue_operation(cand.law, c.laue)) continue;
-    out.push_back(cand);
+    visit(cand);
   }
-  return out;
 }
 
 // The worst-fitting reflections: largest (Fo^2 - Fc^2)/sigma with Fo^2 above Fc^2.
@@ -614,17 +616,28 @@ constexpr double same_law = 0.01;
 // A second law this near the first is the same twin element approximated otherwise.
 constexpr double same_element = 0.1;
 
+bool better_candidate(const Candidate& a, const Candidate& b) {
+  return a.score != b.score ? a.score < b.score : a.order < b.order;
+}
+
+bool near_any(const std::vector<Real_matrix>& left,
+              const std::vector<std::vector<Real_matrix>>& taken, double within) {
+  for (const std::vector<Real_matrix>& t : taken)
+    if (Coset_test::distance(left, t) < within) return true;
+  return false;
+}
+
 // The distinct best candidates by score, none equal to another (or to an excluded law) modulo
 // the Laue group.
 std::vector<Candidate> best_distinct(const std::vector<Candidate>& candidates, std::size_t keep,
                                      const Coset_test& cosets,
                                      const std::vector<Real_matrix>& excluded,
                                      double excluded_within = same_law) {
-  // By score through an order of positions, so that the list is not copied.
+  // By score, ties in the order of the stream.
   std::vector<uint32_t> order(candidates.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return candidates[a].score < candidates[b].score;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return better_candidate(candidates[a], candidates[b]);
   });
   std::vector<Candidate> out;
   std::vector<std::vector<Real_matrix>> taken;
@@ -650,6 +663,58 @@ std::vector<Candidate> best_distinct(const std::vector<Candidate>& candidates, s
   }
   return out;
 }
+
+// The best candidates of a stream, scored as they come: every integral law (the geometry
+// cannot rank them, and they are few), and of the others only the best ones, as many as can
+// hold `keep` distinct laws when each is met once in every setting of the Laue group (four
+// times its order per law kept, with the direct and the reciprocal axis of one element and its
+// rotations of other angles). The memory is then that of a few hundred laws, not of the
+// stream. Laws near an excluded one are dropped on entry.
+class Best_candidates {
+ public:
+  Best_candidates(std::size_t keep, const Coset_test& cosets, std::size_t laue_order,
+                  std::vector<Real_matrix> excluded = {}, double excluded_within = same_law)
+      : keep_(std::max<std::size_t>(keep, 1)),
+        capacity_(std::max<std::size_t>(keep_ * 4 * std::max<std::size_t>(laue_order, 1), 64)),
+        cosets_(cosets),
+        excluded_(std::move(excluded)),
+        within_(excluded_within) {
+    for (const Real_matrix& e : excluded_) excluded_right_.push_back(cosets_.right(e));
+  }
+  void offer(Candidate cand) {
+    cand.order = static_cast<uint32_t>(seen_++);
+    const bool integral = near_integer(cand.law, 1e-6);
+    if (!integral && heap_.size() >= capacity_ && !better_candidate(cand, heap_.front())) return;
+    if (!excluded_right_.empty() && near_any(cosets_.left(cand.law), excluded_right_, within_))
+      return;
+    if (integral) {
+      integral_.push_back(cand);
+      return;
+    }
+    heap_.push_back(cand);
+    std::push_heap(heap_.begin(), heap_.end(), better_candidate);
+    if (heap_.size() > capacity_) {
+      std::pop_heap(heap_.begin(), heap_.end(), better_candidate);
+      heap_.pop_back();
+    }
+  }
+  std::size_t seen() const { return seen_; }
+  std::vector<Candidate> distinct() const {
+    std::vector<Candidate> all = integral_;
+    all.insert(all.end(), heap_.begin(), heap_.end());
+    return best_distinct(all, keep_, cosets_, excluded_, within_);
+  }
+
+ private:
+  std::size_t keep_, capacity_;
+  const Coset_test& cosets_;
+  std::vector<Real_matrix> excluded_;
+  std::vector<std::vector<Real_matrix>> excluded_right_;
+  double within_;
+  std::vector<Candidate> heap_;  // a max-heap: the worst kept candidate in front
+  std::vector<Candidate> integral_;
+  std::size_t seen_ = 0;
+};
 
 // A reciprocal metric that the Laue group preserves and nothing more than its holohedry.
 Real_matrix generic_reciprocal_metric(const std::vector<Index_matrix>& laue) {
@@ -898,21 +963,26 @@ Model_search_result search_model_laws(const Model_data& data,
   // A distance beyond any from the nearest lattice point: half the sum of the reciprocal axes.
   const double far = 0.5 * (std::sqrt(c.bases.g_star[0]) + std::sqrt(c.bases.g_star[4]) +
                             std::sqrt(c.bases.g_star[8]));
-  std::vector<Candidate> candidates;
+  std::vector<double> scratch;
+  const Coset_test cosets(c.laue);
+  const std::size_t keep = std::max<std::size_t>(options.keep, 1);
+  std::vector<Candidate> kept;
   if (options.law) {
     Candidate given;
     given.law = *options.law;
     given.origin = Law_origin::given;
-    candidates.push_back(given);
+    given.score = geometric_score(c, given.law, worst, far, scratch);
+    kept.push_back(given);
+    result.candidates = 1;
   } else {
-    candidates = lattice_candidates(c, options);
+    Best_candidates best(keep, cosets, c.laue.size());
+    for_each_candidate(c, options, [&](Candidate cand) {
+      cand.score = geometric_score(c, cand.law, worst, far, scratch);
+      best.offer(cand);
+    });
+    kept = best.distinct();
+    result.candidates = best.seen();
   }
-  std::vector<double> scratch;
-  for (Candidate& cand : candidates) cand.score = geometric_score(c, cand.law, worst, far, scratch);
-  const Coset_test cosets(c.laue);
-  const std::vector<Candidate> kept =
-      options.law ? candidates : best_distinct(candidates, std::max<std::size_t>(options.keep, 1), cosets, {});
-  result.candidates = candidates.size();
 
   for (const Candidate& cand : kept) {
     Model_law law = describe_candidate(c, cand);
@@ -930,10 +1000,12 @@ Model_search_result search_model_laws(const Model_data& data,
   // search's best candidates.
   std::vector<double> others;
   if (options.law) {
-    std::vector<Candidate> pool = lattice_candidates(c, options);
-    for (Candidate& cand : pool) cand.score = geometric_score(c, cand.law, worst, far, scratch);
-    for (const Candidate& cand : best_distinct(pool, std::max<std::size_t>(options.keep, 1),
-                                               cosets, {*options.law})) {
+    Best_candidates pool(keep, cosets, c.laue.size(), {*options.law});
+    for_each_candidate(c, options, [&](Candidate cand) {
+      cand.score = geometric_score(c, cand.law, worst, far, scratch);
+      pool.offer(cand);
+    });
+    for (const Candidate& cand : pool.distinct()) {
       Model_law law = describe_candidate(c, cand);
       fit_law(c, law, partners_of(c, law.law), options);
       if (law.after.ok) others.push_back(f_statistic(law.ratio, law.after.used, 2));
@@ -965,10 +1037,12 @@ Model_search_result search_model_laws(const Model_data& data,
                (overlapped && p.unique >= 0 ? alpha * c.table.fc2(p.unique) : 0.0));
   }
   const std::vector<std::size_t> worst2 = worst_reflections(c, options.worst, calc, excluded);
-  for (Candidate& cand : candidates) cand.score = geometric_score(c, cand.law, worst2, far, scratch);
-  const std::vector<Candidate> kept2 =
-      best_distinct(candidates, std::max<std::size_t>(options.keep, 1), cosets, {first.law},
-                    same_element);
+  Best_candidates best2(keep, cosets, c.laue.size(), {first.law}, same_element);
+  for_each_candidate(c, options, [&](Candidate cand) {
+    cand.score = geometric_score(c, cand.law, worst2, far, scratch);
+    best2.offer(cand);
+  });
+  const std::vector<Candidate> kept2 = best2.distinct();
   std::vector<Second_law> seconds;
   const std::vector<const std::vector<Partner>*> held{&first_partners};
   const std::vector<double> held_radius{r1};
