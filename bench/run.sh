@@ -10,7 +10,8 @@
 # --twin times instead, side by side on the same file, the floor and `dravelkorn twin` under
 # -p 1 and -p m-3m on three generated HKLF 5 files of 10^6 lines: a merohedral twin, a
 # non-merohedral twin with 5 % misindexed lines (tools/make_twinned_hklf5.cpp) and groups of
-# random indices (bench_generate).
+# random indices (bench_generate); beside them `dravelkorn info` on the same file and the ratio
+# of twin -p m-3m to it.
 #
 # --merge times instead, side by side, the floor and `dravelkorn merge` (error model fitted,
 # outliers rejected) on two files of 10^6 lines: the generated data of the session under
@@ -98,8 +99,8 @@ timed() {
 if [ "$twin" = 1 ]; then
   # Each file once, then floor, twin -p 1 and twin -p m-3m in turn, repetitions times.
   lines=1000000
-  printf '%-12s %9s %9s %11s %7s %13s %7s\n' file lines floor_s 'twin -p 1' ratio \
-    'twin -p m-3m' ratio
+  printf '%-12s %9s %9s %11s %7s %13s %7s %8s %9s\n' file lines floor_s 'twin -p 1' ratio \
+    'twin -p m-3m' ratio info_s 'm-3m/info'
   for kind in merohedral misindexed random; do
     data="$work/$kind.hkl"
     if [ "$kind" = random ]; then
@@ -112,21 +113,26 @@ if [ "$twin" = 1 ]; then
     : > "$work/floor.txt"
     : > "$work/p1.txt"
     : > "$work/m3m.txt"
+    : > "$work/info.txt"
     for _ in $(seq "$repetitions"); do
       timed "$work/floor.txt" "$floor" "$data" "$work/floor-out.hkl"
       rm -f "$work/floor-out.hkl"
       timed "$work/p1.txt" "$binary" twin "$data" -p 1
       timed "$work/m3m.txt" "$binary" twin "$data" -p m-3m
+      timed "$work/info.txt" "$binary" info "$data"
     done
     floor_s=$(cut -d' ' -f1 "$work/floor.txt" | median)
     p1_s=$(cut -d' ' -f1 "$work/p1.txt" | median)
     m3m_s=$(cut -d' ' -f1 "$work/m3m.txt" | median)
+    info_s=$(cut -d' ' -f1 "$work/info.txt" | median)
     awk -v k="$kind" -v n="$((count - 1))" -v f="$floor_s" -v a="$p1_s" -v b="$m3m_s" \
-      'BEGIN { printf "%-12s %9d %9.3f %11.3f %7.2f %13.3f %7.2f\n", k, n, f, a, a / f, b,
-               b / f }'
+      -v i="$info_s" \
+      'BEGIN { printf "%-12s %9d %9.3f %11.3f %7.2f %13.3f %7.2f %8.3f %9.2f\n", k, n, f, a,
+               a / f, b, b / f, i, b / i }'
     rm -f "$data"
   done
-  echo "Aim: each twin run within 3 times the floor's time on the same file."
+  echo "Aim: each twin run within 3 times the floor's time on the same file;" \
+    "twin -p m-3m within 5 times info on it."
   exit 0
 fi
 

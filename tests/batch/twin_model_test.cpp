@@ -169,6 +169,9 @@ TEST(TwinModel, BruceWalkThrough) {
   const nlohmann::json doc = json_of(
       run_binary({"twin", hkl.string(), "--model", cif.string(), "--json"}, "", dir.path()));
   expect_bruce_law(doc);
+  // The model CIF gives F^2 at any indices: the partners beyond the data (21 at the radius
+  // 0.02) are computed, none is left out.
+  EXPECT_EQ(doc["model_laws"][0]["partners_missing"], 0);
 
   if (std::system("/usr/bin/python3 -c 'import cctbx' >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "python3-cctbx not installed";

@@ -3,6 +3,7 @@
 // from an HKLF 4 file and a model CIF; the twin-law search scores candidate laws against it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct Model_data {
   std::optional<Space_group> space_group;  // when the source names one (symmetry operations)
   int32_t point_group = 1;                 // the Laue-class equivalence used for Fc^2(h')
   std::string source;                      // what the reflections came from, for the report
+  // F^2 of the model at any indices, on the scale of fc2, where the model can compute it (a
+  // model CIF); empty for an FCF file, which holds only its own reflections.
+  std::function<double(Miller_indices)> f_squared_at;
 };
 
 // Model data read from files, or the reason there are none.

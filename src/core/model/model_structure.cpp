@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <exception>
+#include <memory>
 
 #include "hklf5/hklf5_reader.h"
 #include "model/cif_crystal.h"
@@ -217,6 +218,11 @@ Model_read_result model_data_from_observations(const Model_structure& model,
     const auto at = std::lower_bound(indices.begin(), indices.end(), r.hkl);
     r.fc2 = f_squared[static_cast<std::size_t>(at - indices.begin())];
   }
+  // The model computes the twin partners that the data lack.
+  const auto shared = std::make_shared<const Model_structure>(model);
+  data.f_squared_at = [shared](Miller_indices hkl) {
+    return model_f_squared(*shared, std::span<const Miller_indices>(&hkl, 1)).front();
+  };
   return result;
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -16,13 +18,20 @@ namespace {
 const char* const colours[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
                                "#E69F00", "#56B4E9", "#000000", "#999999"};
 const char* const dashes[] = {"", "8 4", "2 3", "10 3 2 3"};
-constexpr int colour_count = 8;
-constexpr int dash_count = 4;
+constexpr std::size_t colour_count = 8;
+constexpr std::size_t dash_count = 4;
+
+// Series c's colour and dash pattern. The dash moves on by one each time the colours come
+// round again, so that series c and c + 8 (say "all merged" and "batch 8") never share both.
+const char* colour_of(std::size_t c) { return colours[c % colour_count]; }
+const char* dash_of(std::size_t c) { return dashes[(c + c / colour_count) % dash_count]; }
 
 constexpr double panel_width = 400.0;
 constexpr double panel_height = 300.0;
 constexpr double left_margin = 70.0;
 constexpr double panel_gap = 90.0;
+constexpr double row_gap = 100.0;  // between a row of panels and the headings of the next
+constexpr int panel_columns = 3;
 constexpr double top_margin = 36.0;  // below the title, above the legend
 constexpr double bottom_margin = 60.0;
 constexpr double legend_row = 20.0;  // one row of the legend
@@ -85,7 +94,8 @@ void draw_marker(std::string& svg, std::size_t c, double x, double y, const std:
 using Series = std::vector<double>;
 
 struct Panel {
-  double x0;  // left edge of the plot area
+  double x0;   // left edge of the plot area
+  double top;  // top edge of the plot area
   double y_low, y_high;
   std::vector<double> y_ticks;
   const char* y_label;
@@ -95,10 +105,9 @@ struct Panel {
 
 struct Scale {
   double s_max;
-  double panels_top;  // the top edge of the plot areas
   double x(const Panel& p, double s) const { return p.x0 + s / s_max * panel_width; }
   double y(const Panel& p, double v) const {
-    return panels_top + (p.y_high - v) / (p.y_high - p.y_low) * panel_height;
+    return p.top + (p.y_high - v) / (p.y_high - p.y_low) * panel_height;
   }
 };
 
@@ -134,7 +143,9 @@ void draw_panel(std::string& svg, const Panel& p, const Scale& scale,
     const double y = scale.y(p, v);
     svg += "<line x1=\"" + number(p.x0) + "\" y1=\"" + number(y) + "\" x2=\"" + number(right) +
            "\" y2=\"" + number(y) + "\" stroke=\"#dddddd\" stroke-width=\"1\"/>\n";
-    const std::string label = fixed_text(v, std::fabs(v) < 10.0 && v != std::floor(v) ? 1 : 0);
+    const double step = p.y_ticks.size() > 1 ? p.y_ticks[1] - p.y_ticks[0] : 1.0;
+    const int decimals = step >= 1.0 ? 0 : step >= 0.1 ? 1 : step >= 0.01 ? 2 : 3;
+    const std::string label = fixed_text(v, decimals);
     svg += "<text x=\"" + number(p.x0 - 6) + "\" y=\"" + number(y + 4) + "\" text-anchor=\"end\">" +
            label + "</text>\n";
   }
@@ -177,8 +188,8 @@ void draw_panel(std::string& svg, const Panel& p, const Scale& scale,
   }
   // One polyline per run of defined values, markers on every defined value.
   for (std::size_t c = 0; c < series.size(); ++c) {
-    const std::string colour = colours[c % colour_count];
-    const std::string dash = dashes[c % dash_count];
+    const std::string colour = colour_of(c);
+    const std::string dash = dash_of(c);
     std::string points;
     const auto flush = [&] {
       if (points.find(' ') != std::string::npos) {
@@ -251,11 +262,12 @@ std::vector<Plot_series> plot_series_of(const Quality_report& report) {
 }
 
 std::string quality_plot_svg(const Quality_report& report, const std::string& title) {
-  return quality_plot_svg(report.shells, plot_series_of(report), title);
+  return quality_plot_svg(report, plot_series_of(report), title);
 }
 
-std::string quality_plot_svg(const std::vector<Resolution_shell>& shell_list,
+std::string quality_plot_svg(const Quality_report& report,
                              const std::vector<Plot_series>& all_series, const std::string& title) {
+  const std::vector<Resolution_shell>& shell_list = report.shells;
   const std::size_t shells = shell_list.size();
   std::vector<double> centres;
   double s_max = 0.0;
@@ -276,24 +288,55 @@ std::string quality_plot_svg(const std::vector<Resolution_shell>& shell_list,
       beyond_limit.push_back(s.name);
     }
   }
-  std::vector<Series> i_over_sigma, cc_half;
-  double i_low = 0.0, i_high = 1.0, cc_low = 0.0;
+  // Per figure, per series, per shell; R values and completeness in per cent.
+  enum { rmerge, rmeas, completeness, i_over_sigma, cc_half, figure_count };
+  std::vector<Series> values[figure_count];
+  double low[figure_count], high[figure_count];
+  for (int f = 0; f < figure_count; ++f) {
+    low[f] = std::numeric_limits<double>::infinity();
+    high[f] = -std::numeric_limits<double>::infinity();
+  }
   for (const Plot_series* s : drawn) {
-    Series a(shells), b(shells);
+    const Completeness shell_completeness = completeness_of(report, *s->line);
+    Series row[figure_count];
+    for (Series& r : row) r.assign(shells, std::numeric_limits<double>::quiet_NaN());
     for (std::size_t i = 0; i < shells; ++i) {
       const Quality_figures f = figures_of(s->line->shells[i]);
-      a[i] = f.mean_merged_i_over_sigma.value;
-      b[i] = f.cc_half.value;
-      if (std::isfinite(a[i])) {
-        i_low = std::min(i_low, a[i]);
-        i_high = std::max(i_high, a[i]);
-      }
-      if (std::isfinite(b[i])) cc_low = std::min(cc_low, b[i]);
+      row[rmerge][i] = 100.0 * f.rmerge.value;
+      row[rmeas][i] = 100.0 * f.rmeas.value;
+      row[completeness][i] = 100.0 * shell_completeness.shells[i].value;
+      row[i_over_sigma][i] = f.mean_merged_i_over_sigma.value;
+      row[cc_half][i] = f.cc_half.value;
     }
-    i_over_sigma.push_back(std::move(a));
-    cc_half.push_back(std::move(b));
+    for (int f = 0; f < figure_count; ++f) {
+      for (const double v : row[f]) {
+        if (!std::isfinite(v)) continue;
+        low[f] = std::min(low[f], v);
+        high[f] = std::max(high[f], v);
+      }
+      values[f].push_back(std::move(row[f]));
+    }
   }
-  const double width = 2 * panel_width + panel_gap + left_margin + 30;
+  // The range of an axis: from 0 for R values, I/sigma and completeness (capped at 100 %);
+  // CC1/2 from its lowest value (not below -1) to its highest, widened to 0.05 at the least
+  // so that curves near 1 are not flattened onto the frame.
+  const auto range_of = [&](int f, double& from, double& to) {
+    if (!std::isfinite(low[f])) {
+      from = 0.0;
+      to = f == cc_half ? 1.0 : f == completeness ? 100.0 : 1.0;
+      return;
+    }
+    if (f == cc_half) {
+      to = std::min(high[f], 1.0);
+      from = std::max(std::min(low[f], to - 0.05), -1.0);
+      return;
+    }
+    from = std::min(low[f], 0.0);
+    to = std::max(high[f], f == i_over_sigma ? 1.0 : 0.1);
+    if (f == completeness) to = std::min(std::max(to, 10.0), 100.0);
+  };
+  const double width =
+      panel_columns * panel_width + (panel_columns - 1) * panel_gap + left_margin + 30;
   // The legend's rows: entries placed left to right, a new row where the next would pass
   // the right edge.
   struct Entry {
@@ -325,25 +368,38 @@ std::string quality_plot_svg(const std::vector<Resolution_shell>& shell_list,
   const double panels_top =
       note_top + note_row * static_cast<double>(note_lines.size()) + legend_gap;
 
-  Panel left{left_margin,
-             0,
-             0,
-             {},
-             "mean I/\u03c3(I) of merged reflections",
-             "Mean I/\u03c3(I), merged reflections",
-             "no shell has a value"};
-  left.y_ticks = round_ticks(i_low, i_high, left.y_low, left.y_high);
-  Panel right{left_margin + panel_width + panel_gap,
-              0,
-              1,
-              {},
-              "CC\u00bd",
-              "CC\u00bd",
-              "no shell has 10 reflections measured more than once"};
-  right.y_ticks = round_ticks(std::max(cc_low, -1.0), 1.0, right.y_low, right.y_high);
-  const Scale scale{s_max * 1.04, panels_top};
+  struct Panel_text {
+    const char* y_label;
+    const char* heading;
+    const char* empty_note;
+  };
+  static const Panel_text texts[figure_count] = {
+      {"Rmerge (%)", "Rmerge", "no reflection measured more than once"},
+      {"Rmeas (%)", "Rmeas, multiplicity-weighted", "no reflection measured more than once"},
+      {"completeness (%)", "Completeness", "no cell: completeness unknown"},
+      {"mean I/\u03c3(I) of merged reflections", "Mean I/\u03c3(I), merged reflections",
+       "no shell has a value"},
+      {"CC\u00bd", "CC\u00bd", "no shell has 10 reflections measured more than once"}};
+  std::vector<Panel> panels;
+  for (int f = 0; f < figure_count; ++f) {
+    const int column = f % panel_columns, row = f / panel_columns;
+    Panel p{left_margin + column * (panel_width + panel_gap),
+            panels_top + row * (panel_height + row_gap),
+            0,
+            0,
+            {},
+            texts[f].y_label,
+            texts[f].heading,
+            texts[f].empty_note};
+    double from = 0.0, to = 1.0;
+    range_of(f, from, to);
+    p.y_ticks = round_ticks(from, to, p.y_low, p.y_high);
+    panels.push_back(std::move(p));
+  }
+  const Scale scale{s_max * 1.04};
 
-  const double height = panels_top + panel_height + bottom_margin;
+  const int rows = (figure_count + panel_columns - 1) / panel_columns;
+  const double height = panels_top + rows * panel_height + (rows - 1) * row_gap + bottom_margin;
   std::string svg =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
@@ -356,8 +412,8 @@ std::string quality_plot_svg(const std::vector<Resolution_shell>& shell_list,
          "font-size=\"16\">" + escaped(title) + "</text>\n";
   // Legend: a short line with its marker and the series' name.
   for (std::size_t c = 0; c < drawn.size(); ++c) {
-    const std::string colour = colours[c % colour_count];
-    const std::string dash = dashes[c % dash_count];
+    const std::string colour = colour_of(c);
+    const std::string dash = dash_of(c);
     const double ex = entries[c].x, ey = entries[c].y;
     svg += "<line x1=\"" + number(ex) + "\" y1=\"" + number(ey) + "\" x2=\"" + number(ex + 30) +
            "\" y2=\"" + number(ey) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"" +
@@ -371,8 +427,12 @@ std::string quality_plot_svg(const std::vector<Resolution_shell>& shell_list,
            number(note_top + 8 + note_row * static_cast<double>(i)) + "\" font-size=\"12\">" +
            escaped(note_lines[i]) + "</text>\n";
   }
-  draw_panel(svg, left, scale, i_over_sigma, centres);
-  draw_panel(svg, right, scale, cc_half, centres);
+  for (int f = 0; f < figure_count; ++f) draw_panel(svg, panels[f], scale, values[f], centres);
   svg += "</svg>\n";
   return svg;
+}
+
+std::string plot_title(const std::string& file_name) {
+  const std::string name = std::filesystem::path(file_name).filename().string();
+  return name.empty() ? file_name : name;
 }

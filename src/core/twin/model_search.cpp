@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <numeric>
+#include <unordered_map>
 
 #include "symmetry/canonical.h"
 #include "symmetry/point_group_table.h"
@@ -226,8 +228,22 @@ class Reflection_table {
       if (keys_[slot] == empty) return -1;
     }
   }
+  // The same, and where the data lack it but the model can compute it, its F^2 from the
+  // model, kept apart from the data's reflections (unique() counts only those).
+  int32_t find_or_compute(Miller_indices reduced,
+                          const std::function<double(Miller_indices)>& compute) const {
+    const int32_t found = find(reduced);
+    if (found >= 0 || !compute || !packable(reduced)) return found;
+    const uint64_t key = packed(reduced);
+    const auto at = computed_.find(key);
+    if (at != computed_.end()) return at->second;
+    const int32_t added = static_cast<int32_t>(fc2_.size());
+    fc2_.push_back(compute(reduced));
+    computed_.emplace(key, added);
+    return added;
+  }
   double fc2(int32_t unique) const { return fc2_[static_cast<std::size_t>(unique)]; }
-  std::size_t unique() const { return fc2_.size(); }
+  std::size_t unique() const { return fc2_.size() - computed_.size(); }
 
  private:
   static constexpr uint64_t empty = ~uint64_t{0};
@@ -236,7 +252,8 @@ class Reflection_table {
   }
   std::vector<uint64_t> keys_;
   std::vector<int32_t> values_;
-  std::vector<double> fc2_;
+  mutable std::vector<double> fc2_;
+  mutable std::unordered_map<uint64_t, int32_t> computed_;
   std::size_t mask_ = 0;
 };
 
@@ -246,7 +263,8 @@ struct Context {
   std::vector<Index_matrix> laue;
   Canonical_reduction reduction;
   Reflection_table table;
-  std::vector<int32_t> own;  // each reflection's unique index
+  std::vector<int32_t> own;                     // each reflection's unique index
+  double compute_within = overlap_scan.back();  // distance within which the model is asked
   Context(const Model_data& d, int32_t point_group)
       : data(d), bases(d.cell), laue(laue_operations(point_group)), reduction(laue) {}
   Context(const Context&) = delete;
@@ -279,7 +297,11 @@ Partner partner_of(const Context& c, const Real_matrix& m, Miller_indices h) {
   const Miller_indices n = rounded(x);
   const double d[3] = {x[0] - n.h, x[1] - n.k, x[2] - n.l};
   p.distance = std::sqrt(c.bases.length_squared(d));
-  if (n != Miller_indices{}) p.unique = c.table.find(c.reduction.smallest(n));
+  // A partner beyond every overlap radius never enters a fit: the model is not asked for it.
+  if (n != Miller_indices{})
+    p.unique = p.distance <= c.compute_within
+                   ? c.table.find_or_compute(c.reduction.smallest(n), c.data.f_squared_at)
+                   : c.table.find(c.reduction.smallest(n));
   return p;
 }
 
@@ -929,6 +951,7 @@ Model_search_result search_model_laws(const Model_data& data, const Model_search
     return result;
   }
   Context c(data, data.point_group);
+  c.compute_within = std::max(overlap_scan.back(), options.overlap);
   std::vector<Miller_indices> reduced;
   std::vector<double> fc2;
   reduced.reserve(data.reflections.size());

@@ -56,8 +56,14 @@ TEST(QualityPlot, WellFormedWithTitleLegendAxesAndOneLinePerComponent) {
   EXPECT_NE(svg.find("data &lt;1&gt; &amp; &quot;2&quot;"), std::string::npos);
   EXPECT_EQ(count_of(svg, ">component 1<"), 1u);
   EXPECT_EQ(count_of(svg, ">component 2<"), 1u);
-  EXPECT_EQ(count_of(svg, "resolution d (\u00c5)"), 2u);
-  EXPECT_EQ(count_of(svg, "<polyline"), 4u);  // two components in two panels
+  EXPECT_EQ(count_of(svg, "resolution d (\u00c5)"), 5u);
+  for (const char* heading : {">Rmerge<", ">Rmeas, multiplicity-weighted<", ">Completeness<",
+                              ">Mean I/\u03c3(I), merged reflections<", ">CC\u00bd<"}) {
+    EXPECT_EQ(count_of(svg, "bold\"" + std::string(heading)), 1u) << heading;
+  }
+  // Two components in four panels; without possible reflections no completeness, said so.
+  EXPECT_EQ(count_of(svg, "<polyline"), 8u);
+  EXPECT_EQ(count_of(svg, ">no cell: completeness unknown<"), 1u);
   EXPECT_NE(svg.find(">No observation: overlap groups<"), std::string::npos);
 
   if (!have_program("xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) not installed";
@@ -109,7 +115,7 @@ TEST(QualityPlot, MoreThanTwelveSeriesNameTheOnesLeftOut) {
                      "component 15<"),
             std::string::npos);
   // The legend's lines: one per drawn series, all styles different.
-  std::vector<std::string> styles;
+  std::vector<std::string> styles, lines;
   for (std::size_t at = svg.find("<line x1=\""); at != std::string::npos;
        at = svg.find("<line x1=\"", at + 1)) {
     const std::string line = svg.substr(at, svg.find("/>", at) - at);
@@ -117,11 +123,37 @@ TEST(QualityPlot, MoreThanTwelveSeriesNameTheOnesLeftOut) {
     const std::size_t colour = line.find("stroke=\"");
     const std::size_t marker_at = svg.find('<', svg.find("/>", at));
     const std::string marker = svg.substr(marker_at, svg.find(' ', marker_at) - marker_at);
-    styles.push_back(line.substr(colour, 16) + marker);
+    styles.push_back(line.substr(colour) + marker);
+    // Colour and dash alone tell the lines apart, without the markers (series 1 and 9 once
+    // were both solid blue).
+    lines.push_back(line.substr(colour));
   }
   ASSERT_EQ(styles.size(), 12u);
-  std::sort(styles.begin(), styles.end());
-  EXPECT_EQ(std::unique(styles.begin(), styles.end()), styles.end());
+  for (std::vector<std::string>* list_of : {&styles, &lines}) {
+    std::sort(list_of->begin(), list_of->end());
+    EXPECT_EQ(std::unique(list_of->begin(), list_of->end()), list_of->end());
+  }
+}
+
+// CC1/2 near 1 in every shell: the axis spans the values (not 0 to 1, where the curves lie
+// flat on the frame).
+TEST(QualityPlot, CcHalfAxisIsScaledToTheValues) {
+  Test_list list(fixture_text());
+  const std::string svg = quality_plot_svg(fixture_report(list), "fixture");
+  const std::size_t heading = svg.find(">CC\u00bd</text>");
+  ASSERT_NE(heading, std::string::npos);
+  // The panel's tick labels follow its heading, lowest first.
+  const std::size_t first = svg.find("text-anchor=\"end\">", heading);
+  ASSERT_NE(first, std::string::npos);
+  const double lowest = std::stod(svg.substr(first + 19));
+  EXPECT_GT(lowest, 0.5);
+  EXPECT_LT(lowest, 1.0);
+}
+
+TEST(QualityPlot, TitleIsTheFileBaseName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/work/data/run 1/a.hkl", "a.hkl"}, {"a.hkl", "a.hkl"}, {"../x/b.hkl", "b.hkl"}};
+  for (const auto& [path, name] : cases) EXPECT_EQ(plot_title(path), name) << path;
 }
 
 // Draws the picture in headless Chromium. An image with the plot holds much more than the
@@ -142,7 +174,7 @@ TEST(QualityPlot, HeadlessBrowserDrawsIt) {
         " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
         " --disable-background-networking --disable-component-update --disable-sync"
         " --user-data-dir='" +
-        profile.string() + "' --window-size=1000,460 --screenshot='" + png.string() + "' 'file://" +
+        profile.string() + "' --window-size=1480,860 --screenshot='" + png.string() + "' 'file://" +
         source.string() + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return read_file(png);
@@ -150,8 +182,8 @@ TEST(QualityPlot, HeadlessBrowserDrawsIt) {
   const std::string plot = render("plot", svg);
   const std::string blank =
       render("blank",
-             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"960\" height=\"444\">"
-             "<rect width=\"960\" height=\"444\" fill=\"#ffffff\"/></svg>\n");
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1480\" height=\"860\">"
+             "<rect width=\"1480\" height=\"860\" fill=\"#ffffff\"/></svg>\n");
   ASSERT_GT(plot.size(), 24u);
   EXPECT_EQ(plot.substr(1, 3), "PNG");
   // Width and height from the IHDR chunk, big-endian.
@@ -161,8 +193,8 @@ TEST(QualityPlot, HeadlessBrowserDrawsIt) {
            (static_cast<uint32_t>(static_cast<unsigned char>(plot[at + 2])) << 8) |
            static_cast<uint32_t>(static_cast<unsigned char>(plot[at + 3]));
   };
-  EXPECT_EQ(word(16), 1000u);
-  EXPECT_EQ(word(20), 460u);
+  EXPECT_EQ(word(16), 1480u);
+  EXPECT_EQ(word(20), 860u);
   EXPECT_GT(plot.size(), 4 * blank.size());
 }
 
