@@ -2,7 +2,7 @@
 // markers per series, a legend in as many rows as it needs.
 #include "quality/quality_plot.h"
 #include "text/number_text.h"
-#include "text/utf8.h"
+#include "text/svg_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,31 +39,6 @@ constexpr double note_row = 16.0;    // one line of the note on series not drawn
 constexpr double legend_gap = 30.0;  // between the legend (or note) and the panel headings
 
 std::string number(double value) { return fixed_text(value, 2); }
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  // The picture declares UTF-8: a file name that is not becomes U+FFFD where it is not.
-  for (const char c : valid_utf8(text)) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        // Control characters cannot stand in XML 1.0.
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-    }
-  }
-  return out;
-}
 
 // A tick label for a d-spacing: as few decimals as it needs.
 std::string d_label(double d) {
@@ -409,7 +384,7 @@ std::string quality_plot_svg(const Quality_report& report,
   svg += "<rect x=\"0\" y=\"0\" width=\"" + number(width) + "\" height=\"" + number(height) +
          "\" fill=\"#ffffff\"/>\n";
   svg += "<text x=\"" + number(width / 2) + "\" y=\"24\" text-anchor=\"middle\" " +
-         "font-size=\"16\">" + escaped(title) + "</text>\n";
+         "font-size=\"16\">" + svg_text(title) + "</text>\n";
   // Legend: a short line with its marker and the series' name.
   for (std::size_t c = 0; c < drawn.size(); ++c) {
     const std::string colour = colour_of(c);
@@ -420,12 +395,12 @@ std::string quality_plot_svg(const Quality_report& report,
            (dash.empty() ? std::string() : " stroke-dasharray=\"" + dash + "\"") + "/>\n";
     draw_marker(svg, c, ex + 15, ey, colour);
     svg += "<text x=\"" + number(ex + 36) + "\" y=\"" + number(ey + 4) + "\">" +
-           escaped(drawn[c]->name) + "</text>\n";
+           svg_text(drawn[c]->name) + "</text>\n";
   }
   for (std::size_t i = 0; i < note_lines.size(); ++i) {
     svg += "<text x=\"" + number(left_margin) + "\" y=\"" +
            number(note_top + 8 + note_row * static_cast<double>(i)) + "\" font-size=\"12\">" +
-           escaped(note_lines[i]) + "</text>\n";
+           svg_text(note_lines[i]) + "</text>\n";
   }
   for (int f = 0; f < figure_count; ++f) draw_panel(svg, panels[f], scale, values[f], centres);
   svg += "</svg>\n";
