@@ -24,8 +24,8 @@ std::string table_row(const std::string& range, const Quality_sums& sums,
   const Quality_figures f = figures_of(sums);
   return range + column(f.observations, 8) + column(f.unique, 7) + column(f.multiplicity, 6, 2) +
          column(percent(completeness), 7, 1) + column(f.mean_intensity, 11, 2) +
-         column(f.mean_i_over_sigma, 10, 2) +
-         column(f.mean_merged_i_over_sigma, 13, 2) + column(f.rmerge, 8, 4) +
+         column(f.mean_i_over_sigma, 14, 2) + column(f.mean_merged_i_over_sigma, 14, 2) +
+         column(f.merged_mean_ratio, 15, 2) + column(f.rmerge, 8, 4) +
          column(f.rmeas, 8, 4) + column(f.rpim, 8, 4) + column(f.cc_half, 8, 4) +
          column(f.cc_half_pairs, 7) + '\n';
 }
@@ -36,8 +36,8 @@ std::string table(const std::string& heading, const Quality_line& line,
   const Completeness completeness = completeness_of(report, line);
   std::string text = heading + '\n';
   text +=
-      "   d max   d min    Nobs  Nuniq  Mult  Compl%     Mean I  <I>/<sig>  I/sig merged"
-      "  Rmerge   Rmeas    Rpim   CC1/2  Pairs\n";
+      "   d max   d min    Nobs  Nuniq  Mult  Compl%     Mean I  <I>/<sig> obs  I/sig merged"
+      "  <I>/<sig> CIF  Rmerge   Rmeas    Rpim   CC1/2  Pairs\n";
   for (std::size_t i = 0; i < shells.size(); ++i) {
     const std::string range = column(Figure{shells[i].d_max, nullptr}, 8, 3) +
                               column(Figure{shells[i].d_min, nullptr}, 8, 3);

@@ -92,7 +92,8 @@ TEST(QualityVerb, TableCellOptionCutOffAndPlot) {
         "Cut-off: d >= 1.500 A; ", "Twin component 1 (single reflections)\n",
         "Twin component 3 (single reflections)\n", "All components (sums of the components",
         "Overlap groups (identical groups compared)\n",
-        "   d max   d min    Nobs  Nuniq  Mult  Compl%     Mean I  <I>/<sig>  I/sig merged  Rmerge"
+        "   d max   d min    Nobs  Nuniq  Mult  Compl%     Mean I  <I>/<sig> obs  I/sig merged"
+        "  <I>/<sig> CIF  Rmerge"
         "   Rmeas    Rpim   CC1/2  Pairs\n",
         "Space group: not given; completeness counts a primitive lattice without absences\n",
         "Wavelength: not given", "Resolution shells\n   d max   d min  sin(th)/lambda  Possible\n",

@@ -129,12 +129,9 @@ void block(std::string& cif, const Quality_report& report, const Cif_request& re
     const Figure percent = completeness.shells[i].defined()
                                ? Figure{100.0 * completeness.shells[i].value, nullptr}
                                : completeness.shells[i];
-    const double mean_ratio = sums.unique > 0 && sums.merged_sigma_sum > 0.0
-                                  ? sums.merged_intensity_sum / sums.merged_sigma_sum
-                                  : std::nan("");
     cif += number(report.shells[i].d_min, 4) + ' ' + number(report.shells[i].d_max, 4) + ' ' +
            std::to_string(sums.observations) + ' ' + std::to_string(sums.unique) + ' ' +
-           number(percent, 1) + ' ' + number(f.rmerge, 4) + ' ' + number(mean_ratio, 2) + '\n';
+           number(percent, 1) + ' ' + number(f.rmerge, 4) + ' ' + number(f.merged_mean_ratio, 2) + '\n';
   }
 }
 

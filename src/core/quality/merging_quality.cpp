@@ -294,6 +294,9 @@ Quality_figures figures_of(const Quality_sums& sums) {
       f.mean_i_over_sigma = defined(mean / (sums.sigma_sum / n));
     }
   }
+  f.merged_mean_ratio = sums.unique == 0              ? undefined(no_observation)
+                        : !(sums.merged_sigma_sum > 0.0) ? undefined("the mean sigma is 0")
+                                   : defined(sums.merged_intensity_sum / sums.merged_sigma_sum);
   if (sums.measured_more_than_once == 0) {
     f.rmerge = f.rmeas = f.rpim = undefined(none_repeated);
   } else if (!(sums.rmerge_intensity_sum > 0.0f) || !(sums.intensity_sum_multiple > 0.0)) {

@@ -79,6 +79,9 @@ struct Quality_figures {
   int32_t cc_half_pairs = 0;
   // The mean over the unique reflections of <I> / sigma(<I>) (those with sigma(<I>) > 0).
   Figure mean_merged_i_over_sigma;
+  // Sum of <I> over sum of sigma(<I>) of the unique reflections: the ratio of the means that
+  // the CIF's _reflns_shell_meanI_over_sigI_all holds.
+  Figure merged_mean_ratio;
 };
 Quality_figures figures_of(const Quality_sums& sums);
 
