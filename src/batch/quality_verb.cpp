@@ -10,6 +10,7 @@
 
 #include "batch/batch.h"
 #include "batch/crystal_choice.h"
+#include "batch/overlap_twin_options.h"
 #include "batch/json/quality_json.h"
 #include "report/quality_report.h"
 #include "crystal/cell_file.h"
@@ -35,6 +36,7 @@ struct Quality_options {
   double d_min = 0.0;
   std::string plot_file;
   std::string cif_file;
+  std::string twin_law;  // nine numbers for the CIF's twinning items of HKLF 4 data
   bool json = false;
   bool strict = false;
   int32_t hklf = 0;
@@ -252,6 +254,16 @@ int run_quality(const Quality_options& options) {
   if (!options.cif_file.empty()) {
     Cif_request cif = cif_request(options, report, symbol, group, wavelength, form.batches());
     if (twin_items && report.has_twin_data_set) add_twin_individuals(cif, twins);
+    if (!options.twin_law.empty() && form.batches()) {
+      // HKLF 4 data hold no twin components: the law is the user's, its fraction unknown.
+      cif.twin_individuals.push_back({"1"});
+      Cif_twin_individual second{"2"};
+      second.matrix = parse_real_matrix(options.twin_law, "--twin-law");
+      cif.twin_individuals.push_back(second);
+      cif.twin_details = "Two twin individuals; the matrix of individual 2 takes the indices of "
+                         "individual 1 to its own and was given by the user (--twin-law), not "
+                         "derived from these HKLF 4 data. No fraction was refined.";
+    }
     write_output(options.cif_file, merging_cif(report, cif));
   }
   if (!options.plot_file.empty()) {
@@ -311,6 +323,9 @@ Verb_action define_quality_verb(CLI::App& app) {
   app.add_option("--plot", options->plot_file, "write an SVG plot to this file");
   app.add_option("--cif", options->cif_file,
                  "write the figures as CIF data items (Rint, measured fractions, shells)");
+  app.add_option("--twin-law", options->twin_law,
+                 "for HKLF 4 data with --cif: the twin law as nine numbers, row by row, for "
+                 "the CIF's twinning items");
   add_report_flags(app, options->json, options->strict, options->hklf);
   add_overload_options(app, options->overloads);
   app.add_flag("--per-batch", options->per_batch,

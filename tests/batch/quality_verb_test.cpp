@@ -212,6 +212,44 @@ std::string four_decimals(double value) {
   return text;
 }
 
+// HKLF 4 data with --twin-law: two individuals, the identity and the law as given (row by
+// row), no fraction refined, and the details say the law came from the user.
+TEST(QualityVerb, CifTwinItemsOfHklf4DataFromTheGivenLaw) {
+  if (!have_python_gemmi()) GTEST_SKIP() << "python3-gemmi not installed";
+  Temp_dir dir;
+  std::string text;
+  for (int h = 1; h <= 6; ++h) {
+    for (int k = 0; k <= 4; ++k) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f\n", h, k, 1, 100.0 * h + k, 5.0);
+      text += line;
+      text += line;
+    }
+  }
+  dir.write("four.hkl", text);
+  const Run_result run =
+      quality({"four.hkl", "-p", "2/m", "--hklf", "4", "--cell", "7", "8", "9", "90", "95", "90",
+               "--cif", "out.cif", "--twin-law", "-1 0 0, 0 -1 0, 0.5 0 1"},
+              dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json blocks = read_cif_with_gemmi(dir.path() / "out.cif", dir);
+  ASSERT_FALSE(blocks.empty());
+  const nlohmann::json& items = blocks[0]["items"];
+  ASSERT_TRUE(items.contains("_twin_individual_id")) << read_file(dir.path() / "out.cif");
+  EXPECT_EQ(items["_twin_individual_id"], nlohmann::json({"1", "2"}));
+  EXPECT_EQ(items["_twin_individual_mass_fraction_refined"], nlohmann::json({"?", "?"}));
+  EXPECT_NE(items["_twin_special_details"].get<std::string>().find("--twin-law"),
+            std::string::npos);
+  const char* const elements[] = {"11", "12", "13", "21", "22", "23", "31", "32", "33"};
+  const double law[] = {-1, 0, 0, 0, -1, 0, 0.5, 0, 1};
+  for (std::size_t e = 0; e < 9; ++e) {
+    const nlohmann::json& column =
+        items[std::string("_twin_individual_twin_matrix_") + elements[e]];
+    EXPECT_EQ(std::stod(column[0].get<std::string>()), e % 4 == 0 ? 1.0 : 0.0) << e;
+    EXPECT_EQ(std::stod(column[1].get<std::string>()), law[e]) << elements[e];
+  }
+}
+
 // The example (HKLF 5: a block per component and one for the overlap groups, no wavelength
 // given) and a real HKLF 5 file (component 1 and the overlap groups, with the wavelength): each
 // parses, holds every item, and gives as Rint the overall Rmerge of its table.
