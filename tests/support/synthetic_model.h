@@ -20,8 +20,8 @@ struct Synthetic {
   std::vector<Twin_element> more = {};  // further elements
 };
 
-// A twinned crystal made from a model: Fc^2 of every unique reflection to 0.8 angstrom drawn
-// from Wilson's acentric distribution, Fo^2 = k [(1 - alpha) Fc^2(h) + alpha Fc^2(M h)] where
-// M h lies within 0.015 1/angstrom of a lattice point (the twin's spot then lies on the
-// reference's), else k (1 - alpha) Fc^2(h), with 3 % noise.
+// The twinned crystal of tools/twinned_model.h's generator (a random structure in a space group
+// of the Laue class, Fc^2 by gemmi's structure factors) for a cell, a Laue class (2, 5 or 8), a
+// law with its fraction and further elements, with the twin's spot counted within 0.015
+// 1/angstrom of the reference's.
 Model_data make_model(const Synthetic& s);
