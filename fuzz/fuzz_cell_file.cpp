@@ -1,6 +1,8 @@
 // Fuzz target: any bytes as the file beside a reflection file that gives the cell (a CELL line
 // or a CIF's _cell_ items). A cell read is six finite numbers, from a named source, and its
-// metric is either formed or refused with a reason.
+// metric is either formed or refused with a reason. A wavelength that the file does not give
+// is 0; one that it gives is passed on as written (the verbs refuse an unusable one, saying
+// where it came from).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const double v : {c.a, c.b, c.c, c.alpha, c.beta, c.gamma}) {
     if (!std::isfinite(v)) std::abort();
   }
-  if (read.source.empty() || !(read.wavelength >= 0.0)) std::abort();
+  if (read.source.empty()) std::abort();
+  if (!read.wavelength_given && read.wavelength != 0.0) std::abort();
   const Metric_result metric = reciprocal_metric(c);
   if (metric.ok() && !std::isfinite(metric.metric.one_over_d_squared({1, 1, 1}))) std::abort();
   return 0;
