@@ -121,3 +121,28 @@ Reciprocal_metric overlap_cell_metric(const std::vector<double>& cell, const std
   source = chosen->source;
   return reciprocal_metric(chosen->cell).metric;
 }
+
+Twinning_choice choose_twinning_crystal(const std::optional<std::string>& point_group,
+                                        const std::string& space_group,
+                                        const std::vector<double>& cell,
+                                        const std::string& ins_file, double max_obliquity) {
+  Twinning_choice choice;
+  const Symmetry_choice symmetry =
+      choose_symmetry(point_group, space_group_with_ins(space_group, ins_file), false);
+  warn_of_other_ins_space_group(symmetry, space_group, ins_file);
+  choice.point_group = symmetry.point_group;
+  choice.crystal.space_group = symmetry.space_group;
+  if (!(max_obliquity > 0.0 && max_obliquity <= 10.0)) {
+    fail_usage("--max-obliquity: the maximum obliquity must lie above 0 and at most 10 degrees");
+  }
+  const std::optional<Cell_choice> chosen = choose_cell(cell, ins_file);
+  if (chosen) {
+    check_setting_fits_cell(symmetry, *chosen);
+    choice.crystal.cell = chosen->cell;
+  }
+  choice.context = twinning_report_context(
+      symmetry.space_group ? &*symmetry.space_group : nullptr, symmetry.point_group,
+      point_group.has_value(), chosen ? &chosen->cell : nullptr,
+      chosen && chosen->from_file ? chosen->source : "", max_obliquity);
+  return choice;
+}
