@@ -79,7 +79,7 @@ Real_matrix rotation_law(const Unit_cell& cell, const std::array<double, 3>& dir
   const gemmi::Mat33 m = b.inverse().multiply(r).multiply(b);
   Real_matrix law{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) law[static_cast<std::size_t>(3 * i + j)] = m[i][j];
+    for (int j = 0; j < 3; ++j) law(i, j) = m[i][j];
   return law;
 }
 
