@@ -357,7 +357,7 @@ TEST(Hklf5InsBlock, KnownGuessedAndUnusedComponents) {
   }
 }
 
-Candidate_twofold twofold(std::array<int32_t, 3> axis, double obliquity, std::array<double, 9> law,
+Candidate_twofold twofold(std::array<int32_t, 3> axis, double obliquity, Real_matrix law,
                           bool integral) {
   Candidate_twofold t;
   t.axis = axis;
