@@ -10,6 +10,7 @@
 
 #include "crystal/unit_cell.h"
 #include "data_set/data_set.h"
+#include "quality/merging_quality.h"
 #include "report/twinning_tests_report.h"
 #include "symmetry/space_group.h"
 
@@ -75,3 +76,9 @@ Twinning_choice choose_twinning_crystal(const std::optional<std::string>& point_
                                         const std::string& space_group,
                                         const std::vector<double>& cell,
                                         const std::string& ins_file, double max_obliquity);
+
+// The possible reflections are counted only so far out (see Counting_bound): a few far lines
+// are left out of the request's figures with a warning, a cell that puts much of the data out
+// there is refused (fail_file for a cell from --ins, else fail_usage).
+void apply_counting_bound(const Data_set& data, const Cell_choice& chosen, int32_t point_group,
+                          Quality_request& request);
