@@ -146,7 +146,8 @@ Twinned_model make_twinned_model(const Twinned_model_recipe& recipe) {
         const Miller_indices hkl{h, k, l};
         if ((h == 0 && k == 0 && l == 0) || metric.one_over_d_squared(hkl) > s_max) continue;
         if (smallest_equivalent(hkl, point_group, Friedel::equivalent) != hkl) continue;
-        if (model.model.space_group.is_absent(hkl)) continue;
+        // gemmi's rule, not the analyses' own (exact in int for these small indices).
+        if (ops.is_systematically_absent({h, k, l})) continue;
         unique.push_back(hkl);
       }
 
