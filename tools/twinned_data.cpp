@@ -1,15 +1,63 @@
 // The imagined structure's intensities are a function of the reflection's equivalence class:
 // one draw per class from a generator seeded by the class's representative, so that every
-// equivalent and every twin domain sees the same value.
+// equivalent and every twin domain sees the same value. The symmetry (equivalents, centric
+// reflections, epsilon) is gemmi's, not the analyses' own, so that data made here test the
+// analyses' rules instead of agreeing with them by construction.
 #include "tools/twinned_data.h"
 
+#include <gemmi/symmetry.hpp>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "tools/deterministic_random.h"
 
 namespace {
+
+// A primitive symmorphic space group of each of the 37 point-group settings, in the order of
+// the point-group table (monoclinic unique axis b, hexagonal axes): its operations are those
+// of the point group, with no translation to make a reflection absent.
+constexpr std::array<const char*, 37> point_group_space_groups{
+    "P 1",   "P -1",   "P 1 2 1", "P 1 m 1",  "P 1 2/m 1", "P 2 2 2",  "P m m 2",  "P m m m",
+    "P 4",   "P -4",   "P 4/m",   "P 4 2 2",  "P 4 m m",   "P -4 2 m", "P -4 m 2", "P 4/m m m",
+    "P 3",   "P -3",   "P 3 2 1", "P 3 1 2",  "P 3 m 1",   "P 3 1 m",  "P -3 m 1", "P -3 1 m",
+    "P 6",   "P -6",   "P 6/m",   "P 6 2 2",  "P 6 m m",   "P -6 m 2", "P -6 2 m", "P 6/m m m",
+    "P 2 3", "P m -3", "P 4 3 2", "P -4 3 m", "P m -3 m"};
+
+// The crystal's symmetry for the generator, from gemmi's group operations. gemmi forms the
+// products in int, which is exact for the small indices generated here.
+class Generator_symmetry {
+ public:
+  explicit Generator_symmetry(int32_t point_group) {
+    const std::size_t entry =
+        point_group >= 1 && point_group <= 37 ? static_cast<std::size_t>(point_group - 1) : 0;
+    const gemmi::SpaceGroup* group =
+        gemmi::find_spacegroup_by_name(point_group_space_groups[entry]);
+    if (group == nullptr) throw std::logic_error("gemmi lacks a point group's space group");
+    ops_ = group->operations();
+  }
+  bool centric(int32_t h, int32_t k, int32_t l) const {
+    return ops_.is_reflection_centric({h, k, l});
+  }
+  int epsilon(int32_t h, int32_t k, int32_t l) const { return ops_.epsilon_factor({h, k, l}); }
+  // The representative of the reflections of equal intensity (the equivalents and their
+  // Friedel mates): the largest in the order of (h, k, l), h first.
+  gemmi::Op::Miller representative(int32_t h, int32_t k, int32_t l) const {
+    gemmi::Op::Miller best{h, k, l};
+    for (const gemmi::Op& op : ops_.sym_ops) {
+      const gemmi::Op::Miller x = op.apply_to_hkl({h, k, l});
+      const gemmi::Op::Miller minus{-x[0], -x[1], -x[2]};
+      best = std::max({best, x, minus});
+    }
+    return best;
+  }
+
+ private:
+  gemmi::GroupOps ops_;
+};
 
 // A generator seeded by the indices and the recipe's seed.
 Splitmix64 generator_for(int32_t h, int32_t k, int32_t l, uint64_t seed, uint64_t stream) {
@@ -55,21 +103,19 @@ double normal(Splitmix64& g) {
 
 struct Structure {
   const Twinned_data_recipe& recipe;
-  Reflection_symmetry symmetry;
-  Merged_data classes;  // only for the representatives
+  Generator_symmetry symmetry;
   Reciprocal_metric metric;
 
   // |F|^2 of the imagined untwinned crystal: epsilon Sigma(s) times an exponential (acentric)
   // or a squared normal (centric) deviate.
   double intensity(int32_t h, int32_t k, int32_t l) const {
     if (h == 0 && k == 0 && l == 0) return 0.0;
-    int32_t rh = h, rk = k, rl = l;
-    classes.representative(rh, rk, rl);
-    Splitmix64 g = generator_for(rh, rk, rl, recipe.seed, 1);
+    const gemmi::Op::Miller r = symmetry.representative(h, k, l);
+    Splitmix64 g = generator_for(r[0], r[1], r[2], recipe.seed, 1);
     const double s = metric.one_over_d_squared({h, k, l});
-    const double sigma = recipe.mean_intensity * exp_of(-recipe.b_factor * s / 2.0, 20) *
-                         symmetry.epsilon({h, k, l});
-    if (symmetry.is_centric({h, k, l})) {
+    const double sigma =
+        recipe.mean_intensity * exp_of(-recipe.b_factor * s / 2.0, 20) * symmetry.epsilon(h, k, l);
+    if (symmetry.centric(h, k, l)) {
       const double z = normal(g);
       return sigma * z * z;
     }
@@ -80,11 +126,8 @@ struct Structure {
 }  // namespace
 
 std::vector<Observation> make_twinned_data(const Twinned_data_recipe& recipe) {
-  Structure structure{recipe,
-                      Reflection_symmetry::of_point_group(recipe.point_group),
-                      {},
-                      reciprocal_metric(recipe.cell).metric};
-  structure.classes = merge_observations({}, structure.symmetry, nullptr);
+  const Structure structure{recipe, Generator_symmetry(recipe.point_group),
+                            reciprocal_metric(recipe.cell).metric};
   double first = 1.0;
   for (const Twin_domain& d : recipe.domains) first -= d.fraction;
   const double s_max = 1.0 / (recipe.d_min * recipe.d_min);

@@ -22,7 +22,7 @@ struct Random : Splitmix64 {
 };
 
 // Direct metric G (angstrom^2), row by row.
-std::array<double, 9> direct_metric(const Unit_cell& cell) {
+Real_matrix direct_metric(const Unit_cell& cell) {
   const double to_radians = 3.14159265358979323846 / 180.0;
   const double ca = std::cos(cell.alpha * to_radians);
   const double cb = std::cos(cell.beta * to_radians);
@@ -81,16 +81,16 @@ struct Partner {
 }  // namespace
 
 Synthetic_law twofold_about_direct_row(const Unit_cell& cell, const std::array<double, 3>& u) {
-  const std::array<double, 9> g = direct_metric(cell);
+  const Real_matrix g = direct_metric(cell);
   std::array<double, 3> gu{};
   for (std::size_t r = 0; r < 3; ++r) {
-    gu[r] = g[r * 3] * u[0] + g[r * 3 + 1] * u[1] + g[r * 3 + 2] * u[2];
+    gu[r] = g(r, 0) * u[0] + g(r, 1) * u[1] + g(r, 2) * u[2];
   }
   const double ugu = u[0] * gu[0] + u[1] * gu[1] + u[2] * gu[2];
   Synthetic_law law{};
   for (std::size_t r = 0; r < 3; ++r) {
     for (std::size_t c = 0; c < 3; ++c) {
-      law[r * 3 + c] = 2.0 * gu[r] * u[c] / ugu - (r == c ? 1.0 : 0.0);
+      law(r, c) = 2.0 * gu[r] * u[c] / ugu - (r == c ? 1.0 : 0.0);
     }
   }
   return law;
@@ -133,7 +133,7 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
       std::array<double, 3> v{};
       Miller_indices y{};
       for (std::size_t r = 0; r < 3; ++r) {
-        v[r] = m[r * 3] * x[0] + m[r * 3 + 1] * x[1] + m[r * 3 + 2] * x[2];
+        v[r] = m(r, 0) * x[0] + m(r, 1) * x[1] + m(r, 2) * x[2];
         y[r] = static_cast<int32_t>(std::lround(v[r]));
       }
       const double distance =

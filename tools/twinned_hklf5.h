@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "crystal/unit_cell.h"
+#include "symmetry/miller_indices.h"
 
-using Synthetic_law = std::array<double, 9>;  // row by row: reference indices to component n
+using Synthetic_law = Real_matrix;  // row by row: reference indices to component n
 
 struct Synthetic_twin {
   Unit_cell cell{10.0, 10.0, 10.0, 90.0, 90.0, 90.0};

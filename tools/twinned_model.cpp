@@ -79,7 +79,7 @@ Real_matrix rotation_law(const Unit_cell& cell, const std::array<double, 3>& dir
   const gemmi::Mat33 m = b.inverse().multiply(r).multiply(b);
   Real_matrix law{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) law[static_cast<std::size_t>(3 * i + j)] = m[i][j];
+    for (int j = 0; j < 3; ++j) law(i, j) = m[i][j];
   return law;
 }
 
@@ -146,7 +146,8 @@ Twinned_model make_twinned_model(const Twinned_model_recipe& recipe) {
         const Miller_indices hkl{h, k, l};
         if ((h == 0 && k == 0 && l == 0) || metric.one_over_d_squared(hkl) > s_max) continue;
         if (smallest_equivalent(hkl, point_group, Friedel::equivalent) != hkl) continue;
-        if (model.model.space_group.is_absent(hkl)) continue;
+        // gemmi's rule, not the analyses' own (exact in int for these small indices).
+        if (ops.is_systematically_absent({h, k, l})) continue;
         unique.push_back(hkl);
       }
 

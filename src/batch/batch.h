@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "components/component_edit.h"
+#include "components/overlap_twin.h"
 #include "data_set/data_set.h"
 #include "hklf5/file_form.h"
 
@@ -116,6 +117,15 @@ int32_t parse_integer(std::string_view text, std::string_view what);
 Index_matrix parse_matrix(std::string_view text, std::string_view what);
 // "LEFT:RIGHT" split at the first colon; a usage error naming `what` without one.
 std::pair<std::string, std::string> split_pair(std::string_view text, std::string_view what);
+// Nine real numbers separated by blanks or commas, row by row; a usage error naming `what`
+// otherwise. check_element, where given, sees each element read (its value and its text) and
+// may refuse it with a usage error of its own.
+Real_matrix parse_real_matrix(
+    std::string_view text, std::string_view what,
+    const std::function<void(double, std::string_view)>& check_element = nullptr);
+// "R1" or "R1:R2" as the thresholds of a criterion of the given measure (R1 = R2 for one
+// number); a usage error when they are no numbers or cannot be thresholds.
+Overlap_criterion parse_overlap(std::string_view text, Overlap_measure measure);
 
 // --- JSON ---
 
@@ -144,6 +154,9 @@ File_form form_of(const Data_set& data, int32_t asked);
 std::string form_name(const File_form& form);
 
 // --- Output ---
+
+// fail_file for standard output that could not be written, with the system's reason.
+[[noreturn]] void fail_standard_output(int error_number);
 
 // A usage error when the output file named by `option` is the input file itself and the verb
 // would write another kind of file over it (an SVG over reflections, HKL lines over an FCF

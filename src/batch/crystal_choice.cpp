@@ -114,3 +114,10 @@ std::optional<Cell_choice> choose_cell(const std::vector<double>& cell,
   if (!metric.ok()) fail_usage("--cell: " + metric.error);
   return Cell_choice{given, "--cell", false, 0.0};
 }
+
+Reciprocal_metric overlap_cell_metric(const std::vector<double>& cell, const std::string& ins_file,
+                                      std::string& source) {
+  const std::optional<Cell_choice> chosen = choose_cell(cell, ins_file);
+  source = chosen->source;
+  return reciprocal_metric(chosen->cell).metric;
+}

@@ -55,3 +55,9 @@ bool usable_wavelength(double wavelength);
 // --cell (a cell that is no cell is fail_usage); nullopt when neither is given.
 std::optional<Cell_choice> choose_cell(const std::vector<double>& cell,
                                        const std::string& ins_file);
+
+// The reciprocal metric of the cell given as six numbers (--cell) or read from a file (--ins),
+// for the overlap of a non-integer twin law: a cell that is no cell is a usage error for --cell
+// and a file error for --ins, as quality reports them. source names where the cell came from.
+Reciprocal_metric overlap_cell_metric(const std::vector<double>& cell, const std::string& ins_file,
+                                      std::string& source);

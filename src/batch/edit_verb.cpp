@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "batch/batch.h"
+#include "batch/crystal_choice.h"
 #include "batch/json/overlap_twin_json.h"
-#include "batch/overlap_twin_options.h"
 #include "components/component_edit.h"
 #include "components/overlap_twin.h"
 #include "files/file_replacement.h"

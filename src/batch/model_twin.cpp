@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "batch/batch.h"
+#include "batch/crystal_choice.h"
 #include "batch/json/model_search_json.h"
-#include "batch/overlap_twin_options.h"
 #include "components/overlap_twin.h"
 #include "model/model_fcf.h"
 #include "model/model_structure.h"

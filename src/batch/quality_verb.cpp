@@ -11,7 +11,6 @@
 #include "batch/batch.h"
 #include "batch/crystal_choice.h"
 #include "batch/json/quality_json.h"
-#include "batch/overlap_twin_options.h"
 #include "crystal/cell_file.h"
 #include "quality/merging_cif.h"
 #include "quality/merging_quality.h"

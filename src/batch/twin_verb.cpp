@@ -15,7 +15,6 @@
 #include "batch/json/twin_json.h"
 #include "batch/json/twinning_tests_json.h"
 #include "batch/model_twin.h"
-#include "batch/overlap_twin_options.h"
 #include "components/overlap_twin.h"
 #include "crystal/cell_file.h"
 #include "model/model_fcf.h"

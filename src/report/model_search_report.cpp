@@ -88,7 +88,7 @@ std::string short_element(const Model_law& law) {
 void append_matrix(std::string& text, const Real_matrix& law) {
   for (std::size_t r = 0; r < 3; ++r) {
     text += "   ";
-    for (std::size_t c = 0; c < 3; ++c) text += right_aligned(fixed(law[3 * r + c], 4), 9);
+    for (std::size_t c = 0; c < 3; ++c) text += right_aligned(fixed(law(r, c), 4), 9);
     text += '\n';
   }
 }

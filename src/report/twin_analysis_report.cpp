@@ -24,7 +24,7 @@ void append_law_rows(std::string& text, const Real_matrix& law) {
   for (std::size_t r = 0; r < 3; ++r) {
     text += "   ";
     for (std::size_t c = 0; c < 3; ++c) {
-      std::string element = fixed_text_unsigned_zero(law[r * 3 + c], 4);
+      std::string element = fixed_text_unsigned_zero(law(r, c), 4);
       text += std::string(element.size() < 9 ? 9 - element.size() : 1, ' ') + element;
     }
     text += '\n';

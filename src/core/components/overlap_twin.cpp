@@ -133,8 +133,9 @@ std::optional<Index_matrix> integer_form(const Real_matrix& law) {
 }
 
 double matrix_determinant(const Real_matrix& m) {
-  return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-         m[2] * (m[3] * m[7] - m[4] * m[6]);
+  return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+         m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+         m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
 }
 
 std::string law_problem(const Real_matrix& law) {
@@ -161,7 +162,7 @@ Twin_position Overlap_geometry::position(int32_t h, int32_t k, int32_t l) const 
   double n[3];
   bool representable = true;
   for (std::size_t r = 0; r < 3; ++r) {
-    const double x = law_[r * 3] * hkl[0] + law_[r * 3 + 1] * hkl[1] + law_[r * 3 + 2] * hkl[2];
+    const double x = law_(r, 0) * hkl[0] + law_(r, 1) * hkl[1] + law_(r, 2) * hkl[2];
     p.x[r] = x;
     n[r] = std::round(x);  // half away from zero
     v[r] = x - n[r];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quality/merging_quality.h"
+#include "symmetry/miller_indices.h"
 
 // The resolution of the journals' "full" completeness: sin(theta)/lambda = 0.6 per angstrom
 // (d = 0.833 angstrom).
@@ -29,7 +30,7 @@ struct Cif_block {
 struct Cif_twin_individual {
   std::string id;
   double mass_fraction = std::numeric_limits<double>::quiet_NaN();  // NaN: not known ('?')
-  std::array<double, 9> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  Real_matrix matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
   bool matrix_known = true;  // false: the matrix items are '?'
 };
 

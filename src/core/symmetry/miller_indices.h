@@ -51,7 +51,27 @@ struct Index_matrix {
 
 // A real 3x3 matrix, row by row as typed at A: a twin law that maps one component's indices
 // onto non-integer positions of another's, given or fitted to the overlap groups.
-using Real_matrix = std::array<double, 9>;
+// Stored as Index_matrix is: element 3 * row + column, read as m(row, column).
+struct Real_matrix {
+  std::array<double, 9> elements{};
+
+  constexpr double operator[](std::size_t i) const { return elements[i]; }
+  constexpr double& operator[](std::size_t i) { return elements[i]; }
+  constexpr double operator()(std::size_t row, std::size_t column) const {
+    return elements[3 * row + column];
+  }
+  constexpr double& operator()(std::size_t row, std::size_t column) {
+    return elements[3 * row + column];
+  }
+  static constexpr std::size_t size() { return 9; }
+  constexpr double* data() { return elements.data(); }
+  constexpr const double* data() const { return elements.data(); }
+  constexpr auto begin() { return elements.begin(); }
+  constexpr auto end() { return elements.end(); }
+  constexpr auto begin() const { return elements.begin(); }
+  constexpr auto end() const { return elements.end(); }
+  friend constexpr bool operator==(const Real_matrix&, const Real_matrix&) = default;
+};
 
 // The matrix with its rows given as index triples of coefficients.
 constexpr Index_matrix matrix_of_rows(Miller_indices first, Miller_indices second,

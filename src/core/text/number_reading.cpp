@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double decimal_divisors[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-
 // The common form of a real field: a sign, at most 9 digits, at most one point, at most 7
 // decimals, blanks anywhere. False for every other form.
 bool read_plain_real(std::string_view field, int decimals, float& value) {
@@ -158,14 +156,4 @@ std::optional<float> parse_real_field(std::string_view field, int decimals) {
   float plain = 0.0f;
   if (read_plain_real(field, decimals, plain)) return plain;
   return general_real_field(field, decimals);
-}
-
-// The quotient m / 10^d of two exact doubles is rounded once to double and once to float;
-// with m below 10^9 and d at most 7 the double lies so close to the exact quotient that it
-// never lands on a float rounding boundary the quotient is not on, so the float is the
-// nearest one, as from_chars gives it.
-float plain_decimal(uint32_t mantissa, int scale, bool negative) {
-  const float magnitude = static_cast<float>(static_cast<double>(mantissa) /
-                                             decimal_divisors[static_cast<std::size_t>(scale)]);
-  return negative ? -magnitude : magnitude;
 }

@@ -2,6 +2,7 @@
 // fields of fixed-column files (blanks ignored, implied decimals, E or D exponents).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -24,4 +25,14 @@ std::optional<float> parse_real_field(std::string_view field, int decimals);
 
 // mantissa / 10^scale as the nearest float, negated when negative. Exact rounding holds for a
 // mantissa below 10^9 and a scale of 0 to 7, the range of the plain fields.
-float plain_decimal(uint32_t mantissa, int scale, bool negative);
+// The quotient m / 10^d of two exact doubles is rounded once to double and once to float;
+// with m below 10^9 and d at most 7 the double lies so close to the exact quotient that it
+// never lands on a float rounding boundary the quotient is not on, so the float is the
+// nearest one, as from_chars gives it. Inline: the quick path of the line reader calls it for
+// every intensity and sigma.
+inline float plain_decimal(uint32_t mantissa, int scale, bool negative) {
+  constexpr double divisors[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  const float magnitude =
+      static_cast<float>(static_cast<double>(mantissa) / divisors[static_cast<std::size_t>(scale)]);
+  return negative ? -magnitude : magnitude;
+}

@@ -156,7 +156,7 @@ std::vector<Lattice_twofold> lattice_twofolds(const Unit_cell& cell, char centri
     Lattice_twofold t;
     // The index matrix is the transpose of the rotation of coordinates.
     for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t j = 0; j < 3; ++j) t.law[3 * i + j] = static_cast<double>(r[j][i]) / den;
+      for (std::size_t j = 0; j < 3; ++j) t.law(i, j) = static_cast<double>(r[j][i]) / den;
     t.obliquity_degrees = twofold.second;
     out.push_back(t);
   }
@@ -255,10 +255,11 @@ Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_
       for (int j = 0; j < 3; ++j) {
         // The index matrix is the transpose of the rotation of coordinates.
         const int e = best[j][i];
-        const std::size_t k = static_cast<std::size_t>(i * 3 + j);
-        law.law[k] = static_cast<double>(e) / den;
+        const auto row = static_cast<std::size_t>(i);
+        const auto column = static_cast<std::size_t>(j);
+        law.law(row, column) = static_cast<double>(e) / den;
         if (e % den != 0) law.integral = false;
-        law.integer_law[k] = e / den;
+        law.integer_law(row, column) = e / den;
       }
     law.axis = rotation_axis(best);
     law.angle_degrees = 360 / std::max(rotation_order(best), 1);

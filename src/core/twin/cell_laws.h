@@ -19,7 +19,7 @@ struct Cell_law {
   // The index matrix M, row by row: (h k l) of the twin domain = M (h k l) of the reference,
   // as the A command and edit --add-twin take it. Whole numbers except for some laws of a
   // centred lattice, which give fractions on absent reflections.
-  std::array<double, 9> law{};
+  Real_matrix law{};
   bool integral = false;
   Index_matrix integer_law{};     // valid when integral
   std::array<int32_t, 3> axis{};  // the rotation axis [u v w] in the direct cell

@@ -48,8 +48,9 @@ Vector real(const Miller_indices& x) {
 
 Vector apply_law(const Real_matrix& m, const Miller_indices& x) {
   const Vector v = real(x);
-  return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
-          m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
+  return {m(0, 0) * v[0] + m(0, 1) * v[1] + m(0, 2) * v[2],
+          m(1, 0) * v[0] + m(1, 1) * v[1] + m(1, 2) * v[2],
+          m(2, 0) * v[0] + m(2, 1) * v[1] + m(2, 2) * v[2]};
 }
 
 struct Residual {
@@ -203,17 +204,17 @@ Evaluation evaluate_law(const Real_matrix& law, std::span<const Index_pair> pair
 }
 
 // The solution of a x = b for a symmetric positive definite 3x3 a, by its adjugate.
-Vector solve(const std::array<double, 9>& a, const Vector& b) {
+Vector solve(const Real_matrix& a, const Vector& b) {
   const double det = law_determinant(a);
-  const std::array<double, 9> inverse = {
-      (a[4] * a[8] - a[5] * a[7]) / det, (a[2] * a[7] - a[1] * a[8]) / det,
-      (a[1] * a[5] - a[2] * a[4]) / det, (a[5] * a[6] - a[3] * a[8]) / det,
-      (a[0] * a[8] - a[2] * a[6]) / det, (a[2] * a[3] - a[0] * a[5]) / det,
-      (a[3] * a[7] - a[4] * a[6]) / det, (a[1] * a[6] - a[0] * a[7]) / det,
-      (a[0] * a[4] - a[1] * a[3]) / det};
-  return {inverse[0] * b[0] + inverse[1] * b[1] + inverse[2] * b[2],
-          inverse[3] * b[0] + inverse[4] * b[1] + inverse[5] * b[2],
-          inverse[6] * b[0] + inverse[7] * b[1] + inverse[8] * b[2]};
+  const Real_matrix inverse = {
+      (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) / det, (a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2)) / det,
+      (a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1)) / det, (a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2)) / det,
+      (a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0)) / det, (a(0, 2) * a(1, 0) - a(0, 0) * a(1, 2)) / det,
+      (a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0)) / det, (a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1)) / det,
+      (a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0)) / det};
+  return {inverse(0, 0) * b[0] + inverse(0, 1) * b[1] + inverse(0, 2) * b[2],
+          inverse(1, 0) * b[0] + inverse(1, 1) * b[1] + inverse(1, 2) * b[2],
+          inverse(2, 0) * b[0] + inverse(2, 1) * b[1] + inverse(2, 2) * b[2]};
 }
 
 // The used pairs as reals: reference indices and the component's indices in their settings.
@@ -236,18 +237,18 @@ Fit_data fit_data(std::span<const Index_pair> pairs, std::span<const Index_matri
 // The least-squares law: each row m minimises sum (y - m.x)^2. The caller makes sure the used
 // reference indices span three dimensions.
 Real_matrix least_squares(const Fit_data& d) {
-  std::array<double, 9> a{};
+  Real_matrix a{};
   std::array<Vector, 3> b{};
   for (std::size_t j = 0; j < d.x.size(); ++j) {
     for (std::size_t r = 0; r < 3; ++r) {
-      for (std::size_t c = 0; c < 3; ++c) a[r * 3 + c] += d.x[j][r] * d.x[j][c];
+      for (std::size_t c = 0; c < 3; ++c) a(r, c) += d.x[j][r] * d.x[j][c];
       for (std::size_t c = 0; c < 3; ++c) b[r][c] += d.y[j][r] * d.x[j][c];
     }
   }
   Real_matrix m{};
   for (std::size_t r = 0; r < 3; ++r) {
     const Vector row = solve(a, b[r]);
-    for (std::size_t c = 0; c < 3; ++c) m[r * 3 + c] = row[c];
+    for (std::size_t c = 0; c < 3; ++c) m(r, c) = row[c];
   }
   return m;
 }
@@ -258,10 +259,10 @@ Real_matrix least_squares(const Fit_data& d) {
 // index) plus a very small least-squares term that picks the least-squares law when it already
 // rounds right. The function is convex; Newton steps on the set of groups beyond rounding.
 Vector rounding_fit_row(const Fit_data& d, std::size_t r, const Vector& start) {
-  std::array<double, 9> plain{};
+  Real_matrix plain{};
   for (const Vector& x : d.x) {
     for (std::size_t p = 0; p < 3; ++p) {
-      for (std::size_t c = 0; c < 3; ++c) plain[p * 3 + c] += least_squares_weight * x[p] * x[c];
+      for (std::size_t c = 0; c < 3; ++c) plain(p, c) += least_squares_weight * x[p] * x[c];
     }
   }
   Vector row = start;
@@ -276,7 +277,7 @@ Vector rounding_fit_row(const Fit_data& d, std::size_t r, const Vector& start) {
   };
   double value = objective(row);
   for (int step = 0; step < max_rounding_steps; ++step) {
-    std::array<double, 9> a = plain;
+    Real_matrix a = plain;
     Vector b{};
     for (std::size_t j = 0; j < d.x.size(); ++j) {
       const Vector& x = d.x[j];
@@ -286,7 +287,7 @@ Vector rounding_fit_row(const Fit_data& d, std::size_t r, const Vector& start) {
       if (std::fabs(e) <= rounding_limit) continue;
       const double target = e > 0.0 ? t - rounding_limit : t + rounding_limit;
       for (std::size_t p = 0; p < 3; ++p) {
-        for (std::size_t c = 0; c < 3; ++c) a[p * 3 + c] += x[p] * x[c];
+        for (std::size_t c = 0; c < 3; ++c) a(p, c) += x[p] * x[c];
         b[p] += target * x[p];
       }
     }
@@ -309,8 +310,8 @@ Vector rounding_fit_row(const Fit_data& d, std::size_t r, const Vector& start) {
 Real_matrix rounding_fit(const Fit_data& d, const Real_matrix& start) {
   Real_matrix m = start;
   for (std::size_t r = 0; r < 3; ++r) {
-    const Vector row = rounding_fit_row(d, r, {start[r * 3], start[r * 3 + 1], start[r * 3 + 2]});
-    for (std::size_t c = 0; c < 3; ++c) m[r * 3 + c] = row[c];
+    const Vector row = rounding_fit_row(d, r, {start(r, 0), start(r, 1), start(r, 2)});
+    for (std::size_t c = 0; c < 3; ++c) m(r, c) = row[c];
   }
   return m;
 }
@@ -480,7 +481,7 @@ void wide_rows(std::span<const Index_pair> pairs, std::span<const Index_matrix> 
     setting = std::move(closest);
     Real_matrix law = c.law;
     for (std::size_t r = 0; r < 3; ++r) {
-      Vector row = {law[r * 3], law[r * 3 + 1], law[r * 3 + 2]};
+      Vector row = {law(r, 0), law(r, 1), law(r, 2)};
       std::vector<uint8_t> admitted(n, 1);
       for (int round = 0; round < max_exclusion_rounds; ++round) {
         const auto error = [&](std::size_t j) {
@@ -503,7 +504,7 @@ void wide_rows(std::span<const Index_pair> pairs, std::span<const Index_matrix> 
         }
         if (left_out == 0) break;
       }
-      for (std::size_t col = 0; col < 3; ++col) law[r * 3 + col] = row[col];
+      for (std::size_t col = 0; col < 3; ++col) law(r, col) = row[col];
     }
     c.law = law;
     c.setting = setting;
@@ -706,8 +707,9 @@ bool spans_three_dimensions(std::span<const Index_pair> pairs) {
 }
 
 double law_determinant(const Real_matrix& m) {
-  return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-         m[2] * (m[3] * m[7] - m[4] * m[6]);
+  return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+         m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+         m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
 }
 
 Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings,
@@ -828,8 +830,8 @@ double twofold_distance(const Real_matrix& m) {
   double largest = 0.0;
   for (std::size_t r = 0; r < 3; ++r) {
     for (std::size_t c = 0; c < 3; ++c) {
-      const double e = m[r * 3] * m[c] + m[r * 3 + 1] * m[3 + c] + m[r * 3 + 2] * m[6 + c] -
-                       (r == c ? 1.0 : 0.0);
+      const double e =
+          m(r, 0) * m(0, c) + m(r, 1) * m(1, c) + m(r, 2) * m(2, c) - (r == c ? 1.0 : 0.0);
       largest = std::max(largest, std::fabs(e));
     }
   }
@@ -844,8 +846,8 @@ double law_distance(const Real_matrix& law, const Real_matrix& other,
     double largest = 0.0;
     for (std::size_t r = 0; r < 3; ++r) {
       for (std::size_t c = 0; c < 3; ++c) {
-        const double e = s(r, 0) * other[c] + s(r, 1) * other[3 + c] + s(r, 2) * other[6 + c];
-        largest = std::max(largest, std::fabs(law[r * 3 + c] - e));
+        const double e = s(r, 0) * other(0, c) + s(r, 1) * other(1, c) + s(r, 2) * other(2, c);
+        largest = std::max(largest, std::fabs(law(r, c) - e));
       }
     }
     if (first || largest < nearest) nearest = largest;

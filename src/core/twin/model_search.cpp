@@ -33,7 +33,7 @@ using gemmi::Vec3;
 constexpr double degrees = 180.0 / std::numbers::pi;
 
 Mat33 mat_of(const Real_matrix& m) {
-  return Mat33(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
+  return Mat33(m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2), m(2, 0), m(2, 1), m(2, 2));
 }
 
 Real_matrix real_of(const Mat33& m) {
@@ -57,7 +57,7 @@ Real_matrix product(const Real_matrix& a, const Real_matrix& b) {
   Real_matrix r{};
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j)
-      r[3 * i + j] = a[3 * i] * b[j] + a[3 * i + 1] * b[3 + j] + a[3 * i + 2] * b[6 + j];
+      r(i, j) = a(i, 0) * b(0, j) + a(i, 1) * b(1, j) + a(i, 2) * b(2, j);
   return r;
 }
 
@@ -89,7 +89,7 @@ struct Bases {
   double length_squared(const double* v) const {  // v^T G* v
     double s = 0.0;
     for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t j = 0; j < 3; ++j) s += v[i] * g_star[3 * i + j] * v[j];
+      for (std::size_t j = 0; j < 3; ++j) s += v[i] * g_star(i, j) * v[j];
     return s;
   }
 };
@@ -286,8 +286,7 @@ constexpr double max_index_value = 1 << 19;
 
 Partner partner_of(const Context& c, const Real_matrix& m, Miller_indices h) {
   double x[3];
-  for (std::size_t r = 0; r < 3; ++r)
-    x[r] = m[3 * r] * h.h + m[3 * r + 1] * h.k + m[3 * r + 2] * h.l;
+  for (std::size_t r = 0; r < 3; ++r) x[r] = m(r, 0) * h.h + m(r, 1) * h.k + m(r, 2) * h.l;
   Partner p;
   if (!(std::fabs(x[0]) < max_index_value && std::fabs(x[1]) < max_index_value &&
         std::fabs(x[2]) < max_index_value)) {
@@ -509,7 +508,7 @@ void for_each_candidate(const Context& c, const Model_search_options& options, V
           double gx[3];
           double norm = 0.0;
           for (std::size_t i = 0; i < 3; ++i) {
-            gx[i] = g[3 * i] * x[0] + g[3 * i + 1] * x[1] + g[3 * i + 2] * x[2];
+            gx[i] = g(i, 0) * x[0] + g(i, 1) * x[1] + g(i, 2) * x[2];
             norm += x[i] * gx[i];
           }
           Candidate cand;
@@ -517,8 +516,8 @@ void for_each_candidate(const Context& c, const Model_search_options& options, V
           cand.axis = {u, v, w};
           for (std::size_t i = 0; i < 3; ++i)
             for (std::size_t j = 0; j < 3; ++j)
-              cand.law[3 * i + j] = (reciprocal ? 2.0 * x[i] * gx[j] : 2.0 * gx[i] * x[j]) / norm -
-                                    (i == j ? 1.0 : 0.0);
+              cand.law(i, j) = (reciprocal ? 2.0 * x[i] * gx[j] : 2.0 * gx[i] * x[j]) / norm -
+                               (i == j ? 1.0 : 0.0);
           if (!is_laue_operation(cand.law, c.laue)) visit(cand);
           // Other angles only where the lattice allows them: the law is then nearly integral.
           const Vec3 axis = reciprocal ? bases.b.multiply(Vec3(x[0], x[1], x[2]))
@@ -575,8 +574,7 @@ double geometric_score(const Context& c, const Real_matrix& m,
   for (const std::size_t i : worst) {
     const Miller_indices h = c.data.reflections[i].hkl;
     double x[3];
-    for (std::size_t r = 0; r < 3; ++r)
-      x[r] = m[3 * r] * h.h + m[3 * r + 1] * h.k + m[3 * r + 2] * h.l;
+    for (std::size_t r = 0; r < 3; ++r) x[r] = m(r, 0) * h.h + m(r, 1) * h.k + m(r, 2) * h.l;
     if (!(std::fabs(x[0]) < max_index_value && std::fabs(x[1]) < max_index_value &&
           std::fabs(x[2]) < max_index_value)) {
       scratch.push_back(far);
@@ -748,7 +746,7 @@ Real_matrix generic_reciprocal_metric(const std::vector<Index_matrix>& laue) {
     const Real_matrix pr = real_of(p);
     Real_matrix pt{};
     for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t j = 0; j < 3; ++j) pt[3 * i + j] = pr[3 * j + i];
+      for (std::size_t j = 0; j < 3; ++j) pt(i, j) = pr(j, i);
     const Real_matrix t = product(product(pt, start), pr);
     for (std::size_t i = 0; i < 9; ++i) sum[i] += t[i];
   }
@@ -760,7 +758,7 @@ Law_kind kind_of(const Real_matrix& law, bool integral, const std::vector<Index_
   const Real_matrix g = generic_reciprocal_metric(laue);
   Real_matrix lt{};
   for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t j = 0; j < 3; ++j) lt[3 * i + j] = law[3 * j + i];
+    for (std::size_t j = 0; j < 3; ++j) lt(i, j) = law(j, i);
   const Real_matrix t = product(product(lt, g), law);
   double scale = 0.0;
   for (double e : g) scale = std::max(scale, std::fabs(e));
@@ -987,8 +985,8 @@ Model_search_result search_model_laws(const Model_data& data, const Model_search
   const std::vector<std::size_t> worst = worst_reflections(c, options.worst, calc, {});
 
   // A distance beyond any from the nearest lattice point: half the sum of the reciprocal axes.
-  const double far = 0.5 * (std::sqrt(c.bases.g_star[0]) + std::sqrt(c.bases.g_star[4]) +
-                            std::sqrt(c.bases.g_star[8]));
+  const double far = 0.5 * (std::sqrt(c.bases.g_star(0, 0)) + std::sqrt(c.bases.g_star(1, 1)) +
+                            std::sqrt(c.bases.g_star(2, 2)));
   std::vector<double> scratch;
   const Coset_test cosets(c.laue);
   const std::size_t keep = std::max<std::size_t>(options.keep, 1);

@@ -23,7 +23,7 @@ std::array<int32_t, 3> axis_of(const Real_matrix& m) {
   std::array<int64_t, 3> u{};
   for (std::size_t r = 0; r < 3 && u == std::array<int64_t, 3>{}; ++r) {
     for (std::size_t c = 0; c < 3; ++c)
-      u[c] = std::llround(24.0 * (m[r * 3 + c] + (r == c ? 1.0 : 0.0)));
+      u[c] = std::llround(24.0 * (m(r, c) + (r == c ? 1.0 : 0.0)));
   }
   return primitive_direction(u);
 }

@@ -22,7 +22,7 @@ inline constexpr double candidate_max_obliquity = 10.0;
 struct Candidate_twofold {
   std::array<int32_t, 3> axis{};  // [u v w] in the direct cell as given
   double obliquity_degrees = 0.0;
-  std::array<double, 9> law{};  // index matrix, row by row (h' = M h)
+  Real_matrix law{};  // index matrix, row by row (h' = M h)
   bool integral = false;
 };
 

@@ -83,7 +83,7 @@ Real_matrix twofold_about_110_reciprocal() {
   const Matrix m = multiply(inverse(reciprocal_basis), multiply(rotation, reciprocal_basis));
   Real_matrix law{};
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) law[static_cast<std::size_t>(i * 3 + j)] = m[i][j];
+    for (int j = 0; j < 3; ++j) law(i, j) = m[i][j];
   }
   return law;
 }
@@ -92,7 +92,7 @@ const Real_matrix law = twofold_about_110_reciprocal();
 Vector twin_position(int32_t h, int32_t k, int32_t l) {
   Vector x{};
   for (std::size_t r = 0; r < 3; ++r) {
-    x[r] = law[r * 3] * h + law[r * 3 + 1] * k + law[r * 3 + 2] * l;
+    x[r] = law(r, 0) * h + law(r, 1) * k + law(r, 2) * l;
   }
   return x;
 }

@@ -92,12 +92,37 @@ TEST(ReadFields, PlainFieldsRoundToTheNearestFloat) {
 // Whole lines take a short route when every field has the form a writer gives it; the result
 // must be what the field readers give, for those forms and for the odd ones next to them.
 TEST(ReadFields, LinesReadAsTheirFieldsRead) {
-  const char* int_fields[] = {"   1", "  -3", "  12", "-999", "9999", "   0", "  -0", "  +7",
-                              " - 3", "1 2 ", "    ", "   -", " 1-2", "  1x", "0012", "+  5"};
-  const char* real_fields[] = {"   12.34", "   -0.00", "-1234.56", "99999.99", "    0.50",
-                               "    -.50", "   .5   ", "  150.00", "    1234", " 12.3400",
-                               "  1.5E+2", "   1.5+2", "1 2 . 5 ", "  - 1.00", "  +12.00",
-                               "      .5", "   12.3x", "-0000.01"};
+  const char* int_fields[] = {"   1", "  -3", "  12",  "-999", "9999", "   0",    "  -0",   "  +7",
+                              " - 3", "1 2 ", "    ",  "   -", " 1-2", "  1x",    "0012",   "+  5",
+                              " -12", "-+12", "\t  1", "  1/", "  :1", "\xb1  1", "  -\xb0"};
+  const char* real_fields[] = {"   12.34",
+                               "   -0.00",
+                               "-1234.56",
+                               "99999.99",
+                               "    0.50",
+                               "    -.50",
+                               "   .5   ",
+                               "  150.00",
+                               "    1234",
+                               " 12.3400",
+                               "  1.5E+2",
+                               "   1.5+2",
+                               "1 2 . 5 ",
+                               "  - 1.00",
+                               "  +12.00",
+                               "      .5",
+                               "   12.3x",
+                               "-0000.01",
+                               "12345.67",
+                               "+1234.56",
+                               "1234-.56",
+                               "  12:.34",
+                               " 1 23.45",
+                               "  -12.3 ",
+                               "   12,34",
+                               "  \xb1"
+                               "12.34",
+                               "   12.3\xb4"};
   std::mt19937 random(12);
   const auto pick = [&random](const auto& fields) {
     return std::string(fields[random() % std::size(fields)]);

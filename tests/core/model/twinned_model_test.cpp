@@ -13,7 +13,7 @@
 namespace {
 
 Miller_indices rounded(const Real_matrix& m, const Miller_indices& h, double x[3]) {
-  for (int r = 0; r < 3; ++r) x[r] = m[3 * r] * h.h + m[3 * r + 1] * h.k + m[3 * r + 2] * h.l;
+  for (int r = 0; r < 3; ++r) x[r] = m(r, 0) * h.h + m(r, 1) * h.k + m(r, 2) * h.l;
   return {static_cast<int32_t>(std::lround(x[0])), static_cast<int32_t>(std::lround(x[1])),
           static_cast<int32_t>(std::lround(x[2]))};
 }
@@ -83,8 +83,7 @@ TEST(TwinnedModel, RotationLaws) {
       EXPECT_NEAR(length(c.cell, x), before, 1e-9 * before);
       if (c.angle == 180) {
         double back[3];
-        for (int r = 0; r < 3; ++r)
-          back[r] = m[3 * r] * x[0] + m[3 * r + 1] * x[1] + m[3 * r + 2] * x[2];
+        for (int r = 0; r < 3; ++r) back[r] = m(r, 0) * x[0] + m(r, 1) * x[1] + m(r, 2) * x[2];
         EXPECT_NEAR(back[0], h.h, 1e-9);
         EXPECT_NEAR(back[2], h.l, 1e-9);
       }

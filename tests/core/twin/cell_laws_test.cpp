@@ -14,9 +14,7 @@ Index_matrix product(const Index_matrix& a, const Index_matrix& b) {
   Index_matrix r{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      for (int p = 0; p < 3; ++p)
-        r[static_cast<std::size_t>(i * 3 + j)] +=
-            a[static_cast<std::size_t>(i * 3 + p)] * b[static_cast<std::size_t>(p * 3 + j)];
+      for (int p = 0; p < 3; ++p) r(i, j) += a(i, p) * b(p, j);
   return r;
 }
 

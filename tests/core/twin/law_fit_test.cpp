@@ -22,7 +22,7 @@ constexpr int32_t monoclinic_2_m = 5;
 Miller_indices rounded_image(const Real_matrix& m, const Miller_indices& x) {
   Miller_indices y{};
   for (std::size_t r = 0; r < 3; ++r) {
-    const double v = m[r * 3] * x[0] + m[r * 3 + 1] * x[1] + m[r * 3 + 2] * x[2];
+    const double v = m(r, 0) * x[0] + m(r, 1) * x[1] + m(r, 2) * x[2];
     y[r] = static_cast<int32_t>(std::lround(v));
   }
   return y;

@@ -1,14 +1,63 @@
-// Reading the values of a non-integer --add-twin: the law, the thresholds and the cell.
-#include "batch/overlap_twin_options.h"
-
+// Values written on the command line: point group, integers, index and real matrices, pairs and
+// the overlap thresholds.
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <optional>
 
 #include "batch/batch.h"
-#include "batch/crystal_choice.h"
-#include "crystal/cell_file.h"
+#include "symmetry/point_group_table.h"
+#include "text/number_reading.h"
 #include "text/number_text.h"
+
+int32_t parse_point_group(std::string_view text) {
+  // A symbol comes first: 2, 3, 4, 6 and 23 are point groups as well as list numbers, and a
+  // crystallographer who writes -p 2 means the monoclinic group. Every group has a symbol.
+  if (const std::optional<int32_t> index = point_group_of_symbol(text)) return *index;
+  int32_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error == std::errc() && end == text.data() + text.size() && number >= 1 &&
+      number <= point_group_count) {
+    return number;
+  }
+  fail_usage("--point-group: unknown point group '" + std::string(text) +
+             "' (a symbol such as 2/m, -3m1, m-3m, or a number 1-37)");
+}
+
+int32_t parse_integer(std::string_view text, std::string_view what) {
+  const std::optional<int32_t> value = ::parse_integer(text);
+  if (!value) {
+    fail_usage(std::string(what) + ": '" + std::string(text) + "' is not a whole number");
+  }
+  return *value;
+}
+
+Index_matrix parse_matrix(std::string_view text, std::string_view what) {
+  Index_matrix matrix{};
+  std::size_t count = 0;
+  std::size_t position = 0;
+  for (;;) {
+    position = text.find_first_not_of(" ,\t", position);
+    if (position == std::string_view::npos) break;
+    std::size_t end = text.find_first_of(" ,\t", position);
+    if (end == std::string_view::npos) end = text.size();
+    if (count == matrix.size()) break;
+    matrix[count++] = parse_integer(text.substr(position, end - position), what);
+    position = end;
+  }
+  if (count != matrix.size() || position != std::string_view::npos) {
+    fail_usage(std::string(what) + ": '" + std::string(text) +
+               "' is not a matrix of nine integers (m1 ... m9, row by row)");
+  }
+  return matrix;
+}
+
+std::pair<std::string, std::string> split_pair(std::string_view text, std::string_view what) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) {
+    fail_usage(std::string(what) + ": '" + std::string(text) + "' has no ':'");
+  }
+  return {std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
+}
 
 namespace {
 
@@ -66,11 +115,4 @@ Overlap_criterion parse_overlap(std::string_view text, Overlap_measure measure) 
   const std::string problem = criterion_problem(criterion);
   if (!problem.empty()) fail_usage("--overlap " + std::string(text) + ": " + problem);
   return criterion;
-}
-
-Reciprocal_metric overlap_cell_metric(const std::vector<double>& cell, const std::string& ins_file,
-                                      std::string& source) {
-  const std::optional<Cell_choice> chosen = choose_cell(cell, ins_file);
-  source = chosen->source;
-  return reciprocal_metric(chosen->cell).metric;
 }
