@@ -79,6 +79,44 @@ Quality_report merging_figures(Data_set& data, Quality_request& request, const F
   return report;
 }
 
+// The overloads set aside counted, block by block, among the reflections that count there
+// (absences of the space group and the cut-off as for the rest; HKLF 4 merged across batches):
+// an overload was measured, so _diffrn_reflns_number holds it, though no figure takes its
+// intensity (the data set as SHELXL counts it, Rint and the rest without the marker).
+void count_measured_overloads(Data_set& overload_set, const Crystal& crystal, int32_t point_group,
+                              bool batches, Quality_request request, const Quality_report& report,
+                              Cif_request& cif) {
+  overload_set.sort();
+  overload_set.choose_point_group(point_group);
+  overload_set.set_crystal(crystal);
+  if (batches) overload_set.drop_batches();
+  request.shells = report.shells;
+  const Quality_report over = compute_quality(overload_set, request);
+  const auto of_label = [&](int32_t label) {
+    for (const Quality_line& line : over.components) {
+      if (line.label == label) return line.overall.observations;
+    }
+    return 0;
+  };
+  int32_t counted = 0;
+  for (Cif_block& block : cif.blocks) {
+    if (block.line == &report.twin_data_set) {
+      block.overloads = over.has_twin_data_set ? over.twin_data_set.overall.observations
+                                               : of_label(report.twin_data_set.label);
+    } else if (block.line == &report.overlap_groups) {
+      block.overloads = over.overlap_groups.overall.observations;
+    } else {
+      block.overloads = of_label(block.line->label);
+    }
+    counted += block.overloads;
+  }
+  if (counted > 0) {
+    cif.notes.push_back(
+        "Overloads (intensity at or above the marker) count as measured in _diffrn_reflns_number");
+    cif.notes.push_back("and are left out of every other figure (--keep-overloads merges them).");
+  }
+}
+
 // --cif: the figures as CIF data items, with the twinning items where there are laws.
 void write_quality_cif(const Quality_options& options, const Quality_report& report,
                        const std::string& symbol, const Space_group* group, double wavelength,
@@ -123,7 +161,10 @@ int run_quality(const Quality_options& options) {
   const std::string wavelength_source = options.wavelength > 0.0 ? "--wavelength" : chosen.source;
 
   Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
-  const Overload_report overloads = set_aside_overloads(data, options.overloads, options.file_name);
+  // The overloads taken out are kept apart: the CIF counts them as measured.
+  Data_set overload_set;
+  const Overload_report overloads =
+      set_aside_overloads(data, options.overloads, options.file_name, &overload_set);
   const File_form form = form_of(data, options.hklf);
   if (options.per_batch && !form.batches()) {
     fail_usage(
@@ -159,7 +200,7 @@ int run_quality(const Quality_options& options) {
   }
   if (!options.cif_file.empty()) {
     write_quality_cif(options, report, symbol, group, wavelength, form,
-                      twin_items ? &twins : nullptr);
+                      twin_items ? &twins : nullptr, overload_set, data, request);
   }
   if (!options.plot_file.empty()) write_quality_plot(options, report, batch_report, form, symbol);
   Quality_text_context context{options.file_name,
