@@ -153,7 +153,7 @@ Merged merged_of(const Line_set& set) {
 // estimate alone or the spread over n (n - 1) less close still.
 double larger_uncertainty(const Line_set& set, double mean) {
   double weight = 0.0, spread = 0.0;
-  for (const Observation& o : set.observations) {
+  for (const Measured_line& o : set.observations) {
     const double s = static_cast<double>(o.sigma);
     weight += s != 0.0 ? 1.0 / (s * s) : std::numeric_limits<double>::infinity();
     const double d = static_cast<double>(o.intensity) - mean;
