@@ -120,9 +120,14 @@ void count_measured_overloads(Data_set& overload_set, const Crystal& crystal, in
 // --cif: the figures as CIF data items, with the twinning items where there are laws.
 void write_quality_cif(const Quality_options& options, const Quality_report& report,
                        const std::string& symbol, const Space_group* group, double wavelength,
-                       const File_form& form, const Twin_analysis* twins) {
+                       const File_form& form, const Twin_analysis* twins, Data_set& overload_set,
+                       const Data_set& data, const Quality_request& request) {
   Cif_request cif = quality_cif_request(options.file_name, options.per_batch, report, symbol, group,
                                         wavelength, form.batches());
+  if (overload_set.reflection_count() > 0) {
+    count_measured_overloads(overload_set, data.crystal(), data.point_group(), form.batches(),
+                             request, report, cif);
+  }
   if (twins != nullptr && report.has_twin_data_set) add_twin_individuals(cif, *twins);
   if (!options.twin_law.empty() && form.batches()) {
     add_user_twin_law(cif, parse_real_matrix(options.twin_law, "--twin-law"));
