@@ -9,6 +9,7 @@
 #include "batch/crystal_choice.h"
 #include "batch/json/quality_json.h"
 #include "crystal/cell_file.h"
+#include "crystal/reflection_symmetry.h"
 #include "quality/merging_cif.h"
 #include "quality/merging_quality.h"
 #include "quality/quality_plot.h"
@@ -17,6 +18,7 @@
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 #include "text/number_text.h"
+#include "twin/cell_laws.h"
 #include "twin/twin_analysis.h"
 
 namespace {
@@ -63,6 +65,50 @@ void check_quality_options(const Quality_options& options) {
   if (options.wavelength != 0.0 && !usable_wavelength(options.wavelength)) {
     fail_usage("--wavelength: the wavelength must be a finite number from 0.01 to 10 A");
   }
+}
+
+// --twin-law: nine numbers, or "cell" for the laws of the unit cell; read before the file.
+struct Twin_law_option {
+  bool of_cell = false;
+  std::optional<Real_matrix> given;
+};
+
+Twin_law_option read_twin_law_option(const Quality_options& options) {
+  Twin_law_option law;
+  law.of_cell = options.twin_law == "cell";
+  if (!options.twin_law.empty() && !law.of_cell) {
+    law.given = parse_real_matrix(options.twin_law, "--twin-law");
+  }
+  if (!options.twin_law.empty() && options.cif_file.empty()) {
+    warn(
+        "--twin-law: only the CIF's twinning items use the law, and no --cif is given; "
+        "--twin-law is not used");
+  }
+  return law;
+}
+
+// HKLF 4 data with --twin-law cell: the twin individuals of the unit cell's laws (the lattice
+// twofolds within the default obliquity, Le Page 1982, and the rotations they generate, one law
+// per coset of the crystal's Laue class, as `twin` lists them). A cell without a law gives no
+// twinning items, with a warning.
+void add_cell_law_twinning(Cif_request& cif, const Unit_cell& cell,
+                           const Symmetry_choice& symmetry) {
+  const Reflection_symmetry reflection_symmetry =
+      symmetry.space_group ? Reflection_symmetry::of_space_group(*symmetry.space_group)
+                           : Reflection_symmetry::of_point_group(symmetry.point_group);
+  const char centring = symmetry.space_group ? symmetry.space_group->centring() : 'P';
+  const Cell_laws laws = find_cell_laws(cell, centring, reflection_symmetry, default_max_obliquity);
+  if (!laws.ok() || laws.laws.empty()) {
+    warn("--twin-law cell: " +
+         (laws.ok()
+              ? "the cell has no twin law within " +
+                    fixed_text_unsigned_zero(default_max_obliquity, 1) +
+                    " degrees obliquity for point group " + point_group_symbol(symmetry.point_group)
+              : laws.error) +
+         "; no twinning items written");
+    return;
+  }
+  add_cell_law_individuals(cif, laws, symmetry.point_group, default_max_obliquity);
 }
 
 // The figures: HKLF 4 gives one table over all batches (equivalents merged across them), as a
@@ -121,7 +167,8 @@ void count_measured_overloads(Data_set& overload_set, const Crystal& crystal, in
 void write_quality_cif(const Quality_options& options, const Quality_report& report,
                        const std::string& symbol, const Space_group* group, double wavelength,
                        const File_form& form, const Twin_analysis* twins, Data_set& overload_set,
-                       const Data_set& data, const Quality_request& request) {
+                       const Data_set& data, const Quality_request& request,
+                       const Twin_law_option& twin_law, const Symmetry_choice& symmetry) {
   Cif_request cif = quality_cif_request(options.file_name, options.per_batch, report, symbol, group,
                                         wavelength, form.batches());
   if (overload_set.reflection_count() > 0) {
@@ -129,8 +176,10 @@ void write_quality_cif(const Quality_options& options, const Quality_report& rep
                              request, report, cif);
   }
   if (twins != nullptr && report.has_twin_data_set) add_twin_individuals(cif, *twins);
-  if (!options.twin_law.empty() && form.batches()) {
-    add_user_twin_law(cif, parse_real_matrix(options.twin_law, "--twin-law"));
+  if (twin_law.given && form.batches()) {
+    add_user_twin_law(cif, *twin_law.given);
+  } else if (twin_law.of_cell && form.batches()) {
+    add_cell_law_twinning(cif, data.crystal().cell.value(), symmetry);
   }
   write_output(options.cif_file, merging_cif(report, cif));
 }
@@ -160,6 +209,7 @@ int run_quality(const Quality_options& options) {
   const Space_group* group = symmetry.space_group ? &*symmetry.space_group : nullptr;
   const int32_t point_group = symmetry.point_group;
   check_quality_options(options);
+  const Twin_law_option twin_law = read_twin_law_option(options);
   const Cell_choice chosen = *choose_cell(options.cell, options.ins_file);
   check_setting_fits_cell(symmetry, chosen);
   double wavelength = options.wavelength > 0.0 ? options.wavelength : chosen.wavelength;
@@ -171,6 +221,11 @@ int run_quality(const Quality_options& options) {
   const Overload_report overloads =
       set_aside_overloads(data, options.overloads, options.file_name, &overload_set);
   const File_form form = form_of(data, options.hklf);
+  if (!options.twin_law.empty() && !options.cif_file.empty() && !form.batches()) {
+    warn(
+        "--twin-law: the twinning items of HKLF 5 data come from the file's components and the "
+        "laws fitted to its overlap groups; --twin-law is not used");
+  }
   if (options.per_batch && !form.batches()) {
     fail_usage(
         "--per-batch: the file is read as HKLF 5, its labels are twin components (their "
@@ -205,7 +260,8 @@ int run_quality(const Quality_options& options) {
   }
   if (!options.cif_file.empty()) {
     write_quality_cif(options, report, symbol, group, wavelength, form,
-                      twin_items ? &twins : nullptr, overload_set, data, request);
+                      twin_items ? &twins : nullptr, overload_set, data, request, twin_law,
+                      symmetry);
   }
   if (!options.plot_file.empty()) write_quality_plot(options, report, batch_report, form, symbol);
   Quality_text_context context{options.file_name,
@@ -261,8 +317,8 @@ Verb_action define_quality_verb(CLI::App& app) {
   app.add_option("--cif", options->cif_file,
                  "write the figures as CIF data items (Rint, measured fractions, shells)");
   app.add_option("--twin-law", options->twin_law,
-                 "for HKLF 4 data with --cif: the twin law as nine numbers, row by row, for "
-                 "the CIF's twinning items");
+                 "for HKLF 4 data with --cif: the twin law as nine numbers, row by row, or "
+                 "'cell' for the laws of the unit cell, for the CIF's twinning items");
   add_report_flags(app, options->json, options->strict, options->hklf);
   add_overload_options(app, options->overloads);
   app.add_flag("--per-batch", options->per_batch,

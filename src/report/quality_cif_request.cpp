@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "symmetry/point_group_table.h"
+#include "text/number_text.h"
 
 // The CIF's blocks: one per twin component where the file holds overlap groups or several
 // labels, and one for the overlap groups; else one for all reflections. Named after the file;
@@ -111,4 +112,31 @@ void add_user_twin_law(Cif_request& cif, const Real_matrix& law) {
       "Two twin individuals; the matrix of individual 2 takes the indices of "
       "individual 1 to its own and was given by the user (--twin-law), not "
       "derived from these HKLF 4 data. No fraction was refined.";
+}
+
+void add_cell_law_individuals(Cif_request& cif, const Cell_laws& laws, int32_t point_group,
+                              double max_obliquity) {
+  const std::string obliquity = fixed_text_unsigned_zero(max_obliquity, 1);
+  cif.twin_individuals.push_back({"1"});
+  std::string details =
+      std::to_string(laws.laws.size() + 1) +
+      " twin individuals; individual 1 is the reference. The matrices of the others take its "
+      "indices to their own and are the twin laws of the unit cell for point group " +
+      point_group_symbol(point_group) +
+      ": the rotations of the lattice, from its twofold axes within " + obliquity +
+      " degrees obliquity (Le Page 1982), outside the Laue class, one per coset. They follow "
+      "from the cell's metric, not from these HKLF 4 data.";
+  for (std::size_t i = 0; i < laws.laws.size(); ++i) {
+    const Cell_law& law = laws.laws[i];
+    const std::string id = std::to_string(i + 2);
+    Cif_twin_individual individual{id};
+    individual.matrix = law.law;
+    cif.twin_individuals.push_back(individual);
+    details += " Individual " + id + ": " + (law.merohedral ? "merohedral" : "pseudo-merohedral") +
+               ", " + std::to_string(360 / law.angle_degrees) + "-fold rotation about [" +
+               std::to_string(law.axis[0]) + ' ' + std::to_string(law.axis[1]) + ' ' +
+               std::to_string(law.axis[2]) + "], obliquity " +
+               fixed_text_unsigned_zero(law.obliquity_degrees, 2) + " degrees.";
+  }
+  cif.twin_details = details + " No fraction was refined.";
 }

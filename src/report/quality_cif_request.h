@@ -7,6 +7,7 @@
 #include "quality/merging_cif.h"
 #include "quality/merging_quality.h"
 #include "symmetry/space_group.h"
+#include "twin/cell_laws.h"
 #include "twin/twin_analysis.h"
 
 // The CIF's blocks: one per twin component where the file holds overlap groups or several
@@ -27,3 +28,9 @@ void add_twin_individuals(Cif_request& cif, const Twin_analysis& twins);
 // HKLF 4 data hold no twin components: two individuals, the second's law the user's
 // (--twin-law), its fraction unknown.
 void add_user_twin_law(Cif_request& cif, const Real_matrix& law);
+
+// HKLF 4 data with --twin-law cell: individual 1 the reference with the identity, then one per
+// law of the unit cell (laws: not empty) for the point group, found within max_obliquity
+// degrees. The laws come from the metric alone, not from the data; no fraction is refined.
+void add_cell_law_individuals(Cif_request& cif, const Cell_laws& laws, int32_t point_group,
+                              double max_obliquity);
