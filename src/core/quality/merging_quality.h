@@ -112,7 +112,7 @@ struct Index_limits {
   int32_t lines = 0;
   int32_t h_min = 0, h_max = 0, k_min = 0, k_max = 0, l_min = 0, l_max = 0;
   double s_min = 0.0, s_max = 0.0;
-  void add(int32_t h, int32_t k, int32_t l, double one_over_d_squared);
+  void add(Miller_indices hkl, double one_over_d_squared);
   void add(const Index_limits& other);
 };
 

@@ -9,7 +9,7 @@
 namespace {
 
 Intensity_tests tests_of(const Twinned_data_recipe& recipe) {
-  const std::vector<Observation> lines = make_twinned_data(recipe);
+  const std::vector<Measured_reflection> lines = make_twinned_data(recipe);
   const Reflection_symmetry symmetry = Reflection_symmetry::of_point_group(recipe.point_group);
   const Reciprocal_metric metric = reciprocal_metric(recipe.cell).metric;
   return run_intensity_tests(merge_observations(lines, symmetry, &metric));
