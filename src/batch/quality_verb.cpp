@@ -139,6 +139,44 @@ void add_twin_individuals(Cif_request& cif, const Twin_analysis& twins) {
   cif.twin_details = details;
 }
 
+// The overloads set aside counted, block by block, among the reflections that count there
+// (absences of the space group and the cut-off as for the rest; HKLF 4 merged across batches):
+// an overload was measured, so _diffrn_reflns_number holds it, though no figure takes its
+// intensity (the data set as SHELXL counts it, Rint and the rest without the marker).
+void count_measured_overloads(Data_set& overload_set, const Crystal& crystal, int32_t point_group,
+                              bool batches, Quality_request request, const Quality_report& report,
+                              Cif_request& cif) {
+  overload_set.sort();
+  overload_set.choose_point_group(point_group);
+  overload_set.set_crystal(crystal);
+  if (batches) overload_set.drop_batches();
+  request.shells = report.shells;
+  const Quality_report over = compute_quality(overload_set, request);
+  const auto of_label = [&](int32_t label) {
+    for (const Quality_line& line : over.components) {
+      if (line.label == label) return line.overall.observations;
+    }
+    return 0;
+  };
+  int32_t counted = 0;
+  for (Cif_block& block : cif.blocks) {
+    if (block.line == &report.twin_data_set) {
+      block.overloads = over.has_twin_data_set ? over.twin_data_set.overall.observations
+                                               : of_label(report.twin_data_set.label);
+    } else if (block.line == &report.overlap_groups) {
+      block.overloads = over.overlap_groups.overall.observations;
+    } else {
+      block.overloads = of_label(block.line->label);
+    }
+    counted += block.overloads;
+  }
+  if (counted > 0) {
+    cif.notes.push_back(
+        "Overloads (intensity at or above the marker) count as measured in _diffrn_reflns_number");
+    cif.notes.push_back("and are left out of every other figure (--keep-overloads merges them).");
+  }
+}
+
 // The possible reflections are counted only so far out (see Counting_bound): a few far lines
 // are left out with a word, a cell that puts much of the data out there is refused.
 void apply_counting_bound(const Data_set& data, const Cell_choice& chosen, int32_t point_group,
@@ -207,7 +245,10 @@ int run_quality(const Quality_options& options) {
   const std::string wavelength_source = options.wavelength > 0.0 ? "--wavelength" : chosen.source;
 
   Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
-  const Overload_report overloads = set_aside_overloads(data, options.overloads, options.file_name);
+  // The overloads taken out are kept apart: the CIF counts them as measured.
+  Data_set overload_set;
+  const Overload_report overloads =
+      set_aside_overloads(data, options.overloads, options.file_name, &overload_set);
   const File_form form = form_of(data, options.hklf);
   if (options.per_batch && !form.batches()) {
     fail_usage(
@@ -254,6 +295,10 @@ int run_quality(const Quality_options& options) {
 
   if (!options.cif_file.empty()) {
     Cif_request cif = cif_request(options, report, symbol, group, wavelength, form.batches());
+    if (overload_set.reflection_count() > 0) {
+      count_measured_overloads(overload_set, data.crystal(), point_group, form.batches(), request,
+                               report, cif);
+    }
     if (twin_items && report.has_twin_data_set) add_twin_individuals(cif, twins);
     if (!options.twin_law.empty() && form.batches()) {
       // HKLF 4 data hold no twin components: the law is the user's, its fraction unknown.

@@ -362,7 +362,8 @@ TEST(QualityVerb, CifParsesWithEveryItemAndRintIsTheOverallRmerge) {
 // Real files with many series or none of a component's: the HKLF 4 file with 105 batches, with
 // --per-batch, draws the data merged across batches and the first eleven batches and names every
 // other batch in the note (each batch once, whole); its CIF is one block of the data merged
-// across batches whose Rint is the merged table's Rmerge. The merohedral HKLF 5 file, all of
+// across batches whose Rint is the merged table's Rmerge and whose reflection count adds the
+// overload to the merged observations. The merohedral HKLF 5 file, all of
 // whose reflections are in overlap groups, draws the overlap groups.
 TEST(QualityVerb, RealFilesPlotEverySeriesOrNameItAndCifOfBatchesIsTheMergedData) {
   const auto batches = realdata_file("hklf4_crystals_CCDC677069_batches.hkl");
@@ -425,7 +426,10 @@ TEST(QualityVerb, RealFilesPlotEverySeriesOrNameItAndCifOfBatchesIsTheMergedData
     EXPECT_EQ(items["_diffrn_reflns_av_R_equivalents"],
               four_decimals(merged["rmerge"].get<double>()));
     EXPECT_EQ(items["_reflns_number_total"], std::to_string(merged["unique"].get<int>()));
-    EXPECT_EQ(items["_diffrn_reflns_number"], std::to_string(merged["observations"].get<int>()));
+    // Its overload (line 7684) was measured: counted, though not merged.
+    ASSERT_EQ(document["overloads"]["reflections"], 1);
+    EXPECT_EQ(items["_diffrn_reflns_number"],
+              std::to_string(merged["observations"].get<int>() + 1));
   }
 
   const Run_result twin =
@@ -508,35 +512,51 @@ TEST(QualityVerb, ReadmeExampleAndPictureAreTheProgramOutput) {
 namespace {
 
 // HKLF 4 data whose CIF the refinement program wrote from the same reflections: theta_min
-// from the reflections that count (the absent 0 1 0 and 0 0 1 set aside) and the Friedel
-// items of the two non-centrosymmetric structures, each as in that CIF (within its last
-// decimal), besides the figures that already agreed (reflection count, Rint, unique
-// reflections, theta_max).
+// from the reflections that count (the absent 0 1 0 and 0 0 1 set aside), the Friedel items of
+// the two non-centrosymmetric structures and unetI/netI (the merged sigma the larger of the
+// internal and the external estimate), each as in that CIF (within its last decimal), besides
+// the figures that already agreed (reflection count, Rint, unique reflections). SH2185's line
+// 1927 (1 -2 0, 999999.) counts as measured but is merged only with --keep-overloads, as in
+// that CIF (Rint 0.0317; 0.0316 without it).
 TEST(QualityVerb, CifOfRealDataAgreesWithTheRefinementProgramsCif) {
   if (!have_python_gemmi()) GTEST_SKIP() << "python3-gemmi not installed";
+  const std::vector<std::string> sh2185_cell{"7.7192", "11.0672", "20.9366", "90", "90", "90"};
   const struct {
     const char* file;
     const char* space_group;
     std::vector<std::string> cell;
     const char* wavelength;
+    std::vector<std::string> options;
     std::map<std::string, double> items;
   } cases[] = {
       {"hklf4_finalcif_SH2185_Cu.hkl",
        "P212121",
-       {"7.7192", "11.0672", "20.9366", "90", "90", "90"},
+       sh2185_cell,
        "1.54184",
+       {},
        {{"_diffrn_reflns_number", 17343},
-        {"_diffrn_reflns_av_R_equivalents", 0.0317},
+        {"_diffrn_reflns_av_R_equivalents", 0.0316},
+        {"_diffrn_reflns_av_unetI/netI", 0.0203},
         {"_reflns_number_total", 3667},
         {"_diffrn_reflns_theta_min", 4.223},
         {"_reflns_Friedel_coverage", 0.707},
         {"_reflns_Friedel_fraction_max", 0.942},
         {"_reflns_Friedel_fraction_full", 0.999}}},
+      {"hklf4_finalcif_SH2185_Cu.hkl",
+       "P212121",
+       sh2185_cell,
+       "1.54184",
+       {"--keep-overloads"},
+       {{"_diffrn_reflns_number", 17343},
+        {"_diffrn_reflns_av_R_equivalents", 0.0317},
+        {"_diffrn_reflns_av_unetI/netI", 0.0203}}},
       {"hklf4_finalcif_DK_Zucker2_batches.hkl",
        "P21",
        {"7.7160", "8.6638", "10.8118", "90", "102.982", "90"},
        "0.71073",
-       {{"_diffrn_reflns_theta_min", 2.709},
+       {},
+       {{"_diffrn_reflns_av_unetI/netI", 0.0241},
+        {"_diffrn_reflns_theta_min", 2.709},
         {"_reflns_Friedel_coverage", 0.925},
         {"_reflns_Friedel_fraction_max", 0.995},
         {"_reflns_Friedel_fraction_full", 0.986}}},
@@ -545,11 +565,10 @@ TEST(QualityVerb, CifOfRealDataAgreesWithTheRefinementProgramsCif) {
   for (const auto& c : cases) {
     const auto file = realdata_file(c.file);
     if (file.empty()) GTEST_SKIP() << "real data not found";
-    // SH2185's line 1927 (1 -2 0, 999999.) is merged as a measurement in that CIF.
-    std::vector<std::string> arguments{file.string(), "--keep-overloads", "--space-group",
-                                       c.space_group, "--cell"};
+    std::vector<std::string> arguments{file.string(), "--space-group", c.space_group, "--cell"};
     arguments.insert(arguments.end(), c.cell.begin(), c.cell.end());
     arguments.insert(arguments.end(), {"--wavelength", c.wavelength, "--cif", "real.cif"});
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const Run_result run = quality(arguments, dir);
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json blocks = read_cif_with_gemmi(dir.path() / "real.cif", dir);
@@ -557,9 +576,12 @@ TEST(QualityVerb, CifOfRealDataAgreesWithTheRefinementProgramsCif) {
     const nlohmann::json& items = blocks[0]["items"];
     for (const auto& [name, value] : c.items) {
       ASSERT_TRUE(items.contains(name)) << name;
-      const double tolerance = name.find("theta") != std::string::npos ? 0.01 : 0.001;
+      // Angles within 0.01 degree, the R values as written (4 decimals), the rest within 0.001.
+      const double tolerance = name.find("theta") != std::string::npos  ? 0.01
+                               : name.find("_av_") != std::string::npos ? 0.00005
+                                                                        : 0.001;
       EXPECT_NEAR(std::stod(items[name].get<std::string>()), value, tolerance)
-          << c.file << " " << name;
+          << c.file << " " << name << " " << (c.options.empty() ? "" : c.options[0]);
     }
   }
 }

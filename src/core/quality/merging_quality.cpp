@@ -144,10 +144,30 @@ Merged merged_of(const Line_set& set) {
   return {intensity / n, std::sqrt(variance) / n};
 }
 
+// The standard uncertainty of a merged reflection as SHELXL takes it for the sum sigma / sum I
+// of the reflections it merged (the CIF's _diffrn_reflns_av_unetI/netI): the larger of the
+// internal estimate of the weighted mean, (sum 1/sigma_i^2)^(-1/2) (0 where a sigma is 0), and
+// the external one from the spread of the n intensities about their plain mean <I>,
+// sqrt(sum (I_i - <I>)^2) / n. This sigma reproduces the two SHELXL CIFs of the test data
+// (SH2185 0.0203, Zucker2 0.0241); sqrt(sum sigma_i^2) / n gives 0.0187 and 0.0231, either
+// estimate alone or the spread over n (n - 1) less close still.
+double larger_uncertainty(const Line_set& set, double mean) {
+  double weight = 0.0, spread = 0.0;
+  for (const Measured_line& o : set.observations) {
+    const double s = static_cast<double>(o.sigma);
+    weight += s != 0.0 ? 1.0 / (s * s) : std::numeric_limits<double>::infinity();
+    const double d = static_cast<double>(o.intensity) - mean;
+    spread += d * d;
+  }
+  const double n = static_cast<double>(set.observations.size());
+  return std::max(1.0 / std::sqrt(weight), std::sqrt(spread) / n);
+}
+
 void add_merged(Quality_sums& sums, const Line_set& set) {
   const auto [mean, sigma] = merged_of(set);
   sums.merged_intensity_sum += mean;
   sums.merged_sigma_sum += sigma;
+  sums.merged_larger_sigma_sum += larger_uncertainty(set, mean);
   if (sigma > 0.0) {
     sums.merged_i_over_sigma_sum += mean / sigma;
     ++sums.merged_with_sigma;
@@ -244,8 +264,9 @@ void Quality_sums::add(const Quality_sums& other) {
               &Q::measured_more_than_once, &Q::intensity_sum, &Q::sigma_sum,
               &Q::rmerge_intensity_sum, &Q::rmerge_deviation_sum, &Q::intensity_sum_multiple,
               &Q::rmeas_deviation_sum, &Q::rpim_deviation_sum, &Q::merged_intensity_sum,
-              &Q::merged_sigma_sum, &Q::merged_i_over_sigma_sum, &Q::merged_with_sigma,
-              &Q::merged_above_two_sigma, &Q::absolute_intensity_sum, &Q::absolute_sigma_sum);
+              &Q::merged_sigma_sum, &Q::merged_larger_sigma_sum, &Q::merged_i_over_sigma_sum,
+              &Q::merged_with_sigma, &Q::merged_above_two_sigma, &Q::absolute_intensity_sum,
+              &Q::absolute_sigma_sum);
   halves.insert(halves.end(), other.halves.begin(), other.halves.end());
 }
 

@@ -46,8 +46,11 @@ struct Quality_sums {
   std::vector<Half_set_pair> halves;    // one per unique reflection with n >= 2
   // The merged reflections: <I> the plain mean of a set's n intensities, sigma(<I>) =
   // sqrt(sum sigma^2) / n.
-  double merged_intensity_sum = 0.0;     // sum of <I> over the unique reflections
-  double merged_sigma_sum = 0.0;         // sum of sigma(<I>)
+  double merged_intensity_sum = 0.0;  // sum of <I> over the unique reflections
+  double merged_sigma_sum = 0.0;      // sum of sigma(<I>)
+  // sum of sigma(<I>) as SHELXL takes it for the reflections it merged: the larger of the
+  // internal and the external estimate (see larger_uncertainty in the source).
+  double merged_larger_sigma_sum = 0.0;
   double merged_i_over_sigma_sum = 0.0;  // sum of <I> / sigma(<I>) where sigma(<I>) > 0
   int32_t merged_with_sigma = 0;         // unique reflections with sigma(<I>) > 0
   int32_t merged_above_two_sigma = 0;    // unique reflections with <I> > 2 sigma(<I>)
