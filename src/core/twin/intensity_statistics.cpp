@@ -13,24 +13,11 @@
 #include <numbers>
 
 #include "crystal/resolution_shells.h"
+#include "symmetry/index_key.h"
 #include "symmetry/point_group_table.h"
 #include "text/number_text.h"
 
 namespace {
-
-constexpr int32_t index_bias = 1 << 20;
-
-// Packed indices: 21 bits each, biased, so that the order of the keys is the lexicographic
-// order of (h, k, l) as signed numbers. Indices must lie in -2^20 < x < 2^20.
-uint64_t pack(int64_t h, int64_t k, int64_t l) {
-  return (static_cast<uint64_t>(h + index_bias) << 42) |
-         (static_cast<uint64_t>(k + index_bias) << 21) | static_cast<uint64_t>(l + index_bias);
-}
-
-bool packable(int64_t h, int64_t k, int64_t l) {
-  const auto in = [](int64_t x) { return x > -index_bias && x < index_bias; };
-  return in(h) && in(k) && in(l);
-}
 
 uint64_t hash_of(uint64_t key, uint64_t mask) {
   return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
@@ -41,25 +28,18 @@ uint64_t hash_of(uint64_t key, uint64_t mask) {
 // --- Merged data ---
 
 std::optional<Miller_indices> Merged_data::representative(Miller_indices hkl) const {
-  if (!packable(hkl.h, hkl.k, hkl.l)) return std::nullopt;
-  uint64_t best = 0;
-  std::array<int64_t, 3> chosen{hkl.h, hkl.k, hkl.l};
+  // Every image needs a key: a representative chosen among some of the images only could
+  // differ between equivalents, which would then not merge.
+  if (!has_index_key(hkl)) return std::nullopt;
+  uint64_t best = index_key(hkl);
   for (const Index_matrix& m : laue_rotations_) {
     const std::array<int64_t, 3> x = exact_product(m, hkl);
-    if (!packable(x[0], x[1], x[2])) continue;
-    const uint64_t plus = pack(x[0], x[1], x[2]);
-    const uint64_t minus = pack(-x[0], -x[1], -x[2]);
-    if (plus > best) {
-      best = plus;
-      chosen = x;
-    }
-    if (minus > best) {
-      best = minus;
-      chosen = {-x[0], -x[1], -x[2]};
-    }
+    if (!has_index_key(x[0]) || !has_index_key(x[1]) || !has_index_key(x[2])) return std::nullopt;
+    const Miller_indices image{static_cast<int32_t>(x[0]), static_cast<int32_t>(x[1]),
+                               static_cast<int32_t>(x[2])};
+    best = std::max({best, index_key(image), index_key(-image)});
   }
-  return Miller_indices{static_cast<int32_t>(chosen[0]), static_cast<int32_t>(chosen[1]),
-                        static_cast<int32_t>(chosen[2])};
+  return indices_of_key(best);
 }
 
 int64_t Merged_data::find_key(uint64_t key) const {
@@ -79,13 +59,13 @@ void Merged_data::insert_key(uint64_t key, uint32_t position) {
 }
 
 int64_t Merged_data::find(Miller_indices hkl) const {
-  if (!packable(hkl.h, hkl.k, hkl.l)) return -1;
+  if (!has_index_key(hkl)) return -1;
   // Inside the asymmetric unit the indices are their own representative: one probe.
-  const int64_t direct = find_key(pack(hkl.h, hkl.k, hkl.l));
+  const int64_t direct = find_key(index_key(hkl));
   if (direct >= 0) return direct;
   const std::optional<Miller_indices> r = representative(hkl);
   if (!r) return -1;
-  return find_key(pack(r->h, r->k, r->l));
+  return find_key(index_key(*r));
 }
 
 Merged_data merge_observations(std::span<const Measured_reflection> observations,
@@ -112,7 +92,7 @@ Merged_data merge_observations(std::span<const Measured_reflection> observations
       continue;
     }
     ++data.observations;
-    const uint64_t key = pack(hkl->h, hkl->k, hkl->l);
+    const uint64_t key = index_key(*hkl);
     int64_t position = data.find_key(key);
     if (position < 0) {
       position = static_cast<int64_t>(data.reflections_.size());
@@ -342,7 +322,7 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
     const Miller_indices& hi = r[i].hkl;
     for (const auto& d : steps) {
       const int64_t h = int64_t{hi.h} + d[0], k = int64_t{hi.k} + d[1], l = int64_t{hi.l} + d[2];
-      if (!packable(h, k, l)) continue;
+      if (!has_index_key(h) || !has_index_key(k) || !has_index_key(l)) continue;
       const Miller_indices partner{static_cast<int32_t>(h), static_cast<int32_t>(k),
                                    static_cast<int32_t>(l)};
       const int64_t found = data.find(partner);

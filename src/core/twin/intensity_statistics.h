@@ -37,14 +37,15 @@ class Merged_data {
  public:
   const std::vector<Merged_reflection>& reflections() const { return reflections_; }
   // The position of the reflection equivalent to h, or -1 when it was not measured (or lies
-  // outside the indices the look-up holds, |index| below 2^20).
+  // outside the indices the look-up holds: h and its images under the Laue class must have
+  // index keys, symmetry/index_key.h).
   int64_t find(Miller_indices hkl) const;
   // The representative of h's equivalents; none when h is out of the look-up's range.
   std::optional<Miller_indices> representative(Miller_indices hkl) const;
 
   std::size_t observations = 0;  // lines merged
   std::size_t absent = 0;        // lines left out as systematically absent
-  std::size_t out_of_range = 0;  // lines left out: an index of 2^20 or more in magnitude
+  std::size_t out_of_range = 0;  // lines left out: out of the look-up's range (above)
   bool has_resolution = false;   // s holds 1/d^2
 
  private:
