@@ -28,7 +28,7 @@ void append_line(std::string& text, Random& random, int32_t component, float int
     k = random.index();
     l = random.index();
   }
-  append_hklf5_line(text, h, k, l, intensity, sigma, component);
+  append_hklf5_line(text, {h, k, l}, intensity, sigma, component);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ std::string generate_hklf5(int64_t line_count, uint64_t seed, int32_t index_limi
     }
     written += size;
   }
-  append_hklf5_line(text, 0, 0, 0, 0.0f, 0.0f, 0);
+  append_hklf5_line(text, {0, 0, 0}, 0.0f, 0.0f, 0);
   return text;
 }
 

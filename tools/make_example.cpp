@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hklf5/hklf5_format.h"
+#include "symmetry/miller_indices.h"
 #include "tools/deterministic_random.h"
 
 namespace {
@@ -30,15 +31,7 @@ double square_root(double x) {
   return r;
 }
 
-struct Index {
-  int32_t h, k, l;
-};
-
-bool operator<(const Index& a, const Index& b) {
-  if (a.h != b.h) return a.h < b.h;
-  if (a.k != b.k) return a.k < b.k;
-  return a.l < b.l;
-}
+using Index = Miller_indices;
 
 // Index ranges of the measured shell (an ellipsoid, as a resolution limit would cut it).
 constexpr int32_t h_limit = 4;
@@ -160,12 +153,11 @@ int main(int argc, char** argv) {
     const double reported_sigma = sigma * (1.0 + 0.1 * random.normal());
     // Every line of an overlap group carries the intensity of the whole spot.
     for (const Line& line : spot.lines) {
-      append_hklf5_line(text, line.index.h, line.index.k, line.index.l,
-                        static_cast<float>(observed), static_cast<float>(reported_sigma),
-                        line.component);
+      append_hklf5_line(text, line.index, static_cast<float>(observed),
+                        static_cast<float>(reported_sigma), line.component);
     }
   }
-  append_hklf5_line(text, 0, 0, 0, 0.0f, 0.0f, 0);
+  append_hklf5_line(text, {0, 0, 0}, 0.0f, 0.0f, 0);
   std::FILE* file = std::fopen(argv[1], "wb");
   if (file == nullptr) {
     std::perror(argv[1]);

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
                  names.c_str());
     return 1;
   }
-  std::vector<Observation> lines = make_twinned_data(recipe);
+  std::vector<Measured_reflection> lines = make_twinned_data(recipe);
   if (argc == 4) {
     const unsigned long count = std::strtoul(argv[3], nullptr, 10);
     if (count < lines.size()) lines.resize(count);

@@ -39,34 +39,33 @@ class Generator_symmetry {
     if (group == nullptr) throw std::logic_error("gemmi lacks a point group's space group");
     ops_ = group->operations();
   }
-  bool centric(int32_t h, int32_t k, int32_t l) const {
-    return ops_.is_reflection_centric({h, k, l});
-  }
-  int epsilon(int32_t h, int32_t k, int32_t l) const { return ops_.epsilon_factor({h, k, l}); }
+  bool centric(Miller_indices hkl) const { return ops_.is_reflection_centric(miller(hkl)); }
+  int epsilon(Miller_indices hkl) const { return ops_.epsilon_factor(miller(hkl)); }
   // The representative of the reflections of equal intensity (the equivalents and their
   // Friedel mates): the largest in the order of (h, k, l), h first.
-  gemmi::Op::Miller representative(int32_t h, int32_t k, int32_t l) const {
-    gemmi::Op::Miller best{h, k, l};
+  Miller_indices representative(Miller_indices hkl) const {
+    gemmi::Op::Miller best = miller(hkl);
     for (const gemmi::Op& op : ops_.sym_ops) {
-      const gemmi::Op::Miller x = op.apply_to_hkl({h, k, l});
+      const gemmi::Op::Miller x = op.apply_to_hkl(miller(hkl));
       const gemmi::Op::Miller minus{-x[0], -x[1], -x[2]};
       best = std::max({best, x, minus});
     }
-    return best;
+    return {best[0], best[1], best[2]};
   }
 
  private:
+  static gemmi::Op::Miller miller(Miller_indices hkl) { return {hkl.h, hkl.k, hkl.l}; }
   gemmi::GroupOps ops_;
 };
 
 // A generator seeded by the indices and the recipe's seed.
-Splitmix64 generator_for(int32_t h, int32_t k, int32_t l, uint64_t seed, uint64_t stream) {
+Splitmix64 generator_for(Miller_indices hkl, uint64_t seed, uint64_t stream) {
   Splitmix64 g{seed * 0x100000001b3ull ^ stream};
-  g.state ^= static_cast<uint64_t>(static_cast<uint32_t>(h)) * 0x9e3779b97f4a7c15ull;
+  g.state ^= static_cast<uint64_t>(static_cast<uint32_t>(hkl.h)) * 0x9e3779b97f4a7c15ull;
   g.next();
-  g.state ^= static_cast<uint64_t>(static_cast<uint32_t>(k)) * 0xbf58476d1ce4e5b9ull;
+  g.state ^= static_cast<uint64_t>(static_cast<uint32_t>(hkl.k)) * 0xbf58476d1ce4e5b9ull;
   g.next();
-  g.state ^= static_cast<uint64_t>(static_cast<uint32_t>(l)) * 0x94d049bb133111ebull;
+  g.state ^= static_cast<uint64_t>(static_cast<uint32_t>(hkl.l)) * 0x94d049bb133111ebull;
   g.next();
   return g;
 }
@@ -108,14 +107,13 @@ struct Structure {
 
   // |F|^2 of the imagined untwinned crystal: epsilon Sigma(s) times an exponential (acentric)
   // or a squared normal (centric) deviate.
-  double intensity(int32_t h, int32_t k, int32_t l) const {
-    if (h == 0 && k == 0 && l == 0) return 0.0;
-    const gemmi::Op::Miller r = symmetry.representative(h, k, l);
-    Splitmix64 g = generator_for(r[0], r[1], r[2], recipe.seed, 1);
-    const double s = metric.one_over_d_squared({h, k, l});
+  double intensity(Miller_indices hkl) const {
+    if (hkl == Miller_indices{}) return 0.0;
+    Splitmix64 g = generator_for(symmetry.representative(hkl), recipe.seed, 1);
+    const double s = metric.one_over_d_squared(hkl);
     const double sigma =
-        recipe.mean_intensity * exp_of(-recipe.b_factor * s / 2.0, 20) * symmetry.epsilon(h, k, l);
-    if (symmetry.centric(h, k, l)) {
+        recipe.mean_intensity * exp_of(-recipe.b_factor * s / 2.0, 20) * symmetry.epsilon(hkl);
+    if (symmetry.centric(hkl)) {
       const double z = normal(g);
       return sigma * z * z;
     }
@@ -125,7 +123,7 @@ struct Structure {
 
 }  // namespace
 
-std::vector<Observation> make_twinned_data(const Twinned_data_recipe& recipe) {
+std::vector<Measured_reflection> make_twinned_data(const Twinned_data_recipe& recipe) {
   const Structure structure{recipe, Generator_symmetry(recipe.point_group),
                             reciprocal_metric(recipe.cell).metric};
   double first = 1.0;
@@ -134,33 +132,30 @@ std::vector<Observation> make_twinned_data(const Twinned_data_recipe& recipe) {
   const int32_t limits[3] = {static_cast<int32_t>(recipe.cell.a / recipe.d_min) + 1,
                              static_cast<int32_t>(recipe.cell.b / recipe.d_min) + 1,
                              static_cast<int32_t>(recipe.cell.c / recipe.d_min) + 1};
-  std::vector<Observation> out;
+  std::vector<Measured_reflection> out;
   for (int32_t h = -limits[0]; h <= limits[0]; ++h)
     for (int32_t k = -limits[1]; k <= limits[1]; ++k)
       for (int32_t l = -limits[2]; l <= limits[2]; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         if (structure.metric.one_over_d_squared({h, k, l}) > s_max) continue;
-        double value = first * structure.intensity(h, k, l);
-        for (const Twin_domain& d : recipe.domains) {
-          const Index_matrix& m = d.law;
-          value += d.fraction * structure.intensity(m[0] * h + m[1] * k + m[2] * l,
-                                                    m[3] * h + m[4] * k + m[5] * l,
-                                                    m[6] * h + m[7] * k + m[8] * l);
-        }
+        const Miller_indices hkl{h, k, l};
+        double value = first * structure.intensity(hkl);
+        for (const Twin_domain& d : recipe.domains)
+          value += d.fraction * structure.intensity(d.law * hkl);
         // Counting statistics with a background: sigma^2 = I/2 + 4, scaled for weak data.
         const double sigma = recipe.sigma_scale * std::sqrt(std::max(value, 0.0) * 0.5 + 4.0);
-        Splitmix64 g = generator_for(h, k, l, recipe.seed, 2);
+        Splitmix64 g = generator_for(hkl, recipe.seed, 2);
         const double measured = value + sigma * normal(g);
-        out.push_back({h, k, l, static_cast<float>(measured), static_cast<float>(sigma)});
+        out.push_back({hkl, static_cast<float>(measured), static_cast<float>(sigma)});
       }
   return out;
 }
 
-std::string hklf4_text(const std::vector<Observation>& observations) {
+std::string hklf4_text(const std::vector<Measured_reflection>& observations) {
   std::string text;
   char line[64];
-  for (const Observation& o : observations) {
-    std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f   1\n", o.h, o.k, o.l,
+  for (const Measured_reflection& o : observations) {
+    std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f   1\n", o.hkl.h, o.hkl.k, o.hkl.l,
                   static_cast<double>(o.intensity), static_cast<double>(o.sigma));
     text += line;
   }

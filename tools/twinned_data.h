@@ -30,11 +30,11 @@ struct Twinned_data_recipe {
 
 // Every reflection within d_min (the whole sphere, so that equivalents are measured more than
 // once), in the order of the indices; the same recipe gives the same lines.
-std::vector<Observation> make_twinned_data(const Twinned_data_recipe& recipe);
+std::vector<Measured_reflection> make_twinned_data(const Twinned_data_recipe& recipe);
 
 // The lines as an HKLF 4 file (3I4, 2F8.2, I4 with batch number 1, as scaling programs write)
 // with its closing line.
-std::string hklf4_text(const std::vector<Observation>& observations);
+std::string hklf4_text(const std::vector<Measured_reflection>& observations);
 
 // The recipes of the tests and the benchmark by name; false for an unknown name.
 std::vector<std::string> recipe_names();

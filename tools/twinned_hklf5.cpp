@@ -184,7 +184,7 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
       float sigma = 0.0f;
       const float i =
           observed(twin.fractions[0] * structure_intensity(x, twin.point_group, twin.seed), sigma);
-      append_hklf5_line(text, x[0], x[1], x[2], i, sigma, 1);
+      append_hklf5_line(text, {x[0], x[1], x[2]}, i, sigma, 1);
       ++data.lines;
       ++data.singles[0];
     } else {
@@ -202,10 +202,10 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
       float sigma = 0.0f;
       const float i = observed(total, sigma);
       for (const Partner& p : partners) {
-        append_hklf5_line(text, p.indices[0], p.indices[1], p.indices[2], i, sigma,
+        append_hklf5_line(text, {p.indices[0], p.indices[1], p.indices[2]}, i, sigma,
                           -static_cast<int32_t>(p.component));
       }
-      append_hklf5_line(text, x[0], x[1], x[2], i, sigma, 1);
+      append_hklf5_line(text, {x[0], x[1], x[2]}, i, sigma, 1);
       data.lines += static_cast<int64_t>(partners.size()) + 1;
       ++data.groups;
     }
@@ -217,11 +217,11 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
       float sigma = 0.0f;
       const float i = observed(
           twin.fractions[n - 1] * structure_intensity(x, twin.point_group, twin.seed), sigma);
-      append_hklf5_line(text, x[0], x[1], x[2], i, sigma, static_cast<int32_t>(n));
+      append_hklf5_line(text, {x[0], x[1], x[2]}, i, sigma, static_cast<int32_t>(n));
       ++data.lines;
       ++data.singles[n - 1];
     }
   });
-  append_hklf5_line(text, 0, 0, 0, 0.0f, 0.0f, 0);
+  append_hklf5_line(text, {0, 0, 0}, 0.0f, 0.0f, 0);
   return data;
 }

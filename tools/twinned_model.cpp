@@ -162,9 +162,9 @@ Twinned_model make_twinned_model(const Twinned_model_recipe& recipe) {
     const Miller_indices& h = unique[i];
     for (std::size_t e = 0; e < recipe.twins.size(); ++e) {
       const Real_matrix& m = recipe.twins[e].law;
-      const double x[3] = {m[0] * h.h + m[1] * h.k + m[2] * h.l,
-                           m[3] * h.h + m[4] * h.k + m[5] * h.l,
-                           m[6] * h.h + m[7] * h.k + m[8] * h.l};
+      const double x[3] = {m(0, 0) * h.h + m(0, 1) * h.k + m(0, 2) * h.l,
+                           m(1, 0) * h.h + m(1, 1) * h.k + m(1, 2) * h.l,
+                           m(2, 0) * h.h + m(2, 1) * h.k + m(2, 2) * h.l};
       const Miller_indices p{static_cast<int32_t>(std::lround(x[0])),
                              static_cast<int32_t>(std::lround(x[1])),
                              static_cast<int32_t>(std::lround(x[2]))};
@@ -211,12 +211,11 @@ Twinned_model make_twinned_model(const Twinned_model_recipe& recipe) {
   return result;
 }
 
-std::vector<Observation> model_observations(const Model_data& data) {
-  std::vector<Observation> observations;
+std::vector<Measured_reflection> model_observations(const Model_data& data) {
+  std::vector<Measured_reflection> observations;
   observations.reserve(data.reflections.size());
   for (const Model_reflection& r : data.reflections) {
-    observations.push_back(
-        {r.hkl.h, r.hkl.k, r.hkl.l, static_cast<float>(r.fo2), static_cast<float>(r.sigma)});
+    observations.push_back({r.hkl, static_cast<float>(r.fo2), static_cast<float>(r.sigma)});
   }
   return observations;
 }

@@ -47,7 +47,7 @@ struct Twinned_model {
 Twinned_model make_twinned_model(const Twinned_model_recipe& recipe);
 
 // The observations of the data as HKLF 4 lines (with tools/twinned_data.h's hklf4_text).
-std::vector<Observation> model_observations(const Model_data& data);
+std::vector<Measured_reflection> model_observations(const Model_data& data);
 
 // The law of a rotation by angle_degrees about a lattice direction: the direct axis [uvw]
 // (reciprocal false) or the reciprocal one (uvw)* (reciprocal true), as it acts on the

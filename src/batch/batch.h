@@ -97,9 +97,9 @@ struct Overload_options {
 };
 void add_overload_options(CLI::App& app, Overload_options& options);
 // On a list in file order: the overloads counted, named in a warning (their line numbers) and,
-// unless kept, taken out of the list.
+// unless kept, taken out of the list (into `taken` where given).
 Overload_report set_aside_overloads(Data_set& data, const Overload_options& options,
-                                    const std::string& file_name);
+                                    const std::string& file_name, Data_set* taken = nullptr);
 // "1 overload (intensity at or above 999999): line 1927", the first 20 lines named.
 std::string overload_text(const Overload_report& report);
 // The report as JSON: marker, reflections, lines, kept.

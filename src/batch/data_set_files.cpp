@@ -39,12 +39,12 @@ std::string overload_text(const Overload_report& report) {
 }
 
 Overload_report set_aside_overloads(Data_set& data, const Overload_options& options,
-                                    const std::string& file_name) {
+                                    const std::string& file_name, Data_set* taken) {
   if (!(options.marker > 0.0f) || !std::isfinite(options.marker)) {
     fail_usage("--overload: the overload intensity must be a positive number");
   }
   const int32_t before = data.reflection_count();
-  const Overload_report report = data.set_aside_overloads(options.marker, !options.keep);
+  const Overload_report report = data.set_aside_overloads(options.marker, !options.keep, taken);
   if (report.reflections == 0) return report;
   const bool kept = options.keep || report.reflections == before;
   warn(file_name + ": " + overload_text(report) +

@@ -12,6 +12,7 @@
 #include "batch/crystal_choice.h"
 #include "batch/json/quality_json.h"
 #include "crystal/cell_file.h"
+#include "crystal/reflection_symmetry.h"
 #include "quality/merging_cif.h"
 #include "quality/merging_quality.h"
 #include "quality/quality_plot.h"
@@ -19,6 +20,7 @@
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 #include "text/number_text.h"
+#include "twin/cell_laws.h"
 #include "twin/twin_analysis.h"
 
 namespace {
@@ -139,6 +141,90 @@ void add_twin_individuals(Cif_request& cif, const Twin_analysis& twins) {
   cif.twin_details = details;
 }
 
+// The overloads set aside counted, block by block, among the reflections that count there
+// (absences of the space group and the cut-off as for the rest; HKLF 4 merged across batches):
+// an overload was measured, so _diffrn_reflns_number holds it, though no figure takes its
+// intensity (the data set as SHELXL counts it, Rint and the rest without the marker).
+void count_measured_overloads(Data_set& overload_set, const Crystal& crystal, int32_t point_group,
+                              bool batches, Quality_request request, const Quality_report& report,
+                              Cif_request& cif) {
+  overload_set.sort();
+  overload_set.choose_point_group(point_group);
+  overload_set.set_crystal(crystal);
+  if (batches) overload_set.drop_batches();
+  request.shells = report.shells;
+  const Quality_report over = compute_quality(overload_set, request);
+  const auto of_label = [&](int32_t label) {
+    for (const Quality_line& line : over.components) {
+      if (line.label == label) return line.overall.observations;
+    }
+    return 0;
+  };
+  int32_t counted = 0;
+  for (Cif_block& block : cif.blocks) {
+    if (block.line == &report.twin_data_set) {
+      block.overloads = over.has_twin_data_set ? over.twin_data_set.overall.observations
+                                               : of_label(report.twin_data_set.label);
+    } else if (block.line == &report.overlap_groups) {
+      block.overloads = over.overlap_groups.overall.observations;
+    } else {
+      block.overloads = of_label(block.line->label);
+    }
+    counted += block.overloads;
+  }
+  if (counted > 0) {
+    cif.notes.push_back(
+        "Overloads (intensity at or above the marker) count as measured in _diffrn_reflns_number");
+    cif.notes.push_back("and are left out of every other figure (--keep-overloads merges them).");
+  }
+}
+
+// HKLF 4 data with --twin-law cell: the twin individuals of the unit cell's laws (the lattice
+// twofolds within the default obliquity, Le Page 1982, and the rotations they generate, one law
+// per coset of the crystal's Laue class, as `twin` lists them), individual 1 the reference with
+// the identity. The laws come from the metric alone, not from these data; no fraction is
+// refined. A cell without a law gives no twinning items, with a warning.
+void add_cell_law_individuals(Cif_request& cif, const Unit_cell& cell,
+                              const Symmetry_choice& symmetry) {
+  const Reflection_symmetry reflection_symmetry =
+      symmetry.space_group ? Reflection_symmetry::of_space_group(*symmetry.space_group)
+                           : Reflection_symmetry::of_point_group(symmetry.point_group);
+  const char centring = symmetry.space_group ? symmetry.space_group->centring() : 'P';
+  const Cell_laws laws = find_cell_laws(cell, centring, reflection_symmetry, default_max_obliquity);
+  const std::string obliquity = fixed_text_unsigned_zero(default_max_obliquity, 1);
+  if (!laws.ok() || laws.laws.empty()) {
+    warn("--twin-law cell: " +
+         (laws.ok()
+              ? "the cell has no twin law within " + obliquity +
+                    " degrees obliquity for point group " + point_group_symbol(symmetry.point_group)
+              : laws.error) +
+         "; no twinning items written");
+    return;
+  }
+  cif.twin_individuals.push_back({"1"});
+  std::string details =
+      std::to_string(laws.laws.size() + 1) +
+      " twin individuals; individual 1 is the reference. The matrices of the others take its "
+      "indices to their own and are the twin laws of the unit cell for point group " +
+      point_group_symbol(symmetry.point_group) +
+      ": the rotations of the lattice, from its twofold axes within " + obliquity +
+      " degrees obliquity (Le Page 1982), outside the Laue class, one per coset. They follow "
+      "from the cell's metric, not from these HKLF 4 data.";
+  for (std::size_t i = 0; i < laws.laws.size(); ++i) {
+    const Cell_law& law = laws.laws[i];
+    const std::string id = std::to_string(i + 2);
+    Cif_twin_individual individual{id};
+    individual.matrix = law.law;
+    cif.twin_individuals.push_back(individual);
+    details += " Individual " + id + ": " + (law.merohedral ? "merohedral" : "pseudo-merohedral") +
+               ", " + std::to_string(360 / law.angle_degrees) + "-fold rotation about [" +
+               std::to_string(law.axis[0]) + ' ' + std::to_string(law.axis[1]) + ' ' +
+               std::to_string(law.axis[2]) + "], obliquity " +
+               fixed_text_unsigned_zero(law.obliquity_degrees, 2) + " degrees.";
+  }
+  cif.twin_details = details + " No fraction was refined.";
+}
+
 // The possible reflections are counted only so far out (see Counting_bound): a few far lines
 // are left out with a word, a cell that puts much of the data out there is refused.
 void apply_counting_bound(const Data_set& data, const Cell_choice& chosen, int32_t point_group,
@@ -200,6 +286,17 @@ int run_quality(const Quality_options& options) {
   if (options.wavelength != 0.0 && !usable_wavelength(options.wavelength)) {
     fail_usage("--wavelength: the wavelength must be a finite number from 0.01 to 10 A");
   }
+  // --twin-law: nine numbers, or "cell" for the laws of the unit cell; read before the file.
+  const bool laws_of_cell = options.twin_law == "cell";
+  std::optional<Real_matrix> given_law;
+  if (!options.twin_law.empty() && !laws_of_cell) {
+    given_law = parse_real_matrix(options.twin_law, "--twin-law");
+  }
+  if (!options.twin_law.empty() && options.cif_file.empty()) {
+    warn(
+        "--twin-law: only the CIF's twinning items use the law, and no --cif is given; "
+        "--twin-law is not used");
+  }
   const Cell_choice chosen = *choose_cell(options.cell, options.ins_file);
   check_setting_fits_cell(symmetry, chosen);
   const Unit_cell& cell = chosen.cell;
@@ -207,8 +304,16 @@ int run_quality(const Quality_options& options) {
   const std::string wavelength_source = options.wavelength > 0.0 ? "--wavelength" : chosen.source;
 
   Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
-  const Overload_report overloads = set_aside_overloads(data, options.overloads, options.file_name);
+  // The overloads taken out are kept apart: the CIF counts them as measured.
+  Data_set overload_set;
+  const Overload_report overloads =
+      set_aside_overloads(data, options.overloads, options.file_name, &overload_set);
   const File_form form = form_of(data, options.hklf);
+  if (!options.twin_law.empty() && !options.cif_file.empty() && !form.batches()) {
+    warn(
+        "--twin-law: the twinning items of HKLF 5 data come from the file's components and the "
+        "laws fitted to its overlap groups; --twin-law is not used");
+  }
   if (options.per_batch && !form.batches()) {
     fail_usage(
         "--per-batch: the file is read as HKLF 5, its labels are twin components (their "
@@ -254,17 +359,23 @@ int run_quality(const Quality_options& options) {
 
   if (!options.cif_file.empty()) {
     Cif_request cif = cif_request(options, report, symbol, group, wavelength, form.batches());
+    if (overload_set.reflection_count() > 0) {
+      count_measured_overloads(overload_set, data.crystal(), point_group, form.batches(), request,
+                               report, cif);
+    }
     if (twin_items && report.has_twin_data_set) add_twin_individuals(cif, twins);
-    if (!options.twin_law.empty() && form.batches()) {
+    if (given_law && form.batches()) {
       // HKLF 4 data hold no twin components: the law is the user's, its fraction unknown.
       cif.twin_individuals.push_back({"1"});
       Cif_twin_individual second{"2"};
-      second.matrix = parse_real_matrix(options.twin_law, "--twin-law");
+      second.matrix = *given_law;
       cif.twin_individuals.push_back(second);
       cif.twin_details =
           "Two twin individuals; the matrix of individual 2 takes the indices of "
           "individual 1 to its own and was given by the user (--twin-law), not "
           "derived from these HKLF 4 data. No fraction was refined.";
+    } else if (laws_of_cell && form.batches()) {
+      add_cell_law_individuals(cif, cell, symmetry);
     }
     write_output(options.cif_file, merging_cif(report, cif));
   }
@@ -335,8 +446,8 @@ Verb_action define_quality_verb(CLI::App& app) {
   app.add_option("--cif", options->cif_file,
                  "write the figures as CIF data items (Rint, measured fractions, shells)");
   app.add_option("--twin-law", options->twin_law,
-                 "for HKLF 4 data with --cif: the twin law as nine numbers, row by row, for "
-                 "the CIF's twinning items");
+                 "for HKLF 4 data with --cif: the twin law as nine numbers, row by row, or "
+                 "'cell' for the laws of the unit cell, for the CIF's twinning items");
   add_report_flags(app, options->json, options->strict, options->hklf);
   add_overload_options(app, options->overloads);
   app.add_flag("--per-batch", options->per_batch,

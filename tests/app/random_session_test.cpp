@@ -98,7 +98,7 @@ std::string random_data_set(Random& random, bool fit_columns) {
       const int32_t component = closing ? random.between(0, 12) : -random.between(1, 12);
       const float intensity = random_value(random, largest);
       const float sigma = random.chance(0.05) ? 0.0f : std::abs(random_value(random, 99.0f));
-      append_hklf5_line(text, hkl.h, hkl.k, hkl.l, intensity, sigma, component);
+      append_hklf5_line(text, hkl, intensity, sigma, component);
     }
   }
   if (random.chance(0.5)) text += "   0   0   0    0.00    0.00   0\n";
@@ -395,7 +395,7 @@ TEST(RandomSessions, FcfConversionReproducesItsRows) {
       fcf += std::to_string(h) + separator + std::to_string(k) + separator + std::to_string(l) +
              separator + format_real(intensity, 2) + (random.chance(0.3) ? "\n" : separator) +
              format_real(sigma, 2) + " 1.0 2.0 3.0 4.0\n";
-      append_hklf5_line(expected, h, k, l, intensity, sigma, std::nullopt);
+      append_hklf5_line(expected, {h, k, l}, intensity, sigma, std::nullopt);
     }
     const fs::path input = dir.write("rows.fcf", fcf);
     fs::remove(input.string() + ".hkl");

@@ -33,7 +33,7 @@ std::string generated_hklf4() {
         }
         ++n;
         std::string line;
-        append_hklf5_line(line, h, k, l, static_cast<float>(1 + n * 37 % 4999), 2.0f, 0);
+        append_hklf5_line(line, {h, k, l}, static_cast<float>(1 + n * 37 % 4999), 2.0f, 0);
         text += line.substr(0, 28) + '\n';
       }
     }

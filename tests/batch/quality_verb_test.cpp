@@ -2,6 +2,8 @@
 // statistics give it, the plot file, and the usage and file errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -250,6 +252,144 @@ TEST(QualityVerb, CifTwinItemsOfHklf4DataFromTheGivenLaw) {
   }
 }
 
+// HKLF 4 data with --twin-law cell: the individuals of the cell's laws, the reference with the
+// identity and one per law, the published law of each merohedral twin among them (up to a
+// rotation of the Laue class: any law of its coset describes the same twin), the fractions
+// unknown and the details naming how the laws were found. A cell without laws writes no
+// twinning items, with a warning.
+TEST(QualityVerb, CifTwinItemsOfHklf4DataFromTheCellLaws) {
+  if (!have_python_gemmi()) GTEST_SKIP() << "python3-gemmi not installed";
+  using Matrix = std::array<int, 9>;
+  const auto product = [](const Matrix& a, const Matrix& b) {
+    Matrix c{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) c[3 * i + j] += a[3 * i + k] * b[3 * k + j];
+    return c;
+  };
+  const Matrix identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const Matrix swap_ab{0, 1, 0, 1, 0, 0, 0, 0, -1};  // the law both sources give
+  const struct {
+    const char* file;
+    const char* space_group;
+    std::vector<std::string> cell;
+    std::size_t individuals;       // 0: no law, no twinning items
+    std::vector<Matrix> laue;      // the Laue class's rotations on indices
+    const char* merohedral_about;  // in the details
+  } cases[] = {
+      {"hklf4_crystals_hibflq_merotwin.hkl",
+       "I41/a",
+       {"6.4118", "6.4118", "27.5508", "90", "90", "90"},
+       2,
+       {identity,
+        {0, -1, 0, 1, 0, 0, 0, 0, 1},
+        {-1, 0, 0, 0, -1, 0, 0, 0, 1},
+        {0, 1, 0, -1, 0, 0, 0, 0, 1}},
+       "Individual 2: merohedral, 2-fold rotation"},
+      {"hklf4_gsas2_2b_merotwin.hkl",
+       "P32",
+       {"12.7506", "12.7506", "27.6245", "90", "90", "120"},
+       4,
+       {identity, {0, 1, 0, -1, -1, 0, 0, 0, 1}, {-1, -1, 0, 1, 0, 0, 0, 0, 1}},
+       "Individual 4: merohedral, 2-fold rotation"},
+      {"hklf4_finalcif_SH2185_Cu.hkl",
+       "P212121",
+       {"7.7192", "11.0672", "20.9366", "90", "90", "90"},
+       0,
+       {},
+       ""},
+  };
+  Temp_dir dir;
+  const char* const elements[] = {"11", "12", "13", "21", "22", "23", "31", "32", "33"};
+  for (const auto& c : cases) {
+    const auto file = realdata_file(c.file);
+    if (file.empty()) GTEST_SKIP() << "real data not found";
+    std::vector<std::string> arguments{file.string(), "--space-group", c.space_group, "--cell"};
+    arguments.insert(arguments.end(), c.cell.begin(), c.cell.end());
+    arguments.insert(arguments.end(), {"--cif", "cell.cif", "--twin-law", "cell"});
+    const Run_result run = quality(arguments, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json blocks = read_cif_with_gemmi(dir.path() / "cell.cif", dir);
+    ASSERT_EQ(blocks.size(), 1u);
+    const nlohmann::json& items = blocks[0]["items"];
+    if (c.individuals == 0) {
+      EXPECT_FALSE(items.contains("_twin_individual_id")) << c.file;
+      EXPECT_NE(run.err.find("--twin-law cell: the cell has no twin law within 3.0 degrees "
+                             "obliquity for point group 222; no twinning items written"),
+                std::string::npos)
+          << run.err;
+      continue;
+    }
+    ASSERT_TRUE(items.contains("_twin_individual_id")) << c.file;
+    ASSERT_EQ(items["_twin_individual_id"].size(), c.individuals) << c.file;
+    const std::string details = items["_twin_special_details"].get<std::string>();
+    EXPECT_NE(details.find("twin laws of the unit cell"), std::string::npos) << details;
+    std::string flat = details;
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    EXPECT_NE(flat.find(c.merohedral_about), std::string::npos) << flat;
+    std::vector<Matrix> matrices(c.individuals);
+    for (std::size_t e = 0; e < 9; ++e) {
+      const nlohmann::json& column =
+          items[std::string("_twin_individual_twin_matrix_") + elements[e]];
+      for (std::size_t i = 0; i < c.individuals; ++i) {
+        EXPECT_EQ(items["_twin_individual_mass_fraction_refined"][i], "?");
+        matrices[i][e] = static_cast<int>(std::lround(std::stod(column[i].get<std::string>())));
+      }
+    }
+    EXPECT_EQ(matrices[0], identity);
+    bool published_found = false;
+    for (std::size_t i = 1; i < c.individuals; ++i) {
+      for (const Matrix& g : c.laue) published_found |= product(g, swap_ab) == matrices[i];
+    }
+    EXPECT_TRUE(published_found) << c.file;
+  }
+}
+
+// --twin-law where it cannot be used: HKLF 5 data (their laws are the file's) and a run without
+// --cif are warnings, the law not used; a law that is not nine numbers is a usage error before
+// the file is read.
+TEST(QualityVerb, TwinLawWhereItIsNotUsed) {
+  const auto bruce = realdata_file("hklf5_crystals_bruce_shelx5.hkl");
+  if (bruce.empty()) GTEST_SKIP() << "real data not found";
+  Temp_dir dir;
+  const std::vector<std::string> cell{"--cell",   "7.28550",  "12.39540", "16.47080",
+                                      "98.32998", "90.80698", "99.24500"};
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    const char* warning;
+  } cases[] = {
+      {{"--cif", "b.cif", "--twin-law", "cell"},
+       0,
+       "--twin-law: the twinning items of HKLF 5 data come from the file's components and the "
+       "laws fitted to its overlap groups; --twin-law is not used"},
+      {{"--twin-law", "1 0 0 0 1 0 0 0 1"},
+       0,
+       "--twin-law: only the CIF's twinning items use the law, and no --cif is given; "
+       "--twin-law is not used"},
+      {{"--cif", "b.cif", "--twin-law", "1 2 3"},
+       1,
+       "--twin-law: '1 2 3' is not a matrix of nine numbers"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{bruce.string(), "-p", "-1"};
+    arguments.insert(arguments.end(), cell.begin(), cell.end());
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Run_result run = quality(arguments, dir);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+  }
+  // The HKLF 5 file's own law is written all the same.
+  const std::string cif = read_file(dir.path() / "b.cif");
+  EXPECT_NE(cif.find("Twin individuals are the components of the HKLF 5 file"), std::string::npos)
+      << cif;
+  // The law is read before the file: a missing file with a bad law is a usage error.
+  const Run_result missing = quality(
+      {"missing.hkl", "-p", "-1", "--cell", "7", "8", "9", "90", "90", "90", "--twin-law", "x"},
+      dir);
+  EXPECT_EQ(missing.status, 1) << missing.err;
+}
+
 // The example (HKLF 5: a block per component and one for the overlap groups, no wavelength
 // given) and a real HKLF 5 file (component 1 and the overlap groups, with the wavelength): each
 // parses, holds every item, and gives as Rint the overall Rmerge of its table.
@@ -362,7 +502,8 @@ TEST(QualityVerb, CifParsesWithEveryItemAndRintIsTheOverallRmerge) {
 // Real files with many series or none of a component's: the HKLF 4 file with 105 batches, with
 // --per-batch, draws the data merged across batches and the first eleven batches and names every
 // other batch in the note (each batch once, whole); its CIF is one block of the data merged
-// across batches whose Rint is the merged table's Rmerge. The merohedral HKLF 5 file, all of
+// across batches whose Rint is the merged table's Rmerge and whose reflection count adds the
+// overload to the merged observations. The merohedral HKLF 5 file, all of
 // whose reflections are in overlap groups, draws the overlap groups.
 TEST(QualityVerb, RealFilesPlotEverySeriesOrNameItAndCifOfBatchesIsTheMergedData) {
   const auto batches = realdata_file("hklf4_crystals_CCDC677069_batches.hkl");
@@ -425,7 +566,10 @@ TEST(QualityVerb, RealFilesPlotEverySeriesOrNameItAndCifOfBatchesIsTheMergedData
     EXPECT_EQ(items["_diffrn_reflns_av_R_equivalents"],
               four_decimals(merged["rmerge"].get<double>()));
     EXPECT_EQ(items["_reflns_number_total"], std::to_string(merged["unique"].get<int>()));
-    EXPECT_EQ(items["_diffrn_reflns_number"], std::to_string(merged["observations"].get<int>()));
+    // Its overload (line 7684) was measured: counted, though not merged.
+    ASSERT_EQ(document["overloads"]["reflections"], 1);
+    EXPECT_EQ(items["_diffrn_reflns_number"],
+              std::to_string(merged["observations"].get<int>() + 1));
   }
 
   const Run_result twin =
@@ -508,35 +652,51 @@ TEST(QualityVerb, ReadmeExampleAndPictureAreTheProgramOutput) {
 namespace {
 
 // HKLF 4 data whose CIF the refinement program wrote from the same reflections: theta_min
-// from the reflections that count (the absent 0 1 0 and 0 0 1 set aside) and the Friedel
-// items of the two non-centrosymmetric structures, each as in that CIF (within its last
-// decimal), besides the figures that already agreed (reflection count, Rint, unique
-// reflections, theta_max).
+// from the reflections that count (the absent 0 1 0 and 0 0 1 set aside), the Friedel items of
+// the two non-centrosymmetric structures and unetI/netI (the merged sigma the larger of the
+// internal and the external estimate), each as in that CIF (within its last decimal), besides
+// the figures that already agreed (reflection count, Rint, unique reflections). SH2185's line
+// 1927 (1 -2 0, 999999.) counts as measured but is merged only with --keep-overloads, as in
+// that CIF (Rint 0.0317; 0.0316 without it).
 TEST(QualityVerb, CifOfRealDataAgreesWithTheRefinementProgramsCif) {
   if (!have_python_gemmi()) GTEST_SKIP() << "python3-gemmi not installed";
+  const std::vector<std::string> sh2185_cell{"7.7192", "11.0672", "20.9366", "90", "90", "90"};
   const struct {
     const char* file;
     const char* space_group;
     std::vector<std::string> cell;
     const char* wavelength;
+    std::vector<std::string> options;
     std::map<std::string, double> items;
   } cases[] = {
       {"hklf4_finalcif_SH2185_Cu.hkl",
        "P212121",
-       {"7.7192", "11.0672", "20.9366", "90", "90", "90"},
+       sh2185_cell,
        "1.54184",
+       {},
        {{"_diffrn_reflns_number", 17343},
-        {"_diffrn_reflns_av_R_equivalents", 0.0317},
+        {"_diffrn_reflns_av_R_equivalents", 0.0316},
+        {"_diffrn_reflns_av_unetI/netI", 0.0203},
         {"_reflns_number_total", 3667},
         {"_diffrn_reflns_theta_min", 4.223},
         {"_reflns_Friedel_coverage", 0.707},
         {"_reflns_Friedel_fraction_max", 0.942},
         {"_reflns_Friedel_fraction_full", 0.999}}},
+      {"hklf4_finalcif_SH2185_Cu.hkl",
+       "P212121",
+       sh2185_cell,
+       "1.54184",
+       {"--keep-overloads"},
+       {{"_diffrn_reflns_number", 17343},
+        {"_diffrn_reflns_av_R_equivalents", 0.0317},
+        {"_diffrn_reflns_av_unetI/netI", 0.0203}}},
       {"hklf4_finalcif_DK_Zucker2_batches.hkl",
        "P21",
        {"7.7160", "8.6638", "10.8118", "90", "102.982", "90"},
        "0.71073",
-       {{"_diffrn_reflns_theta_min", 2.709},
+       {},
+       {{"_diffrn_reflns_av_unetI/netI", 0.0241},
+        {"_diffrn_reflns_theta_min", 2.709},
         {"_reflns_Friedel_coverage", 0.925},
         {"_reflns_Friedel_fraction_max", 0.995},
         {"_reflns_Friedel_fraction_full", 0.986}}},
@@ -545,11 +705,10 @@ TEST(QualityVerb, CifOfRealDataAgreesWithTheRefinementProgramsCif) {
   for (const auto& c : cases) {
     const auto file = realdata_file(c.file);
     if (file.empty()) GTEST_SKIP() << "real data not found";
-    // SH2185's line 1927 (1 -2 0, 999999.) is merged as a measurement in that CIF.
-    std::vector<std::string> arguments{file.string(), "--keep-overloads", "--space-group",
-                                       c.space_group, "--cell"};
+    std::vector<std::string> arguments{file.string(), "--space-group", c.space_group, "--cell"};
     arguments.insert(arguments.end(), c.cell.begin(), c.cell.end());
     arguments.insert(arguments.end(), {"--wavelength", c.wavelength, "--cif", "real.cif"});
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const Run_result run = quality(arguments, dir);
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json blocks = read_cif_with_gemmi(dir.path() / "real.cif", dir);
@@ -557,9 +716,12 @@ TEST(QualityVerb, CifOfRealDataAgreesWithTheRefinementProgramsCif) {
     const nlohmann::json& items = blocks[0]["items"];
     for (const auto& [name, value] : c.items) {
       ASSERT_TRUE(items.contains(name)) << name;
-      const double tolerance = name.find("theta") != std::string::npos ? 0.01 : 0.001;
+      // Angles within 0.01 degree, the R values as written (4 decimals), the rest within 0.001.
+      const double tolerance = name.find("theta") != std::string::npos  ? 0.01
+                               : name.find("_av_") != std::string::npos ? 0.00005
+                                                                        : 0.001;
       EXPECT_NEAR(std::stod(items[name].get<std::string>()), value, tolerance)
-          << c.file << " " << name;
+          << c.file << " " << name << " " << (c.options.empty() ? "" : c.options[0]);
     }
   }
 }

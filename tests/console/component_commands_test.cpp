@@ -17,7 +17,7 @@ namespace {
 
 std::string hkl(int32_t h, int32_t k, int32_t l, float intensity, int32_t component) {
   std::string text;
-  append_hklf5_line(text, h, k, l, intensity, 1.0f, component);
+  append_hklf5_line(text, {h, k, l}, intensity, 1.0f, component);
   return text;
 }
 

@@ -62,9 +62,9 @@ std::string list_lines(const Reflection_list* head) {
   std::string text;
   for (const Reflection_list* main = head; main != nullptr; main = main->next) {
     for (const Reflection_list* m = main->next_overlap; m != nullptr; m = m->next_overlap) {
-      append_hklf5_line(text, m->h, m->k, m->l, m->intensity, m->sigma, m->component);
+      append_hklf5_line(text, {m->h, m->k, m->l}, m->intensity, m->sigma, m->component);
     }
-    append_hklf5_line(text, main->h, main->k, main->l, main->intensity, main->sigma,
+    append_hklf5_line(text, {main->h, main->k, main->l}, main->intensity, main->sigma,
                       main->component);
   }
   return text;

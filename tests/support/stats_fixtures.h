@@ -12,6 +12,6 @@
 inline std::string hkl(int32_t h, int32_t k, int32_t l, float intensity, float sigma,
                        int32_t component) {
   std::string text;
-  append_hklf5_line(text, h, k, l, intensity, sigma, component);
+  append_hklf5_line(text, {h, k, l}, intensity, sigma, component);
   return text;
 }

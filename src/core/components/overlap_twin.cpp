@@ -155,9 +155,10 @@ Overlap_geometry::Overlap_geometry(const Real_matrix& law, const Reciprocal_metr
                                    Overlap_measure measure)
     : law_(law), metric_(metric), measure_(measure) {}
 
-Twin_position Overlap_geometry::position(int32_t h, int32_t k, int32_t l) const {
+Twin_position Overlap_geometry::position(Miller_indices indices) const {
   Twin_position p;
-  const double hkl[3] = {static_cast<double>(h), static_cast<double>(k), static_cast<double>(l)};
+  const double hkl[3] = {static_cast<double>(indices.h), static_cast<double>(indices.k),
+                         static_cast<double>(indices.l)};
   double v[3];
   double n[3];
   bool representable = true;
@@ -213,14 +214,14 @@ Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin
   for (const Reflection_list* main = head; main != nullptr; main = main->next) {
     ++main_nodes;
     if (main->component == number) {
-      const double m = geometry.position(main->h, main->k, main->l).measure;
+      const double m = geometry.position({main->h, main->k, main->l}).measure;
       measures.push_back(m);
       if (main->next_overlap == nullptr && m > full && m <= partial) ++removals;
     }
     for (const Reflection_list* x = main->next_overlap; x != nullptr; x = x->next_overlap) {
       prefetch_further_on(x);
       if (is_reference_line(x, number)) {
-        measures.push_back(geometry.position(x->h, x->k, x->l).measure);
+        measures.push_back(geometry.position({x->h, x->k, x->l}).measure);
       }
     }
   }
@@ -240,7 +241,7 @@ Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin
   };
   // The line's twin at the nearest lattice point, under the new component's label.
   const auto twin_of = [&](const Reflection_list& line) {
-    return twin_line(line, geometry.position(line.h, line.k, line.l).nearest, outcome.label);
+    return twin_line(line, geometry.position({line.h, line.k, line.l}).nearest, outcome.label);
   };
   const auto tally_group_line = [&](double m) {
     if (m <= partial) {
@@ -265,7 +266,7 @@ Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin
         ++outcome.singles_kept;
       } else {
         if (request.list_left_out) {
-          const Twin_position p = geometry.position(main->h, main->k, main->l);
+          const Twin_position p = geometry.position({main->h, main->k, main->l});
           outcome.left_out_list.push_back(
               {{main->h, main->k, main->l}, p.x, p.nearest, m, main->intensity, main->sigma});
         }

@@ -65,7 +65,7 @@ class Overlap_geometry {
   // metric is only read for the measures that need a cell.
   Overlap_geometry(const Real_matrix& law, const Reciprocal_metric& metric,
                    Overlap_measure measure);
-  Twin_position position(int32_t h, int32_t k, int32_t l) const;
+  Twin_position position(Miller_indices hkl) const;
 
  private:
   Real_matrix law_;

@@ -136,7 +136,7 @@ bool Data_set::drop_batches(int32_t* changed) {
   return true;
 }
 
-Overload_report Data_set::set_aside_overloads(float marker, bool remove) {
+Overload_report Data_set::set_aside_overloads(float marker, bool remove, Data_set* taken) {
   Overload_report report;
   report.marker = marker;
   // In the file a group's members come before its closing line.
@@ -156,6 +156,8 @@ Overload_report Data_set::set_aside_overloads(float marker, bool remove) {
   }
   if (!remove || overloads.empty() || report.reflections == reflection_count_) return report;
   list_changes();
+  Data_set kept_apart;
+  Reflection_list* last_taken = nullptr;
   for (Reflection_list* main : overloads) {
     if (main->prev != nullptr) {
       main->prev->next = main->next;
@@ -165,9 +167,23 @@ Overload_report Data_set::set_aside_overloads(float marker, bool remove) {
     if (main->next != nullptr) main->next->prev = main->prev;
     main->next = nullptr;
     main->prev = nullptr;
-    free_list(main);
     --reflection_count_;
+    if (taken == nullptr) {
+      free_list(main);
+      continue;
+    }
+    // Linked after the one taken before it: file order.
+    main->prev = last_taken;
+    if (last_taken != nullptr) {
+      last_taken->next = main;
+    } else {
+      kept_apart.head_ = main;
+    }
+    last_taken = main;
+    ++kept_apart.reflection_count_;
+    if (main->intensity > kept_apart.max_intensity_) kept_apart.max_intensity_ = main->intensity;
   }
+  if (taken != nullptr) *taken = std::move(kept_apart);
   max_intensity_ = 0.0f;
   for (const Reflection_list* node = head_; node != nullptr; node = walk_next(node)) {
     if (node->intensity > max_intensity_) max_intensity_ = node->intensity;

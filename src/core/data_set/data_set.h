@@ -138,8 +138,10 @@ class Data_set {
   // the reflections whose intensity is at or above the marker (an overlap group by its
   // closing line, which carries the group's intensity) are counted and, with remove, taken
   // out; the largest intensity, from which the save's coefficient is formed, is then that of
-  // the lines left. Nothing is taken out where every reflection is an overload.
-  Overload_report set_aside_overloads(float marker, bool remove = true);
+  // the lines left. Nothing is taken out where every reflection is an overload. With `taken`,
+  // the reflections taken out become its list (file order, point group 1) instead of being
+  // freed, for the counts that take them as measured.
+  Overload_report set_aside_overloads(float marker, bool remove = true, Data_set* taken = nullptr);
 
   // Merges equivalents and identical overlap groups; the order stays, no sort.
   Merge_report merge();

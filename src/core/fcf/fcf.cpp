@@ -162,7 +162,7 @@ void write_row(const Fcf_row& row, float coefficient, File_replacement& file,
     ++outcome.lines_out_of_columns;
   }
   if (row.h == 0 && row.k == 0 && row.l == 0) ++outcome.lines_with_zero_indices;
-  append_hklf5_line(file.buffer(), row.h, row.k, row.l, scaled_value(row.intensity, coefficient),
+  append_hklf5_line(file.buffer(), {row.h, row.k, row.l}, scaled_value(row.intensity, coefficient),
                     scaled_value(row.sigma, coefficient), std::nullopt);
   ++outcome.rows;
   file.flush_if_full();

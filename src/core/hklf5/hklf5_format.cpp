@@ -162,13 +162,13 @@ bool parse_hklf5_fields(std::string_view line, Hklf5_line& out) {
   return true;
 }
 
-void append_hklf5_line(std::string& out, int32_t h, int32_t k, int32_t l, float intensity,
-                       float sigma, std::optional<int32_t> component) {
+void append_hklf5_line(std::string& out, Miller_indices hkl, float intensity, float sigma,
+                       std::optional<int32_t> component) {
   // The whole line in a buffer, then one append.
   char line[layout.component.end() + 1];
-  put_int_field(line + layout.h.offset(), h, layout.h.width);
-  put_int_field(line + layout.k.offset(), k, layout.k.width);
-  put_int_field(line + layout.l.offset(), l, layout.l.width);
+  put_int_field(line + layout.h.offset(), hkl.h, layout.h.width);
+  put_int_field(line + layout.k.offset(), hkl.k, layout.k.width);
+  put_int_field(line + layout.l.offset(), hkl.l, layout.l.width);
   put_real_field(line + layout.intensity.offset(), intensity, layout.intensity.width,
                  layout.intensity.decimals);
   put_real_field(line + layout.sigma.offset(), sigma, layout.sigma.width, layout.sigma.decimals);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "symmetry/miller_indices.h"
+
 struct Hklf5_line {
   int32_t h = 0;
   int32_t k = 0;
@@ -42,5 +44,5 @@ bool parse_hklf5_fields(std::string_view line, Hklf5_line& out);
 
 // Appends h, k, l (4 columns each), I and sigma (8 columns, 2 decimals) and, when given,
 // the component (4 columns), then a line feed.
-void append_hklf5_line(std::string& out, int32_t h, int32_t k, int32_t l, float intensity,
-                       float sigma, std::optional<int32_t> component);
+void append_hklf5_line(std::string& out, Miller_indices hkl, float intensity, float sigma,
+                       std::optional<int32_t> component);

@@ -115,7 +115,7 @@ Save_outcome save_hklf5_with(const Reflection_list* head, float max_intensity, L
   }
   std::string& out = file.buffer();
   for_each_in_file_order(head, [&](const Reflection_list* node) {
-    append_hklf5_line(out, node->h, node->k, node->l, scaled_value(node->intensity, coefficient),
+    append_hklf5_line(out, {node->h, node->k, node->l}, scaled_value(node->intensity, coefficient),
                       scaled_value(node->sigma, coefficient), node->component);
     file.flush_if_full();
   });

@@ -180,7 +180,7 @@ std::vector<double> model_f_squared(const Model_structure& model,
 }
 
 Model_read_result model_data_from_observations(const Model_structure& model,
-                                               std::span<const Observation> observations,
+                                               std::span<const Measured_reflection> observations,
                                                const std::string& source) {
   Model_read_result result;
   Model_data& data = result.data;
@@ -189,10 +189,10 @@ Model_read_result model_data_from_observations(const Model_structure& model,
   data.point_group = model.point_group;
   data.source = source;
   std::vector<Miller_indices> indices;
-  for (const Observation& o : observations) {
-    const Miller_indices hkl{o.h, o.k, o.l};
-    if ((o.h == 0 && o.k == 0 && o.l == 0) || model.space_group.is_absent(hkl) ||
-        !(o.sigma > 0.0f) || !std::isfinite(o.intensity)) {
+  for (const Measured_reflection& o : observations) {
+    const Miller_indices hkl = o.hkl;
+    if (hkl == Miller_indices{} || model.space_group.is_absent(hkl) || !(o.sigma > 0.0f) ||
+        !std::isfinite(o.intensity)) {
       ++result.rows_left_out;
       continue;
     }
@@ -238,14 +238,14 @@ Model_read_result read_model_data(const std::string& hkl_name, const std::string
     result.error = hkl_name + ": " + read.error;
     return result;
   }
-  std::vector<Observation> observations;
+  std::vector<Measured_reflection> observations;
   observations.reserve(static_cast<std::size_t>(read.reflection_count));
   for (const Reflection_list* node = read.head; node != nullptr; node = node->next) {
     if (node->next_overlap != nullptr || node->component < 0) {
       result.error = hkl_name + ": overlap groups (HKLF 5): the model's F^2 needs HKLF 4 data";
       return result;
     }
-    observations.push_back({node->h, node->k, node->l, node->intensity, node->sigma});
+    observations.push_back({{node->h, node->k, node->l}, node->intensity, node->sigma});
   }
   result = model_data_from_observations(model.model, observations,
                                         hkl_name + " with the model " + cif_name);

@@ -57,7 +57,7 @@ std::vector<double> model_f_squared(const Model_structure& model,
 // scale k). Observations left out and counted: indices 0 0 0, systematically absent in the
 // model's space group, sigma <= 0.
 Model_read_result model_data_from_observations(const Model_structure& model,
-                                               std::span<const Observation> observations,
+                                               std::span<const Measured_reflection> observations,
                                                const std::string& source);
 
 // The same from an HKLF 4 file (every line an observation, read as the program reads

@@ -52,16 +52,18 @@ void block(std::string& cif, const Quality_report& report, const Cif_request& re
 
   cif += "\n# " + comment_text(b.comment) + '\n';
   cif += "data_" + b.name + '\n';
-  // The total number of measured intensities, without the systematically absent ones.
-  item(cif, "_diffrn_reflns_number", std::to_string(line.overall.observations));
+  // The total number of measured intensities, without the systematically absent ones: an
+  // overload was measured, though no figure takes its intensity.
+  item(cif, "_diffrn_reflns_number", std::to_string(line.overall.observations + b.overloads));
   // Rint: sum |I - <I>| / sum I over the reflections measured more than once (Rmerge, the
   // form refinement programs write; the dictionary words it as sum avdel(I) / sum av(I)).
   item(cif, "_diffrn_reflns_av_R_equivalents", number(overall.rmerge, 4));
-  // sum u(net I) / sum net I over the merged reflections (<I> the mean of a set's
-  // intensities, u(<I>) = sqrt(sum u^2) / n), as refinement programs write it for the data
-  // they merged; the dictionary words it over the measured reflections.
+  // sum u(net I) / sum net I over the merged reflections as SHELXL writes it for the data it
+  // merged: <I> the plain mean of a set's intensities, u(<I>) the larger of the internal
+  // estimate (sum 1/u^2)^(-1/2) and the external one sqrt(sum (I - <I>)^2) / n. The
+  // dictionary words it over the measured reflections.
   const double unet = line.overall.merged_intensity_sum > 0.0
-                          ? line.overall.merged_sigma_sum / line.overall.merged_intensity_sum
+                          ? line.overall.merged_larger_sigma_sum / line.overall.merged_intensity_sum
                           : std::nan("");
   item(cif, "_diffrn_reflns_av_unetI/netI", number(unet, 4));
   // The limits of the Miller indices of the measured intensities.

@@ -19,6 +19,9 @@ struct Cif_block {
   std::string name;     // the data block's name, after data_ (made safe for CIF)
   std::string comment;  // the line that says what the block describes
   const Quality_line* line = nullptr;
+  // Overloads among the block's reflections (absences and the cut-off as for the rest): set
+  // aside from every figure, yet measured, so counted in _diffrn_reflns_number.
+  int32_t overloads = 0;
 };
 
 // One twin individual for the twinning items of the IUCr CIF dictionaries (TWIN_INDIVIDUAL):

@@ -23,14 +23,15 @@ struct Half_set_random {
   }
 };
 
-struct Observation {
+// One line of a set: its intensity, sigma and indices as the line gives them.
+struct Measured_line {
   float intensity;
   float sigma;
-  int32_t h, k, l;  // as the line gives them
+  Miller_indices hkl;
 };
 
-Observation observation_of(const Reflection_list& node) {
-  return {node.intensity, node.sigma, node.h, node.k, node.l};
+Measured_line measured_line(const Reflection_list& node) {
+  return {node.intensity, node.sigma, {node.h, node.k, node.l}};
 }
 
 // The lines of one run that belong together: one unique reflection (merged), or the lines the
@@ -41,7 +42,7 @@ struct Line_set {
   double one_over_d_squared;
   Miller_indices key;  // the canonical triple (single reflections) or the closing line's indices
   bool absent;         // single reflections that the space group makes absent
-  std::vector<Observation> observations;
+  std::vector<Measured_line> observations;
 };
 
 // A component's single reflections under one canonical triple. The opener takes the single
@@ -65,10 +66,10 @@ struct Single_reflection_runs {
                        space_group != nullptr &&
                            space_group->is_absent({opener.min_h, opener.min_k, opener.min_l}),
                        {}};
-    if (opener.next_overlap == nullptr) current.observations.push_back(observation_of(opener));
+    if (opener.next_overlap == nullptr) current.observations.push_back(measured_line(opener));
   }
   void examine(const Reflection_list&, const Reflection_list& node) {
-    if (node.next_overlap == nullptr) current.observations.push_back(observation_of(node));
+    if (node.next_overlap == nullptr) current.observations.push_back(measured_line(node));
   }
   void close(const Reflection_list&) {
     if (!current.observations.empty()) sets.push_back(std::move(current));
@@ -122,7 +123,7 @@ struct Overlap_group_runs {
   // indices only up to the list order; a set is absent where its first group is.
   void add(Line_set& set, const Reflection_list& group) {
     if (set.observations.empty()) set.absent = group_is_absent(group, space_group);
-    set.observations.push_back(observation_of(group));
+    set.observations.push_back(measured_line(group));
   }
 };
 
@@ -135,7 +136,7 @@ struct Merged {
 // uncertainty of that mean, sqrt(sum sigma^2) / n.
 Merged merged_of(const Line_set& set) {
   double intensity = 0.0, variance = 0.0;
-  for (const Observation& o : set.observations) {
+  for (const Measured_line& o : set.observations) {
     intensity += static_cast<double>(o.intensity);
     variance += static_cast<double>(o.sigma) * static_cast<double>(o.sigma);
   }
@@ -143,10 +144,30 @@ Merged merged_of(const Line_set& set) {
   return {intensity / n, std::sqrt(variance) / n};
 }
 
+// The standard uncertainty of a merged reflection as SHELXL takes it for the sum sigma / sum I
+// of the reflections it merged (the CIF's _diffrn_reflns_av_unetI/netI): the larger of the
+// internal estimate of the weighted mean, (sum 1/sigma_i^2)^(-1/2) (0 where a sigma is 0), and
+// the external one from the spread of the n intensities about their plain mean <I>,
+// sqrt(sum (I_i - <I>)^2) / n. This sigma reproduces the two SHELXL CIFs of the test data
+// (SH2185 0.0203, Zucker2 0.0241); sqrt(sum sigma_i^2) / n gives 0.0187 and 0.0231, either
+// estimate alone or the spread over n (n - 1) less close still.
+double larger_uncertainty(const Line_set& set, double mean) {
+  double weight = 0.0, spread = 0.0;
+  for (const Measured_line& o : set.observations) {
+    const double s = static_cast<double>(o.sigma);
+    weight += s != 0.0 ? 1.0 / (s * s) : std::numeric_limits<double>::infinity();
+    const double d = static_cast<double>(o.intensity) - mean;
+    spread += d * d;
+  }
+  const double n = static_cast<double>(set.observations.size());
+  return std::max(1.0 / std::sqrt(weight), std::sqrt(spread) / n);
+}
+
 void add_merged(Quality_sums& sums, const Line_set& set) {
   const auto [mean, sigma] = merged_of(set);
   sums.merged_intensity_sum += mean;
   sums.merged_sigma_sum += sigma;
+  sums.merged_larger_sigma_sum += larger_uncertainty(set, mean);
   if (sigma > 0.0) {
     sums.merged_i_over_sigma_sum += mean / sigma;
     ++sums.merged_with_sigma;
@@ -157,7 +178,7 @@ void add_merged(Quality_sums& sums, const Line_set& set) {
 // What one set adds to the sums; the random split of a set measured more than once is drawn
 // by the caller, so that it does not depend on the shells or the cut-off.
 void add_set(Quality_sums& sums, const Line_set& set, const std::vector<uint32_t>& order) {
-  for (const Observation& o : set.observations) {
+  for (const Measured_line& o : set.observations) {
     ++sums.observations;
     sums.intensity_sum += o.intensity;
     sums.sigma_sum += o.sigma;
@@ -175,15 +196,15 @@ void add_set(Quality_sums& sums, const Line_set& set, const std::vector<uint32_t
   ++sums.measured_more_than_once;
   // Rmerge as the detailed statistics form it: S and D in single precision, in list order.
   const Rmerge_terms terms =
-      rmerge_terms(set.observations, [](const Observation& o) { return o.intensity; });
+      rmerge_terms(set.observations, [](const Measured_line& o) { return o.intensity; });
   sums.rmerge_intensity_sum += terms.intensity_sum;
   sums.rmerge_deviation_sum += terms.deviation_sum;
   // Rmeas and Rpim in double precision.
   double sum_d = 0.0;
-  for (const Observation& o : set.observations) sum_d += static_cast<double>(o.intensity);
+  for (const Measured_line& o : set.observations) sum_d += static_cast<double>(o.intensity);
   const double mean_d = sum_d / static_cast<double>(n);
   double deviation_d = 0.0;
-  for (const Observation& o : set.observations) {
+  for (const Measured_line& o : set.observations) {
     deviation_d += std::fabs(static_cast<double>(o.intensity) - mean_d);
   }
   const double n_d = static_cast<double>(n);
@@ -243,8 +264,9 @@ void Quality_sums::add(const Quality_sums& other) {
               &Q::measured_more_than_once, &Q::intensity_sum, &Q::sigma_sum,
               &Q::rmerge_intensity_sum, &Q::rmerge_deviation_sum, &Q::intensity_sum_multiple,
               &Q::rmeas_deviation_sum, &Q::rpim_deviation_sum, &Q::merged_intensity_sum,
-              &Q::merged_sigma_sum, &Q::merged_i_over_sigma_sum, &Q::merged_with_sigma,
-              &Q::merged_above_two_sigma, &Q::absolute_intensity_sum, &Q::absolute_sigma_sum);
+              &Q::merged_sigma_sum, &Q::merged_larger_sigma_sum, &Q::merged_i_over_sigma_sum,
+              &Q::merged_with_sigma, &Q::merged_above_two_sigma, &Q::absolute_intensity_sum,
+              &Q::absolute_sigma_sum);
   halves.insert(halves.end(), other.halves.begin(), other.halves.end());
 }
 
@@ -336,10 +358,10 @@ std::vector<Resolution_shell> shells_across_labels(const Reflection_list* head,
   triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
   std::vector<double> unique_s;
   for (const Miller_indices& t : triples) {
-    if (request.space_group != nullptr && request.space_group->is_absent({t.h, t.k, t.l})) {
+    if (request.space_group != nullptr && request.space_group->is_absent(t)) {
       continue;  // set aside, as compute_quality sets absences aside
     }
-    const double s = metric.one_over_d_squared({t.h, t.k, t.l});
+    const double s = metric.one_over_d_squared(t);
     if (within_cut_off(s, request.d_min)) unique_s.push_back(s);
   }
   return make_shells(std::move(unique_s), request.shell_count, request.d_limits);
@@ -367,8 +389,8 @@ void accumulate(Quality_report& report, Quality_line& line, const Line_set& set,
     if (merged.intensity > 3.0 * merged.sigma) ++line.absences.strong;
     return;
   }
-  for (const Observation& o : set.observations) {
-    line.limits.add(o.h, o.k, o.l, set.one_over_d_squared);
+  for (const Measured_line& o : set.observations) {
+    line.limits.add(o.hkl, set.one_over_d_squared);
   }
   if (line.has_completeness) {
     line.observed.push_back({set.key,
@@ -387,7 +409,7 @@ struct Reference_entry {
   bool absent;
   Miller_indices key;  // the canonical triple under the point group
   std::size_t order;   // in list order
-  Observation observation;
+  Measured_line observation;
 };
 
 // The twin data set as a refinement against HKLF 5 data counts it: every reflection of the
@@ -415,7 +437,7 @@ std::vector<Line_set> reference_sets(const Reflection_list* head, const Reciproc
                             ? group_is_absent(*node, request.space_group)
                             : request.space_group != nullptr && request.space_group->is_absent(key);
     entries.push_back(
-        {absent, key, entries.size(), {node->intensity, node->sigma, line->h, line->k, line->l}});
+        {absent, key, entries.size(), {node->intensity, node->sigma, {line->h, line->k, line->l}}});
   }
   std::sort(entries.begin(), entries.end(), [](const Reference_entry& a, const Reference_entry& b) {
     if (a.absent != b.absent) return a.absent < b.absent;
@@ -535,7 +557,8 @@ Quality_report compute_quality(const Reflection_list* head, const Reciprocal_met
   return report;
 }
 
-void Index_limits::add(int32_t h, int32_t k, int32_t l, double s) {
+void Index_limits::add(Miller_indices hkl, double s) {
+  const auto [h, k, l] = hkl;
   if (lines == 0) {
     h_min = h_max = h;
     k_min = k_max = k;
@@ -553,8 +576,8 @@ void Index_limits::add(int32_t h, int32_t k, int32_t l, double s) {
 void Index_limits::add(const Index_limits& other) {
   if (other.lines == 0) return;
   const int32_t count = lines;
-  add(other.h_min, other.k_min, other.l_min, other.s_min);
-  add(other.h_max, other.k_max, other.l_max, other.s_max);
+  add({other.h_min, other.k_min, other.l_min}, other.s_min);
+  add({other.h_max, other.k_max, other.l_max}, other.s_max);
   lines = count + other.lines;
 }
 

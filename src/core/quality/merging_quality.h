@@ -46,8 +46,11 @@ struct Quality_sums {
   std::vector<Half_set_pair> halves;    // one per unique reflection with n >= 2
   // The merged reflections: <I> the plain mean of a set's n intensities, sigma(<I>) =
   // sqrt(sum sigma^2) / n.
-  double merged_intensity_sum = 0.0;     // sum of <I> over the unique reflections
-  double merged_sigma_sum = 0.0;         // sum of sigma(<I>)
+  double merged_intensity_sum = 0.0;  // sum of <I> over the unique reflections
+  double merged_sigma_sum = 0.0;      // sum of sigma(<I>)
+  // sum of sigma(<I>) as SHELXL takes it for the reflections it merged: the larger of the
+  // internal and the external estimate (see larger_uncertainty in the source).
+  double merged_larger_sigma_sum = 0.0;
   double merged_i_over_sigma_sum = 0.0;  // sum of <I> / sigma(<I>) where sigma(<I>) > 0
   int32_t merged_with_sigma = 0;         // unique reflections with sigma(<I>) > 0
   int32_t merged_above_two_sigma = 0;    // unique reflections with <I> > 2 sigma(<I>)
@@ -112,7 +115,7 @@ struct Index_limits {
   int32_t lines = 0;
   int32_t h_min = 0, h_max = 0, k_min = 0, k_max = 0, l_min = 0, l_max = 0;
   double s_min = 0.0, s_max = 0.0;
-  void add(int32_t h, int32_t k, int32_t l, double one_over_d_squared);
+  void add(Miller_indices hkl, double one_over_d_squared);
   void add(const Index_limits& other);
 };
 

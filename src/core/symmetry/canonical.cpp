@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "symmetry/index_key.h"
 #include "symmetry/point_group_table.h"
 
 namespace {
@@ -12,22 +13,6 @@ namespace {
 // The rows that a reflection's eight values answer to, in the order of the codes.
 constexpr std::array<int32_t, 3> coded_rows[] = {{1, 0, 0},  {0, 1, 0},  {0, 0, 1},  {-1, -1, 0},
                                                  {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {1, 1, 0}};
-
-// Indices of at most 2^19 in magnitude give values below 2^20 (i is -(h+k)); each packs,
-// raised by 2^20, into 21 bits, and the packed numbers order as the triples do.
-constexpr int32_t packable = 1 << 19;
-constexpr uint32_t bias = 1u << 20;
-constexpr uint64_t field_mask = (uint64_t{1} << 21) - 1;
-
-bool is_packable(int32_t index) { return index > -packable && index < packable; }
-
-uint64_t packed(uint32_t h, uint32_t k, uint32_t l) {
-  return uint64_t{h + bias} << 42 | uint64_t{k + bias} << 21 | uint64_t{l + bias};
-}
-
-int32_t unpacked(uint64_t key, int shift) {
-  return static_cast<int32_t>(static_cast<uint32_t>((key >> shift) & field_mask) - bias);
-}
 
 }  // namespace
 
@@ -61,23 +46,23 @@ void Canonical_reduction::apply(Reflection_list& node) const {
 }
 
 Miller_indices Canonical_reduction::smallest(Miller_indices hkl) const {
-  if (!coded_ || !is_packable(hkl.h) || !is_packable(hkl.k) || !is_packable(hkl.l)) {
+  // The eight values compare as keys when every one has a key: h, k and l, and i = -(h+k)
+  // (their negatives then have one too).
+  const int64_t i_wide = -(int64_t{hkl.h} + hkl.k);
+  if (!coded_ || !has_index_key(hkl) || !has_index_key(i_wide)) {
     Miller_indices least = hkl;
     for (const Index_matrix& operation : operations_) least = std::min(least, operation * hkl);
     return least;
   }
-  const uint32_t h = static_cast<uint32_t>(hkl.h);
-  const uint32_t k = static_cast<uint32_t>(hkl.k);
-  const uint32_t l = static_cast<uint32_t>(hkl.l);
-  const uint32_t i = 0u - (h + k);
-  const uint32_t values[8] = {h, k, l, i, 0u - h, 0u - k, 0u - l, 0u - i};
-  uint64_t least = packed(h, k, l);
+  const int32_t i = static_cast<int32_t>(i_wide);
+  const int32_t values[8] = {hkl.h, hkl.k, hkl.l, i, -hkl.h, -hkl.k, -hkl.l, -i};
+  uint64_t least = index_key(hkl);
   for (std::size_t c = 0; c < codes_.size(); c += 3) {
     const uint64_t candidate =
-        packed(values[codes_[c]], values[codes_[c + 1]], values[codes_[c + 2]]);
+        index_key({values[codes_[c]], values[codes_[c + 1]], values[codes_[c + 2]]});
     least = candidate < least ? candidate : least;
   }
-  return {unpacked(least, 42), unpacked(least, 21), unpacked(least, 0)};
+  return indices_of_key(least);
 }
 
 namespace {

@@ -10,9 +10,10 @@
 #include "symmetry/point_group_table.h"
 
 // The smallest equivalent under a list of operations (identity first): each operation is read
-// once as three of the eight values +-h, +-k, +-l, +-i of a reflection, and for indices up to
-// 2^19 in magnitude the equivalents are compared as single packed numbers; larger indices, and
-// operations with other rows, take every product M h in turn. Both give the same triple.
+// once as three of the eight values +-h, +-k, +-l, +-i of a reflection, and where all eight
+// have an index key (symmetry/index_key.h) the equivalents are compared as keys; larger
+// indices, and operations with other rows, take every product M h in turn. Both give the same
+// triple.
 class Canonical_reduction {
  public:
   explicit Canonical_reduction(int32_t point_group);

@@ -388,7 +388,7 @@ Law_fraction estimate_law_fraction(const Merged_data& data, const Cell_law& law,
   std::vector<uint64_t> pairs;
   for (std::size_t i = 0; i < r.size(); ++i) {
     if (!inside(r[i]) || !(r[i].intensity > 0.0)) continue;
-    const int64_t x[3] = {r[i].h, r[i].k, r[i].l};
+    const int64_t x[3] = {r[i].hkl.h, r[i].hkl.k, r[i].hkl.l};
     int64_t t[3];
     bool whole = true;
     for (int row = 0; row < 3; ++row) {
@@ -401,8 +401,8 @@ Law_fraction estimate_law_fraction(const Merged_data& data, const Cell_law& law,
     if (!whole) continue;
     if (std::abs(t[0]) >= (1 << 20) || std::abs(t[1]) >= (1 << 20) || std::abs(t[2]) >= (1 << 20))
       continue;
-    const int64_t found = data.find(static_cast<int32_t>(t[0]), static_cast<int32_t>(t[1]),
-                                    static_cast<int32_t>(t[2]));
+    const int64_t found = data.find(
+        {static_cast<int32_t>(t[0]), static_cast<int32_t>(t[1]), static_cast<int32_t>(t[2])});
     // Th equivalent to h itself (a twin-invariant reflection) says nothing.
     if (found < 0 || static_cast<std::size_t>(found) == i) continue;
     const std::size_t j = static_cast<std::size_t>(found);

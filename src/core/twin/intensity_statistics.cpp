@@ -13,24 +13,11 @@
 #include <numbers>
 
 #include "crystal/resolution_shells.h"
+#include "symmetry/index_key.h"
 #include "symmetry/point_group_table.h"
 #include "text/number_text.h"
 
 namespace {
-
-constexpr int32_t index_bias = 1 << 20;
-
-// Packed indices: 21 bits each, biased, so that the order of the keys is the lexicographic
-// order of (h, k, l) as signed numbers. Indices must lie in -2^20 < x < 2^20.
-uint64_t pack(int64_t h, int64_t k, int64_t l) {
-  return (static_cast<uint64_t>(h + index_bias) << 42) |
-         (static_cast<uint64_t>(k + index_bias) << 21) | static_cast<uint64_t>(l + index_bias);
-}
-
-bool packable(int64_t h, int64_t k, int64_t l) {
-  const auto in = [](int64_t x) { return x > -index_bias && x < index_bias; };
-  return in(h) && in(k) && in(l);
-}
 
 uint64_t hash_of(uint64_t key, uint64_t mask) {
   return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
@@ -40,28 +27,19 @@ uint64_t hash_of(uint64_t key, uint64_t mask) {
 
 // --- Merged data ---
 
-bool Merged_data::representative(int32_t& h, int32_t& k, int32_t& l) const {
-  if (!packable(h, k, l)) return false;
-  uint64_t best = 0;
-  std::array<int64_t, 3> chosen{h, k, l};
+std::optional<Miller_indices> Merged_data::representative(Miller_indices hkl) const {
+  // Every image needs a key: a representative chosen among some of the images only could
+  // differ between equivalents, which would then not merge.
+  if (!has_index_key(hkl)) return std::nullopt;
+  uint64_t best = index_key(hkl);
   for (const Index_matrix& m : laue_rotations_) {
-    const std::array<int64_t, 3> x = exact_product(m, {h, k, l});
-    if (!packable(x[0], x[1], x[2])) continue;
-    const uint64_t plus = pack(x[0], x[1], x[2]);
-    const uint64_t minus = pack(-x[0], -x[1], -x[2]);
-    if (plus > best) {
-      best = plus;
-      chosen = x;
-    }
-    if (minus > best) {
-      best = minus;
-      chosen = {-x[0], -x[1], -x[2]};
-    }
+    const std::array<int64_t, 3> x = exact_product(m, hkl);
+    if (!has_index_key(x[0]) || !has_index_key(x[1]) || !has_index_key(x[2])) return std::nullopt;
+    const Miller_indices image{static_cast<int32_t>(x[0]), static_cast<int32_t>(x[1]),
+                               static_cast<int32_t>(x[2])};
+    best = std::max({best, index_key(image), index_key(-image)});
   }
-  h = static_cast<int32_t>(chosen[0]);
-  k = static_cast<int32_t>(chosen[1]);
-  l = static_cast<int32_t>(chosen[2]);
-  return true;
+  return indices_of_key(best);
 }
 
 int64_t Merged_data::find_key(uint64_t key) const {
@@ -80,16 +58,17 @@ void Merged_data::insert_key(uint64_t key, uint32_t position) {
   positions_[slot] = position;
 }
 
-int64_t Merged_data::find(int32_t h, int32_t k, int32_t l) const {
-  if (!packable(h, k, l)) return -1;
+int64_t Merged_data::find(Miller_indices hkl) const {
+  if (!has_index_key(hkl)) return -1;
   // Inside the asymmetric unit the indices are their own representative: one probe.
-  const int64_t direct = find_key(pack(h, k, l));
+  const int64_t direct = find_key(index_key(hkl));
   if (direct >= 0) return direct;
-  if (!representative(h, k, l)) return -1;
-  return find_key(pack(h, k, l));
+  const std::optional<Miller_indices> r = representative(hkl);
+  if (!r) return -1;
+  return find_key(index_key(*r));
 }
 
-Merged_data merge_observations(std::span<const Observation> observations,
+Merged_data merge_observations(std::span<const Measured_reflection> observations,
                                const Reflection_symmetry& symmetry,
                                const Reciprocal_metric* metric) {
   Merged_data data;
@@ -101,27 +80,25 @@ Merged_data merge_observations(std::span<const Observation> observations,
   data.mask_ = capacity - 1;
   std::vector<double> sigma_squares;
   std::vector<uint32_t> counts;
-  for (const Observation& o : observations) {
-    if (o.h == 0 && o.k == 0 && o.l == 0) continue;
-    int32_t h = o.h, k = o.k, l = o.l;
-    if (!data.representative(h, k, l)) {
+  for (const Measured_reflection& o : observations) {
+    if (o.hkl == Miller_indices{}) continue;
+    const std::optional<Miller_indices> hkl = data.representative(o.hkl);
+    if (!hkl) {
       ++data.out_of_range;
       continue;
     }
-    if (symmetry.is_absent({h, k, l})) {
+    if (symmetry.is_absent(*hkl)) {
       ++data.absent;
       continue;
     }
     ++data.observations;
-    const uint64_t key = pack(h, k, l);
+    const uint64_t key = index_key(*hkl);
     int64_t position = data.find_key(key);
     if (position < 0) {
       position = static_cast<int64_t>(data.reflections_.size());
       data.insert_key(key, static_cast<uint32_t>(position));
       Merged_reflection r;
-      r.h = h;
-      r.k = k;
-      r.l = l;
+      r.hkl = *hkl;
       data.reflections_.push_back(r);
       sigma_squares.push_back(0.0);
       counts.push_back(0);
@@ -136,9 +113,9 @@ Merged_data merge_observations(std::span<const Observation> observations,
     const double n = counts[i];
     r.intensity /= n;
     r.sigma = std::sqrt(sigma_squares[i]) / n;
-    r.epsilon = symmetry.epsilon({r.h, r.k, r.l});
-    r.centric = symmetry.is_centric({r.h, r.k, r.l});
-    if (metric != nullptr) r.s = metric->one_over_d_squared({r.h, r.k, r.l});
+    r.epsilon = symmetry.epsilon(r.hkl);
+    r.centric = symmetry.is_centric(r.hkl);
+    if (metric != nullptr) r.s = metric->one_over_d_squared(r.hkl);
   }
   data.has_resolution = metric != nullptr;
   return data;
@@ -342,26 +319,26 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
   const std::array<std::array<int32_t, 3>, 3> steps{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}};
   for (std::size_t i = 0; i < n; ++i) {
     if (!used[i]) continue;
+    const Miller_indices& hi = r[i].hkl;
     for (const auto& d : steps) {
-      const int64_t h = int64_t{r[i].h} + d[0], k = int64_t{r[i].k} + d[1],
-                    l = int64_t{r[i].l} + d[2];
-      if (!packable(h, k, l)) continue;
-      const int32_t ph = static_cast<int32_t>(h), pk = static_cast<int32_t>(k),
-                    pl = static_cast<int32_t>(l);
-      const int64_t found = data.find(ph, pk, pl);
+      const int64_t h = int64_t{hi.h} + d[0], k = int64_t{hi.k} + d[1], l = int64_t{hi.l} + d[2];
+      if (!has_index_key(h) || !has_index_key(k) || !has_index_key(l)) continue;
+      const Miller_indices partner{static_cast<int32_t>(h), static_cast<int32_t>(k),
+                                   static_cast<int32_t>(l)};
+      const int64_t found = data.find(partner);
       if (found < 0) continue;
       const std::size_t j = static_cast<std::size_t>(found);
       if (j == i || !used[j] || r[i].centric != r[j].centric) continue;
-      const bool direct = r[j].h == ph && r[j].k == pk && r[j].l == pl;
-      if (!direct) {
+      const Miller_indices& hj = r[j].hkl;
+      if (hj != partner) {
         // Reached through a symmetry equivalent: the same pair may be reached again from j,
         // or directly from j; it is counted once, below.
         bool reached_directly = false;
         for (const auto& e : steps) {
-          if ((int64_t{r[j].h} + e[0] == r[i].h && int64_t{r[j].k} + e[1] == r[i].k &&
-               int64_t{r[j].l} + e[2] == r[i].l) ||
-              (int64_t{r[i].h} + e[0] == r[j].h && int64_t{r[i].k} + e[1] == r[j].k &&
-               int64_t{r[i].l} + e[2] == r[j].l))
+          if ((int64_t{hj.h} + e[0] == hi.h && int64_t{hj.k} + e[1] == hi.k &&
+               int64_t{hj.l} + e[2] == hi.l) ||
+              (int64_t{hi.h} + e[0] == hj.h && int64_t{hi.k} + e[1] == hj.k &&
+               int64_t{hi.l} + e[2] == hj.l))
             reached_directly = true;
         }
         if (!reached_directly) {

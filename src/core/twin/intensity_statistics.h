@@ -16,18 +16,18 @@
 #include "twin/twin_call.h"
 
 // One measured line: indices, intensity and its standard uncertainty.
-struct Observation {
-  int32_t h = 0, k = 0, l = 0;
+struct Measured_reflection {
+  Miller_indices hkl;
   float intensity = 0.0f;
   float sigma = 0.0f;
 };
 
 // One unique reflection after merging equivalents under the Laue class.
 struct Merged_reflection {
-  int32_t h = 0, k = 0, l = 0;  // the representative: the largest equivalent, h first
-  double intensity = 0.0;       // mean of the equivalents
-  double sigma = 0.0;           // sqrt(sum sigma^2) / n
-  double s = 0.0;               // 1/d^2 in 1/angstrom^2, 0 without a cell
+  Miller_indices hkl;      // the representative: the largest equivalent, h first
+  double intensity = 0.0;  // mean of the equivalents
+  double sigma = 0.0;      // sqrt(sum sigma^2) / n
+  double s = 0.0;          // 1/d^2 in 1/angstrom^2, 0 without a cell
   int32_t epsilon = 1;
   bool centric = false;
 };
@@ -37,19 +37,20 @@ class Merged_data {
  public:
   const std::vector<Merged_reflection>& reflections() const { return reflections_; }
   // The position of the reflection equivalent to h, or -1 when it was not measured (or lies
-  // outside the indices the look-up holds, |index| below 2^20).
-  int64_t find(int32_t h, int32_t k, int32_t l) const;
-  // The representative of h's equivalents; false when h is out of the look-up's range.
-  bool representative(int32_t& h, int32_t& k, int32_t& l) const;
+  // outside the indices the look-up holds: h and its images under the Laue class must have
+  // index keys, symmetry/index_key.h).
+  int64_t find(Miller_indices hkl) const;
+  // The representative of h's equivalents; none when h is out of the look-up's range.
+  std::optional<Miller_indices> representative(Miller_indices hkl) const;
 
   std::size_t observations = 0;  // lines merged
   std::size_t absent = 0;        // lines left out as systematically absent
-  std::size_t out_of_range = 0;  // lines left out: an index of 2^20 or more in magnitude
+  std::size_t out_of_range = 0;  // lines left out: out of the look-up's range (above)
   bool has_resolution = false;   // s holds 1/d^2
 
  private:
-  friend Merged_data merge_observations(std::span<const Observation>, const Reflection_symmetry&,
-                                        const Reciprocal_metric*);
+  friend Merged_data merge_observations(std::span<const Measured_reflection>,
+                                        const Reflection_symmetry&, const Reciprocal_metric*);
   int64_t find_key(uint64_t key) const;
   void insert_key(uint64_t key, uint32_t position);
   std::vector<Merged_reflection> reflections_;
@@ -64,7 +65,7 @@ class Merged_data {
 // Merges the observations under the Laue class of the symmetry: lines with indices 0 0 0 and
 // systematically absent lines (with a space group) are left out. With a metric, each
 // reflection gets its 1/d^2.
-Merged_data merge_observations(std::span<const Observation> observations,
+Merged_data merge_observations(std::span<const Measured_reflection> observations,
                                const Reflection_symmetry& symmetry,
                                const Reciprocal_metric* metric);
 

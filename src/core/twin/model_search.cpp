@@ -22,6 +22,7 @@
 #include <unordered_map>
 
 #include "symmetry/canonical.h"
+#include "symmetry/index_key.h"
 #include "symmetry/point_group_table.h"
 #include "twin/cell_laws.h"
 
@@ -189,17 +190,7 @@ double obliquity_of(const Vec3& axis, const Bases& bases) {
 
 // --- Reflections by reduced indices ---
 
-uint64_t packed(Miller_indices x) {
-  constexpr int64_t offset = int64_t{1} << 20;
-  return (static_cast<uint64_t>(x.h + offset) << 42) | (static_cast<uint64_t>(x.k + offset) << 21) |
-         static_cast<uint64_t>(x.l + offset);
-}
-bool packable(Miller_indices x) {
-  constexpr int32_t limit = (1 << 20) - 1;
-  return std::abs(x.h) < limit && std::abs(x.k) < limit && std::abs(x.l) < limit;
-}
-
-// Open addressing: the unique reflections' Fc^2 by the packed reduced indices.
+// Open addressing: the unique reflections' Fc^2 by the keys of the reduced indices.
 class Reflection_table {
  public:
   void build(const std::vector<Miller_indices>& reduced, const std::vector<double>& fc2) {
@@ -209,8 +200,8 @@ class Reflection_table {
     values_.assign(size, -1);
     mask_ = size - 1;
     for (std::size_t i = 0; i < reduced.size(); ++i) {
-      if (!packable(reduced[i])) continue;
-      const uint64_t key = packed(reduced[i]);
+      if (!has_index_key(reduced[i])) continue;
+      const uint64_t key = index_key(reduced[i]);
       std::size_t slot = hash(key);
       while (keys_[slot] != empty && keys_[slot] != key) slot = (slot + 1) & mask_;
       if (keys_[slot] == key) continue;  // an equivalent seen before
@@ -221,8 +212,8 @@ class Reflection_table {
   }
   // The unique reflection of reduced indices, or -1.
   int32_t find(Miller_indices reduced) const {
-    if (!packable(reduced)) return -1;
-    const uint64_t key = packed(reduced);
+    if (!has_index_key(reduced)) return -1;
+    const uint64_t key = index_key(reduced);
     for (std::size_t slot = hash(key);; slot = (slot + 1) & mask_) {
       if (keys_[slot] == key) return values_[slot];
       if (keys_[slot] == empty) return -1;
@@ -233,8 +224,8 @@ class Reflection_table {
   int32_t find_or_compute(Miller_indices reduced,
                           const std::function<double(Miller_indices)>& compute) const {
     const int32_t found = find(reduced);
-    if (found >= 0 || !compute || !packable(reduced)) return found;
-    const uint64_t key = packed(reduced);
+    if (found >= 0 || !compute || !has_index_key(reduced)) return found;
+    const uint64_t key = index_key(reduced);
     const auto at = computed_.find(key);
     if (at != computed_.end()) return at->second;
     const int32_t added = static_cast<int32_t>(fc2_.size());

@@ -6,7 +6,7 @@
 
 namespace {
 
-Data_set_tests test_set(uint32_t component, const std::vector<Observation>& lines,
+Data_set_tests test_set(uint32_t component, const std::vector<Measured_reflection>& lines,
                         const Twinning_test_setup& setup, const std::optional<Cell_laws>& laws,
                         std::size_t minimum,
                         std::vector<File_law_fraction>* file_law_fractions = nullptr) {
@@ -51,12 +51,12 @@ Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_te
   if (setup.cell) {
     result.laws = find_cell_laws(*setup.cell, setup.centring, setup.symmetry, setup.max_obliquity);
   }
-  std::vector<Observation> all;
-  std::map<uint32_t, std::vector<Observation>> singles;
+  std::vector<Measured_reflection> all;
+  std::map<uint32_t, std::vector<Measured_reflection>> singles;
   // The reference component of the groups: the smallest label of 1 or more in any group.
   uint32_t reference = 0;
   for (const Reflection_list* node = head; node != nullptr; node = walk_next(node)) {
-    const Observation o{node->h, node->k, node->l, node->intensity, node->sigma};
+    const Measured_reflection o{{node->h, node->k, node->l}, node->intensity, node->sigma};
     all.push_back(o);
     if (is_non_overlapping(node) && node->component > 0)
       singles[static_cast<uint32_t>(node->component)].push_back(o);
@@ -83,12 +83,12 @@ Twinning_tests run_twinning_tests(const Reflection_list* head, const Twinning_te
   if (setup.file_laws.empty() || reference == 0) return result;
   // One reflection per group that holds a line of the reference component: its indices and
   // the intensity of that line (the group's, which every line of a group carries).
-  std::vector<Observation> groups;
+  std::vector<Measured_reflection> groups;
   for (const Reflection_list* main = head; main != nullptr; main = main->next) {
     if (main->next_overlap == nullptr) continue;
     for (const Reflection_list* m = main; m != nullptr; m = m->next_overlap) {
       if (component_label(m->component) != reference) continue;
-      groups.push_back({m->h, m->k, m->l, main->intensity, main->sigma});
+      groups.push_back({{m->h, m->k, m->l}, main->intensity, main->sigma});
       break;
     }
   }

@@ -20,7 +20,7 @@ constexpr int32_t m3m = 37;  // m-3m: (1,2,3) reduces to (-3,-2,-1), (0,0,5) to 
 // One HKLF 5 line; the intensity tells the lines apart, sigma is always 1.
 std::string hkl(int32_t h, int32_t k, int32_t l, float intensity, int32_t component) {
   std::string text;
-  append_hklf5_line(text, h, k, l, intensity, 1.0f, component);
+  append_hklf5_line(text, {h, k, l}, intensity, 1.0f, component);
   return text;
 }
 

@@ -159,7 +159,7 @@ double measure_of(const Reflection& r, Overlap_measure measure) {
 
 std::string line(int32_t h, int32_t k, int32_t l, float intensity, int32_t component) {
   std::string text;
-  append_hklf5_line(text, h, k, l, intensity, 1.0f, component);
+  append_hklf5_line(text, {h, k, l}, intensity, 1.0f, component);
   return text;
 }
 
@@ -199,7 +199,7 @@ TEST(OverlapTwin, TheLawIsNotIntegralAndTheGeometryAgreesWithTheCartesianRoute) 
                                         Overlap_measure::stol_difference}) {
     const Overlap_geometry geometry(law, reciprocal_metric(cell).metric, measure);
     for (const Reflection& r : reflections) {
-      const Twin_position p = geometry.position(r.h, r.k, r.l);
+      const Twin_position p = geometry.position({r.h, r.k, r.l});
       ASSERT_EQ(p.nearest, r.nearest) << r.h << ' ' << r.k << ' ' << r.l;
       ASSERT_NEAR(p.measure, measure_of(r, measure), 1e-12) << measure_name(measure);
     }
@@ -273,7 +273,7 @@ TEST(OverlapTwin, ReflectionsExactlyAtTheThresholds) {
   const Overlap_geometry geometry(law, reciprocal_metric(cell).metric, Overlap_measure::distance);
   std::vector<double> measures;
   for (const Reflection& r : reflections) {
-    measures.push_back(geometry.position(r.h, r.k, r.l).measure);
+    measures.push_back(geometry.position({r.h, r.k, r.l}).measure);
   }
   std::vector<double> sorted = measures;
   std::sort(sorted.begin(), sorted.end());

@@ -14,7 +14,7 @@ namespace {
 
 std::string hkl(int32_t h, int32_t k, int32_t l, float intensity, int32_t component) {
   std::string text;
-  append_hklf5_line(text, h, k, l, intensity, 1.0f, component);
+  append_hklf5_line(text, {h, k, l}, intensity, 1.0f, component);
   return text;
 }
 
@@ -133,7 +133,7 @@ TEST(DataSet, SaveScalesAfterTheFileRead) {
   const float coefficient = scaling_coefficient(200000.0f);
   EXPECT_EQ(outcome.coefficient, coefficient);
   std::string expected;
-  append_hklf5_line(expected, 0, 0, 1, scaled_value(10.0f, coefficient),
+  append_hklf5_line(expected, {0, 0, 1}, scaled_value(10.0f, coefficient),
                     scaled_value(1.0f, coefficient), 1);
   EXPECT_EQ(read_file(dir.path() / "out.hkl"), expected);
 }

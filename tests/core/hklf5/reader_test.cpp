@@ -528,7 +528,7 @@ TEST(Reader, LinesAcrossReadBlocks) {
     int32_t lines = 1;
     while (text.size() < (1u << 20) + 200000) {
       std::string line;
-      append_hklf5_line(line, lines % 50 + 1, lines % 7, -(lines % 11),
+      append_hklf5_line(line, {lines % 50 + 1, lines % 7, -(lines % 11)},
                         static_cast<float>(lines % 900), 1.0f, lines % 3 == 0 ? -2 : 1);
       if (crlf) {
         line.pop_back();

@@ -75,9 +75,9 @@ TEST(Sort, MatchesAStableSortOfTheReversedInput) {
       const int32_t k = static_cast<int32_t>(random() % 2);
       const int32_t l = static_cast<int32_t>(random() % 2) + 1;  // never 0 0 0
       if (random() % 4 == 0) {
-        append_hklf5_line(text, k, h, l, static_cast<float>(i), 0.5f, -component - 1);
+        append_hklf5_line(text, {k, h, l}, static_cast<float>(i), 0.5f, -component - 1);
       }
-      append_hklf5_line(text, h, k, l, static_cast<float>(i), 1.0f, component);
+      append_hklf5_line(text, {h, k, l}, static_cast<float>(i), 1.0f, component);
       keys.push_back({component, h, k, l});
     }
     Test_list list(text);
@@ -129,8 +129,8 @@ TEST(Sort, EveryKeyFormGivesTheMergeSortOrder) {
     // Both lists are built alike; only the triples and components are set by hand.
     std::string text;
     for (int32_t i = 0; i < 3000; ++i) {
-      if (i % 5 == 0) append_hklf5_line(text, 1, 1, 1, static_cast<float>(i), 1.0f, -2);
-      append_hklf5_line(text, 1, 1, 1, static_cast<float>(i), 1.0f, 1);
+      if (i % 5 == 0) append_hklf5_line(text, {1, 1, 1}, static_cast<float>(i), 1.0f, -2);
+      append_hklf5_line(text, {1, 1, 1}, static_cast<float>(i), 1.0f, 1);
     }
     Test_list radix(text);
     Test_list merge(text);
@@ -183,8 +183,8 @@ TEST(Sort, NodesLieInWalkOrderAndOtherListsStayWhole) {
     const int32_t h = static_cast<int32_t>(random() % 7) - 3;
     const int32_t k = static_cast<int32_t>(random() % 5) - 2;
     const int32_t l = static_cast<int32_t>(random() % 3) + 1;
-    if (random() % 4 == 0) append_hklf5_line(text, k, h, l, 5.0f, 1.0f, -2);
-    append_hklf5_line(text, h, k, l, static_cast<float>(i % 97) + 1.0f, 1.0f,
+    if (random() % 4 == 0) append_hklf5_line(text, {k, h, l}, 5.0f, 1.0f, -2);
+    append_hklf5_line(text, {h, k, l}, static_cast<float>(i % 97) + 1.0f, 1.0f,
                       static_cast<int32_t>(random() % 3) + 1);
   }
   Test_list first(text);

@@ -197,10 +197,10 @@ TEST(ModelStructure, ObservationsKeptAndLeftOut) {
       read_model_cif_text(one_site_cif(p21c, "C1 C 0.1 0.2 0.3 0.02 1\n", ""), "m.cif");
   ASSERT_TRUE(model.ok()) << model.error;
   EXPECT_EQ(point_group_symbol(model.model.point_group), "2/m");
-  const std::vector<Observation> observations = {
-      {1, 1, 2, 50.0f, 2.0f},   {0, 0, 0, 1.0f, 1.0f},  {0, 1, 0, 5.0f, 1.0f},
-      {1, 0, 1, 5.0f, 1.0f},    {2, 1, 1, 7.0f, 0.0f},  {1, 1, 2, 48.0f, 2.5f},
-      {-1, 1, -2, 49.0f, 2.0f}, {0, 2, 0, 30.0f, 1.0f},
+  const std::vector<Measured_reflection> observations = {
+      {{1, 1, 2}, 50.0f, 2.0f},   {{0, 0, 0}, 1.0f, 1.0f},  {{0, 1, 0}, 5.0f, 1.0f},
+      {{1, 0, 1}, 5.0f, 1.0f},    {{2, 1, 1}, 7.0f, 0.0f},  {{1, 1, 2}, 48.0f, 2.5f},
+      {{-1, 1, -2}, 49.0f, 2.0f}, {{0, 2, 0}, 30.0f, 1.0f},
   };
   const Model_read_result data = model_data_from_observations(model.model, observations, "o");
   ASSERT_TRUE(data.ok()) << data.error;

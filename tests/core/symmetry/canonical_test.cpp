@@ -161,9 +161,14 @@ TEST(Canonical, OnlyTheCanonicalTripleChanges) {
 // where the sums wrap.
 TEST(Canonical, ReductionOfManyNodesMatchesEveryOperationApplied) {
   std::mt19937 random(37);
+  // edge: where i = -(h+k) can leave the keys' range (symmetry/index_key.h); key_edge: the
+  // largest index with a key, where h + k leaves it.
   const int32_t edge = 1 << 19;
-  const int32_t specials[] = {0,     1,        -1,        edge - 1,  -(edge - 1), edge,
-                              -edge, edge + 1, INT32_MAX, INT32_MIN, 1 << 30,     -(1 << 30)};
+  const int32_t key_edge = (1 << 20) - 1;
+  const int32_t specials[] = {0,           1,         -1,           edge - 1,
+                              -(edge - 1), edge,      -edge,        edge + 1,
+                              key_edge,    -key_edge, key_edge + 1, -key_edge - 1,
+                              INT32_MAX,   INT32_MIN, 1 << 30,      -(1 << 30)};
   std::vector<Miller_indices> triples;
   for (int n = 0; n < 400; ++n) {
     const auto small = [&] { return static_cast<int32_t>(random() % 61) - 30; };

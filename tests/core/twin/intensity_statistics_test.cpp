@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "symmetry/point_group_table.h"
 #include "tools/twinned_data.h"
 
 namespace {
 
 Intensity_tests tests_of(const Twinned_data_recipe& recipe) {
-  const std::vector<Observation> lines = make_twinned_data(recipe);
+  const std::vector<Measured_reflection> lines = make_twinned_data(recipe);
   const Reflection_symmetry symmetry = Reflection_symmetry::of_point_group(recipe.point_group);
   const Reciprocal_metric metric = reciprocal_metric(recipe.cell).metric;
   return run_intensity_tests(merge_observations(lines, symmetry, &metric));
@@ -61,3 +65,47 @@ TEST(IntensityStatistics, FiguresMeetTheirExpectations) {
 }
 
 }  // namespace
+
+// The equivalents of a reflection (its images under the point group and their Friedel mates)
+// merge into one reflection, or are all left out as out of range: never some merged and some
+// left out, also where an image's hexagonal index i = -(h+k) leaves the range of the keys.
+TEST(IntensityStatistics, EquivalentsOfLargeIndicesMergeOrAreAllLeftOut) {
+  struct Case {
+    const char* group;
+    Miller_indices hkl;
+    bool merged;
+  };
+  const int32_t edge = (1 << 20) - 1;  // the largest index with a key
+  const Case cases[] = {
+      {"6/mmm", {3, 1, 2}, true},
+      {"6/mmm", {1 << 18, 1 << 18, 5}, true},         // i = -2^19
+      {"6/mmm", {(1 << 19) + 1, 1 << 19, 5}, false},  // i = -(2^20 + 1)
+      {"-3", {edge, 0, 1}, true},                     // i = -edge
+      {"-3", {edge, 1, 1}, false},                    // i = -(edge + 1)
+      {"m-3m", {edge, 1, 0}, true},
+      {"m-3m", {edge + 1, 1, 0}, false},
+      {"1", {edge, -edge, edge}, true},
+      {"2/m", {0, INT32_MIN, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.hkl.h) + " " +
+                 std::to_string(c.hkl.k) + " " + std::to_string(c.hkl.l));
+    const int32_t point_group = point_group_of_symbol(c.group).value();
+    std::vector<Measured_reflection> lines;
+    for (const Index_matrix& m : point_group_operations(point_group)) {
+      for (const Miller_indices x : {m * c.hkl, -(m * c.hkl)}) lines.push_back({x, 10.0f, 1.0f});
+    }
+    const Merged_data data =
+        merge_observations(lines, Reflection_symmetry::of_point_group(point_group), nullptr);
+    if (c.merged) {
+      ASSERT_EQ(data.reflections().size(), 1u);
+      EXPECT_EQ(data.observations, lines.size());
+      EXPECT_EQ(data.out_of_range, 0u);
+      for (const Measured_reflection& line : lines) EXPECT_EQ(data.find(line.hkl), 0);
+    } else {
+      EXPECT_TRUE(data.reflections().empty());
+      EXPECT_EQ(data.out_of_range, lines.size());
+      for (const Measured_reflection& line : lines) EXPECT_EQ(data.find(line.hkl), -1);
+    }
+  }
+}

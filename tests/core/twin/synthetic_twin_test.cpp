@@ -129,7 +129,7 @@ TEST(SyntheticTwins, SimpleFractionsThatTheSinglesContradictLose) {
     const Analysed a = analyse(triclinic_twin(misindexed), triclinic_minus_1);
     const Law_fit& fit = a.analysis.laws[0].fit;
     ASSERT_TRUE(fit.fitted);
-    EXPECT_NEAR(fit.law[5], -0.2181, 0.002);
+    EXPECT_NEAR(fit.law(1, 2), -0.2181, 0.002);
     EXPECT_EQ(fit.law, fit.fitted_law);
     ASSERT_TRUE(fit.simple_refused);
     const Simple_law& refused = fit.refused;

@@ -21,7 +21,7 @@ constexpr int32_t monoclinic_2_m = 5;
 
 std::string hkl(int32_t h, int32_t k, int32_t l, float intensity, float sigma, int32_t component) {
   std::string text;
-  append_hklf5_line(text, h, k, l, intensity, sigma, component);
+  append_hklf5_line(text, {h, k, l}, intensity, sigma, component);
   return text;
 }
 
@@ -58,7 +58,7 @@ TEST(TwinAnalysis, ComponentsGroupsAndLineNumbersFromTheFile) {
   Hklf5_line wrong;
   ASSERT_TRUE(parse_hklf5_line(lines[before_wrong], wrong));
   lines[before_wrong].clear();
-  append_hklf5_line(lines[before_wrong], wrong.h, wrong.k, wrong.l + 1, wrong.intensity,
+  append_hklf5_line(lines[before_wrong], {wrong.h, wrong.k, wrong.l + 1}, wrong.intensity,
                     wrong.sigma, wrong.component);
   text.clear();
   for (const std::string& line : lines) text += line.back() == '\n' ? line : line + '\n';

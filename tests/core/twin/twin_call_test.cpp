@@ -42,9 +42,9 @@ Simulated simulate(const Crystal& crystal, double alpha, double sigma_scale) {
   if (alpha > 0.0) recipe.domains = {{crystal.law, alpha}};
   recipe.d_min = 0.75;
   recipe.sigma_scale = sigma_scale;
-  const std::vector<Observation> lines = make_twinned_data(recipe);
+  const std::vector<Measured_reflection> lines = make_twinned_data(recipe);
   Simulated s;
-  for (const Observation& o : lines)
+  for (const Measured_reflection& o : lines)
     s.mean_i_over_sigma += static_cast<double>(o.intensity / o.sigma);
   s.mean_i_over_sigma /= static_cast<double>(lines.size());
   const Reflection_symmetry symmetry = Reflection_symmetry::of_point_group(recipe.point_group);
