@@ -35,6 +35,7 @@ struct Edit_options {
   bool json = false;
   bool drop_batches = false;
   int32_t hklf = 0;
+  Overload_options overloads;
 };
 
 // What a non-integer law needs besides itself, checked before the file is read.
@@ -348,8 +349,13 @@ int run_edit(const Edit_options& options, const std::vector<Operation>& operatio
   if (options.json && options.output == "-") {
     fail_usage("--json prints to standard output; -o - cannot share it");
   }
-  Edit_state state{load_reflections(options.file_name, options.strict), setup, options.label,
-                   options.json};
+  // Overloads are set aside on the list as read (their line numbers), unless kept: a marker
+  // such as 999999. is no intensity to scale a saved file by (one would write the file at a
+  // tenth, or refuse it for the weak values lost).
+  Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
+  set_aside_overloads(data, options.overloads, options.file_name);
+  data.sort();
+  Edit_state state{std::move(data), setup, options.label, options.json};
   state.form = form_of(state.data, options.hklf);
   if (!options.point_group.empty()) {
     state.data.choose_point_group(given.point_group);
@@ -412,6 +418,7 @@ Verb_action define_edit_verb(CLI::App& app) {
       app.add_flag("--drop-batches", options->drop_batches,
                    "HKLF 4: every label (batch number) set to 1, one twin component; then sorted");
   add_hklf_option(app, options->hklf);
+  add_overload_options(app, options->overloads);
   for (CLI::Option* option :
        {deletion, renaming, transformation, twin, overlap, measure, ins, label}) {
     option->allow_extra_args(false);

@@ -504,7 +504,8 @@ TEST(BadInput, SavesThatWouldNotReadBackAreRefused) {
       {{"edit", data, "--add-twin", "1:1000 0 0 0 1000 0 0 0 1000", "-o", "-"},
        "standard output: 229 lines hold indices that do not fit their columns; nothing was "
        "saved\n"},
-      {{"edit", "strong.hkl", "-o", "out.hkl"},
+      // 1e30 is at or above the overload marker: kept, it forces the scale.
+      {{"edit", "strong.hkl", "--keep-overloads", "-o", "out.hkl"},
        "out.hkl: the line 1 3 3 (component 1) with the value 1e+30 forces the scale 1e-25, "
        "which writes 1109 non-zero intensities or sigmas as 0.00; nothing was saved\n"},
       {{"fcf2hkl", "far.fcf", "-o", "out.hkl"},

@@ -104,6 +104,45 @@ TEST(EditEquivalence, SavedFilesEqualThoseOfTheMenuSession) {
   }
 }
 
+// Overloads (999999., or --overload VALUE) are set aside before the save, so that a marker does
+// not scale the saved file (here by 0.1): the file saved is the one the menu saves from the data
+// without those lines, and with --keep-overloads the one it saves from them all. The warning names
+// the lines.
+TEST(EditEquivalence, OverloadsAreSetAsideBeforeTheSave) {
+  Temp_dir dir;
+  const std::string first = "   1   0   0  100.00    2.00   1\n";
+  const std::string second = "   2   0   0   55.55    1.25   1\n";
+  const std::string marker = "   0   1   0 999999.  500.00   1\n";
+  const std::string third = "   0   0   1   12.34    0.50   1\n";
+  dir.write("marked.hkl", first + second + marker + third);
+  dir.write("unmarked.hkl", first + second + third);
+  dir.write("second_only.hkl", second + third);
+  const struct {
+    std::vector<std::string> options;
+    const char* menu_file;  // the file whose menu save the edit must equal
+    const char* named;
+  } cases[] = {
+      {{}, "unmarked.hkl", "1 overload (intensity at or above 999999): line 3; left out"},
+      {{"--keep-overloads"}, "marked.hkl", "line 3; kept (--keep-overloads)"},
+      {{"--overload", "60"},
+       "second_only.hkl",
+       "2 overloads (intensity at or above 60): lines 1, 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menu_file);
+    std::vector<std::string> arguments{"edit", "marked.hkl", "-o", "batch.hkl"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Run_result batch = run_binary(arguments, "", dir.path());
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    EXPECT_NE(batch.err.find(c.named), std::string::npos) << batch.err;
+    const Run_result menu = run_binary({c.menu_file}, "S\nmenu.hkl\n\nE\ny\n", dir.path());
+    ASSERT_EQ(menu.status, 0) << menu.err;
+    EXPECT_EQ(read_file(dir.path() / "batch.hkl"), read_file(dir.path() / "menu.hkl"));
+  }
+  // With the overloads set aside the values are written as read, not scaled.
+  EXPECT_NE(read_file(dir.path() / "batch.hkl").find(" 55.55    1.25"), std::string::npos);
+}
+
 // Where the menu refuses a step or stops, the edit fails and writes nothing.
 TEST(EditEquivalence, RefusalsAndStopsLeaveNoFile) {
   Temp_dir dir;

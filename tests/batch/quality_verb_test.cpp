@@ -862,3 +862,45 @@ TEST(QualityVerb, OverloadsAreNamedAndLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// HKLF 5 data with an overload among component 1's single reflections and one closing an overlap
+// group: every CIF block (the twin data set, each component, the overlap groups) counts them as
+// measured, so its _diffrn_reflns_number is that of the file without markers, while the merged
+// observations leave them out and a header comment says so.
+TEST(QualityVerb, OverloadsCountAsMeasuredInEveryCifBlock) {
+  Temp_dir dir;
+  dir.copy_examples({"twin_2fold.hkl", "twin_2fold.ins"});
+  std::string marked = read_file(dir.path() / "examples/twin_2fold.hkl");
+  for (const char* line : {"   1   3   3 2791.35", "  -3   1  -1  269.77"}) {
+    const std::size_t at = marked.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    marked.replace(at + 12, 8, " 999999.");
+  }
+  dir.write("marked.hkl", marked);
+  std::map<std::string, std::vector<std::string>> counts;
+  std::map<std::string, int> observations;
+  for (const char* file : {"examples/twin_2fold.hkl", "marked.hkl"}) {
+    const std::vector<std::string> options{
+        file, "-p", "2/m", "--ins", "examples/twin_2fold.ins", "--cif", "out.cif"};
+    const Run_result run = quality(options, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string cif = read_file(dir.path() / "out.cif");
+    for (std::size_t at = cif.find("\n_diffrn_reflns_number"); at != std::string::npos;
+         at = cif.find("\n_diffrn_reflns_number", at + 1)) {
+      counts[file].push_back(cif.substr(at + 1, cif.find('\n', at + 1) - at - 1));
+    }
+    EXPECT_EQ(cif.find("count as measured in _diffrn_reflns_number") != std::string::npos,
+              std::string(file) == "marked.hkl");
+    std::vector<std::string> json_options = options;
+    json_options.push_back("--json");
+    const nlohmann::json document = nlohmann::json::parse(quality(json_options, dir).out);
+    observations[file] = document["components"][0]["overall"]["observations"].get<int>();
+  }
+  ASSERT_EQ(counts["marked.hkl"].size(), 5u);  // twin data set, components 1 to 3, groups
+  EXPECT_EQ(counts["marked.hkl"], counts["examples/twin_2fold.hkl"]);
+  EXPECT_EQ(observations["marked.hkl"], observations["examples/twin_2fold.hkl"] - 1);
+}
+
+}  // namespace

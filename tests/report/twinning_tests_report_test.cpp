@@ -300,6 +300,31 @@ TEST(TwinningTestsText, ShellsLeftOutAndNoSingleReflection) {
             "Twin laws from the cell: no cell (give --cell or --ins)\n");
 }
 
+TEST(TwinningTestsText, FractionsOnTheSinglesOfAComponent) {
+  // HKLF 5: the laws' fractions come from the set they were estimated on, which the text names.
+  Twinning_tests tests;
+  tests.hklf5 = true;
+  Data_set_tests small = hklf4_set();
+  small.component = 1;
+  small.tested = false;
+  small.unique = 30;
+  Data_set_tests second = hklf4_set();
+  second.component = 2;
+  second.fractions = {estimates(640, 0.301, 0.297, 0.3049)};
+  tests.sets = {small, second};
+  tests.law_set = 1;
+  tests.laws = Cell_laws{};
+  tests.laws->twofolds = 1;
+  tests.laws->laws.push_back(twofold_110());
+  const std::string text = twinning_tests_text(tests, context);
+  EXPECT_NE(text.find("merohedral            640   0.301    0.297   0.305\n"
+                      "Twin fractions from the pairs (h, Th) both measured among the single "
+                      "reflections of component 2; each assumes that law is the only one.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("(100 unique needed): component 1: 30\n"), std::string::npos) << text;
+}
+
 TEST(TwinningTestsText, NamesOfTheLawsAndSets) {
   Cell_law threefold;
   threefold.law = {0, 0, 1, 0, 1, 0, -1, 0, -1};
