@@ -193,11 +193,13 @@ TEST(MergeVerb, OverloadsAreLeftOutAndLinesStayThoseOfTheFile) {
     EXPECT_EQ(json["overloads"]["lines"], nlohmann::json::parse("[2, 5, 6]"));
     EXPECT_EQ(json["overloads"]["kept"], false);
   }
-  // The text report is that of the file without the overloads, but for the file's name.
+  // The text report is that of the file without the overloads, but for the file's name and
+  // the outlier's line.
   const auto [text, text_file] = merge("marked.hkl", {});
   [[maybe_unused]] const auto [reference_text, unused] = merge("unmarked.hkl", {});
   std::string expected_text = reference_text.out;
   expected_text.replace(expected_text.find("unmarked.hkl"), 12, "marked.hkl");
+  expected_text.replace(expected_text.find("(first lines: 6)"), 16, "(first lines: 9)");
   EXPECT_EQ(text.out, expected_text);
 
   // Kept: the markers merge (the single's rejected, the group's averaged into 500024.5) and
