@@ -1,62 +1,17 @@
 // The imagined structure's intensities are a function of the reflection's equivalence class:
 // one draw per class from a generator seeded by the class's representative, so that every
 // equivalent and every twin domain sees the same value. The symmetry (equivalents, centric
-// reflections, epsilon) is gemmi's, not the analyses' own, so that data made here test the
-// analyses' rules instead of agreeing with them by construction.
+// reflections, epsilon) is gemmi's, not the analyses' own (tools/generator_symmetry.h).
 #include "tools/twinned_data.h"
 
-#include <gemmi/symmetry.hpp>
-
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
 
 #include "tools/deterministic_random.h"
+#include "tools/generator_symmetry.h"
 
 namespace {
-
-// A primitive symmorphic space group of each of the 37 point-group settings, in the order of
-// the point-group table (monoclinic unique axis b, hexagonal axes): its operations are those
-// of the point group, with no translation to make a reflection absent.
-constexpr std::array<const char*, 37> point_group_space_groups{
-    "P 1",   "P -1",   "P 1 2 1", "P 1 m 1",  "P 1 2/m 1", "P 2 2 2",  "P m m 2",  "P m m m",
-    "P 4",   "P -4",   "P 4/m",   "P 4 2 2",  "P 4 m m",   "P -4 2 m", "P -4 m 2", "P 4/m m m",
-    "P 3",   "P -3",   "P 3 2 1", "P 3 1 2",  "P 3 m 1",   "P 3 1 m",  "P -3 m 1", "P -3 1 m",
-    "P 6",   "P -6",   "P 6/m",   "P 6 2 2",  "P 6 m m",   "P -6 m 2", "P -6 2 m", "P 6/m m m",
-    "P 2 3", "P m -3", "P 4 3 2", "P -4 3 m", "P m -3 m"};
-
-// The crystal's symmetry for the generator, from gemmi's group operations. gemmi forms the
-// products in int, which is exact for the small indices generated here.
-class Generator_symmetry {
- public:
-  explicit Generator_symmetry(int32_t point_group) {
-    const std::size_t entry =
-        point_group >= 1 && point_group <= 37 ? static_cast<std::size_t>(point_group - 1) : 0;
-    const gemmi::SpaceGroup* group =
-        gemmi::find_spacegroup_by_name(point_group_space_groups[entry]);
-    if (group == nullptr) throw std::logic_error("gemmi lacks a point group's space group");
-    ops_ = group->operations();
-  }
-  bool centric(Miller_indices hkl) const { return ops_.is_reflection_centric(miller(hkl)); }
-  int epsilon(Miller_indices hkl) const { return ops_.epsilon_factor(miller(hkl)); }
-  // The representative of the reflections of equal intensity (the equivalents and their
-  // Friedel mates): the largest in the order of (h, k, l), h first.
-  Miller_indices representative(Miller_indices hkl) const {
-    gemmi::Op::Miller best = miller(hkl);
-    for (const gemmi::Op& op : ops_.sym_ops) {
-      const gemmi::Op::Miller x = op.apply_to_hkl(miller(hkl));
-      const gemmi::Op::Miller minus{-x[0], -x[1], -x[2]};
-      best = std::max({best, x, minus});
-    }
-    return {best[0], best[1], best[2]};
-  }
-
- private:
-  static gemmi::Op::Miller miller(Miller_indices hkl) { return {hkl.h, hkl.k, hkl.l}; }
-  gemmi::GroupOps ops_;
-};
 
 // A generator seeded by the indices and the recipe's seed.
 Splitmix64 generator_for(Miller_indices hkl, uint64_t seed, uint64_t stream) {

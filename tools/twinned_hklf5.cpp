@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "hklf5/hklf5_format.h"
-#include "symmetry/canonical.h"
 #include "tools/deterministic_random.h"
+#include "tools/generator_symmetry.h"
 
 namespace {
 
@@ -57,10 +57,12 @@ struct Box {
   }
 };
 
-// The intensity |F|^2 of a reflection: the same for every equivalent under the point group,
-// exponentially distributed with mean 1000 (Wilson's acentric distribution).
-double structure_intensity(const Miller_indices& x, int32_t point_group, uint64_t seed) {
-  const Miller_indices smallest = smallest_equivalent(x, point_group);
+// The intensity |F|^2 of a reflection: the same for every equivalent under the point group
+// (gemmi's operations), exponentially distributed with mean 1000 (Wilson's acentric
+// distribution).
+double structure_intensity(const Miller_indices& x, const Generator_symmetry& symmetry,
+                           uint64_t seed) {
+  const Miller_indices smallest = symmetry.smallest(x, false);
   const uint64_t packed =
       (static_cast<uint64_t>(static_cast<uint32_t>(smallest.h) & 0xfffff) << 40) |
       (static_cast<uint64_t>(static_cast<uint32_t>(smallest.k) & 0xfffff) << 20) |
@@ -101,6 +103,7 @@ Unit_cell triclinic_test_cell() {
 }
 
 Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
+  const Generator_symmetry symmetry(twin.point_group);
   const Reciprocal_metric metric = reciprocal_metric(twin.cell).metric;
   const double limit = 1.0 / (twin.d_min * twin.d_min);
   Box box;
@@ -183,16 +186,16 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
       if (!room_for(1)) return;
       float sigma = 0.0f;
       const float i =
-          observed(twin.fractions[0] * structure_intensity(x, twin.point_group, twin.seed), sigma);
+          observed(twin.fractions[0] * structure_intensity(x, symmetry, twin.seed), sigma);
       append_hklf5_line(text, {x[0], x[1], x[2]}, i, sigma, 1);
       ++data.lines;
       ++data.singles[0];
     } else {
       if (!room_for(static_cast<int64_t>(partners.size()) + 1)) return;
-      double total = twin.fractions[0] * structure_intensity(x, twin.point_group, twin.seed);
+      double total = twin.fractions[0] * structure_intensity(x, symmetry, twin.seed);
       for (Partner& p : partners) {
         total += twin.fractions[p.component - 1] *
-                 structure_intensity(p.true_indices, twin.point_group, twin.seed);
+                 structure_intensity(p.true_indices, symmetry, twin.seed);
         if (twin.misindexed > 0.0 && random.uniform() < twin.misindexed) {
           const std::size_t which = static_cast<std::size_t>(random.next() % 3);
           p.indices[which] += random.next() % 2 == 0 ? 1 : -1;
@@ -215,8 +218,8 @@ Synthetic_data make_twinned_hklf5(const Synthetic_twin& twin) {
       if ((taken >> (n - 1)) & 1u) continue;
       if (!room_for(1)) return;
       float sigma = 0.0f;
-      const float i = observed(
-          twin.fractions[n - 1] * structure_intensity(x, twin.point_group, twin.seed), sigma);
+      const float i =
+          observed(twin.fractions[n - 1] * structure_intensity(x, symmetry, twin.seed), sigma);
       append_hklf5_line(text, {x[0], x[1], x[2]}, i, sigma, static_cast<int32_t>(n));
       ++data.lines;
       ++data.singles[n - 1];

@@ -12,8 +12,8 @@
 #include <numbers>
 
 #include "model/model_structure.h"
-#include "symmetry/canonical.h"
 #include "tools/deterministic_random.h"
+#include "tools/generator_symmetry.h"
 
 namespace {
 
@@ -145,7 +145,9 @@ Twinned_model make_twinned_model(const Twinned_model_recipe& recipe) {
       for (int32_t l = -l_max; l <= l_max; ++l) {
         const Miller_indices hkl{h, k, l};
         if ((h == 0 && k == 0 && l == 0) || metric.one_over_d_squared(hkl) > s_max) continue;
-        if (smallest_equivalent(hkl, point_group, Friedel::equivalent) != hkl) continue;
+        // One per set of equal intensities: the smallest under the space group's rotations
+        // and Friedel's law (gemmi's operations, not the analyses' own).
+        if (Generator_symmetry::smallest_equivalent_under(ops, hkl, true) != hkl) continue;
         // gemmi's rule, not the analyses' own (exact in int for these small indices).
         if (ops.is_systematically_absent({h, k, l})) continue;
         unique.push_back(hkl);

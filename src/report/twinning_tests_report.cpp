@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "report/twin_answers.h"
+#include "symmetry/point_group_table.h"
 #include "text/number_text.h"
 
 namespace {
@@ -224,4 +225,31 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
         "straight for acentric pairs only).\n";
   }
   return text;
+}
+
+Twinning_report_context twinning_report_context(const Space_group* space_group, int32_t point_group,
+                                                bool point_group_given, const Unit_cell* cell,
+                                                const std::string& source, double max_obliquity) {
+  Twinning_report_context context;
+  if (space_group != nullptr) {
+    context.centric_source = "the space group " + space_group->symbol();
+  } else {
+    context.centric_source = "the point group " + point_group_symbol(point_group) +
+                             (point_group_given ? " (-p)" : " (no -p given)") +
+                             "; absences unknown without --space-group";
+  }
+  // A space group in a setting outside the 37 merges under its own Laue class, which the list
+  // has no symbol for.
+  context.merge_symbol = space_group != nullptr && space_group->laue_class() == 0
+                             ? "the Laue class"
+                             : point_group_symbol(laue_class(point_group));
+  context.max_obliquity = max_obliquity;
+  if (cell == nullptr) return context;
+  context.cell_text =
+      fixed_text_unsigned_zero(cell->a, 4) + ' ' + fixed_text_unsigned_zero(cell->b, 4) + ' ' +
+      fixed_text_unsigned_zero(cell->c, 4) + ' ' + fixed_text_unsigned_zero(cell->alpha, 3) + ' ' +
+      fixed_text_unsigned_zero(cell->beta, 3) + ' ' + fixed_text_unsigned_zero(cell->gamma, 3) +
+      " (" + std::string(1, space_group != nullptr ? space_group->centring() : 'P') + " lattice)" +
+      (source.empty() ? "" : " (" + source + ")");
+  return context;
 }

@@ -2,6 +2,7 @@
 
 #include "batch/batch.h"
 #include "report/twin_answers.h"
+#include "symmetry/point_group_table.h"
 
 namespace {
 
@@ -173,4 +174,39 @@ void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_te
     laws.push_back(entry);
   }
   document["cell_laws"] = laws;
+}
+
+void add_twin_answers_json(nlohmann::ordered_json& document, const Twin_reading& reading,
+                           const Ins_block& block) {
+  if (reading.applies) {
+    nlohmann::ordered_json r;
+    r["no_group"] = reading.no_group;
+    r["centric"] = reading.centric;
+    r["mean_abs_l"] = reading.mean_abs_l;
+    nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+    for (int32_t pg : reading.point_groups_without_inversion)
+      groups.push_back(point_group_symbol(pg));
+    r["point_groups_without_inversion"] = groups;
+    r["space_groups_without_inversion"] = reading.space_groups_without_inversion;
+    r["twofold_limit_degrees"] = reading.twofold_limit;
+    nlohmann::ordered_json twofolds = nlohmann::ordered_json::array();
+    for (const Candidate_twofold& t : reading.twofolds) {
+      twofolds.push_back({{"axis", t.axis},
+                          {"obliquity_degrees", t.obliquity_degrees},
+                          {"law", t.law},
+                          {"integral", t.integral}});
+    }
+    r["lattice_twofolds"] = twofolds;
+    r["text"] = twin_reading_text(reading);
+    document["twin_reading"] = r;
+  } else {
+    document["twin_reading"] = nullptr;
+  }
+  document["shelx"] = block.lines;
+  if (block.lines.empty()) document["undefined"]["shelx"] = block.why_none;
+  if (block.alternative.empty()) {
+    document["shelx_alternative"] = nullptr;
+  } else {
+    document["shelx_alternative"] = block.alternative;
+  }
 }

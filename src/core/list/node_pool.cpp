@@ -4,6 +4,7 @@
 #include "list/node_pool.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdio>
@@ -132,6 +133,68 @@ inline void prefetch_node(const Reflection_list* node) {
   __builtin_prefetch(reinterpret_cast<const char*>(node) + node_bytes - 1);
 }
 
+// A node's seven integer fields (indices, canonical indices, component) packed into its link
+// space beside the intensity and sigma, when each lies within 2048 of that field of the
+// list's first node, as they do in any data set measured on one crystal: twelve bits each,
+// five in a 64-bit word and two in a 32-bit one. Then nothing of a node needs room outside the
+// node while nodes move.
+class Field_packing {
+ public:
+  explicit Field_packing(const Reflection_list& first) {
+    const std::array<int32_t, 7> centre = values(first);
+    for (std::size_t i = 0; i < 7; ++i) base_[i] = static_cast<uint32_t>(centre[i]) - half;
+  }
+
+  // False, with the link space untouched, when a field lies too far out.
+  bool pack(const Reflection_list& x, void* into) const {
+    const std::array<int32_t, 7> v = values(x);
+    std::array<uint64_t, 7> offset;
+    uint64_t all = 0;
+    for (std::size_t i = 0; i < 7; ++i) {
+      offset[i] = static_cast<uint32_t>(v[i]) - base_[i];
+      all |= offset[i];
+    }
+    if (all >= 2 * half) return false;
+    const uint64_t wide =
+        offset[0] | offset[1] << 12 | offset[2] << 24 | offset[3] << 36 | offset[4] << 48;
+    const auto narrow = static_cast<uint32_t>(offset[5] | offset[6] << 12);
+    char* bytes = static_cast<char*>(into);
+    std::memcpy(bytes, &wide, 8);
+    std::memcpy(bytes + 8, &narrow, 4);
+    std::memcpy(bytes + 12, &x.intensity, 4);
+    std::memcpy(bytes + 16, &x.sigma, 4);
+    return true;
+  }
+
+  void unpack(const void* from, Reflection_list& x) const {
+    const char* bytes = static_cast<const char*>(from);
+    uint64_t wide;
+    uint32_t narrow;
+    std::memcpy(&wide, bytes, 8);
+    std::memcpy(&narrow, bytes + 8, 4);
+    std::memcpy(&x.intensity, bytes + 12, 4);
+    std::memcpy(&x.sigma, bytes + 16, 4);
+    const auto field = [this](uint64_t word, int shift, std::size_t i) {
+      return static_cast<int32_t>(static_cast<uint32_t>((word >> shift) & 0xfff) + base_[i]);
+    };
+    x.h = field(wide, 0, 0);
+    x.k = field(wide, 12, 1);
+    x.l = field(wide, 24, 2);
+    x.min_h = field(wide, 36, 3);
+    x.min_k = field(wide, 48, 4);
+    x.min_l = field(narrow, 0, 5);
+    x.component = field(narrow, 12, 6);
+  }
+
+ private:
+  static constexpr uint32_t half = 2048;
+  static std::array<int32_t, 7> values(const Reflection_list& x) {
+    return {x.h, x.k, x.l, x.min_h, x.min_k, x.min_l, x.component};
+  }
+  std::array<uint32_t, 7> base_{};
+};
+static_assert(8 + 4 + 4 + 4 == node_bytes - offsetof(Reflection_list, next));
+
 }  // namespace
 
 void check_pool_address(const Reflection_list* node) {
@@ -221,19 +284,19 @@ Slot_map map_slots(const Walk_slots& slots, Work_area& area) {
 }
 
 // Every node's fields set aside, by walk position (in its own link space and the spare array),
-// and which nodes are overlap members.
-std::vector<bool> set_fields_aside(const Slot_map& map, std::span<Spare_part> spare) {
+// and which nodes are overlap members. The first `from` nodes' membership is known already
+// (their links may be gone).
+void set_fields_aside(const Slot_map& map, std::span<Spare_part> spare, std::vector<bool>& member,
+                      std::size_t from) {
   const std::size_t n = map.walk.count;
-  std::vector<bool> member(n);
   for (std::size_t w = 0; w < n; ++w) {
     if (w + nodes_ahead < n) prefetch_node(map.at_walk(w + nodes_ahead));
     Reflection_list* x = map.at_walk(w);
-    member[w] = x->group_head != nullptr;
+    if (w >= from) member[w] = x->group_head != nullptr;
     spare[w] = Spare_part{x->min_l, x->intensity, x->sigma, x->component};
     const Link_space_part part{x->h, x->k, x->l, x->min_h, x->min_k};
     std::memcpy(link_space(x), &part, sizeof part);
   }
-  return member;
 }
 
 // The fields gathered in the new order, main node by main node with its members: the reads are
@@ -283,6 +346,50 @@ std::vector<bool> gather_in_new_order(const Slot_map& map, std::span<const uint3
   return member_at;
 }
 
+// The same two passes with every field packed into the node's own link space. Packing stops
+// at the first node whose fields do not fit: gives how many nodes were packed, each node's
+// data fields being as they were.
+std::size_t pack_fields(const Slot_map& map, const Field_packing& packing,
+                        std::vector<bool>& member) {
+  const std::size_t n = map.walk.count;
+  for (std::size_t w = 0; w < n; ++w) {
+    if (w + nodes_ahead < n) prefetch_node(map.at_walk(w + nodes_ahead));
+    Reflection_list* x = map.at_walk(w);
+    member[w] = x->group_head != nullptr;
+    if (!packing.pack(*x, link_space(x))) return w;
+  }
+  return n;
+}
+
+std::vector<bool> unpack_in_new_order(const Slot_map& map, std::span<const uint32_t> order,
+                                      const Field_packing& packing,
+                                      const std::vector<bool>& member) {
+  constexpr std::size_t mains_ahead = 8;
+  const std::size_t n = map.walk.count;
+  const std::size_t mains = order.size();
+  std::vector<bool> member_at(n);
+  std::size_t p = 0;
+  for (std::size_t j = 0; j < mains; ++j) {
+    if (!map.walk.consecutive && j + 2 * mains_ahead < mains) {
+      __builtin_prefetch(&map.walk.listed[order[j + 2 * mains_ahead]]);
+    }
+    if (j + mains_ahead < mains) {
+      const char* ahead = static_cast<const char*>(link_space(map.at_walk(order[j + mains_ahead])));
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + (node_bytes - offsetof(Reflection_list, next)) - 1);
+    }
+    std::size_t w = order[j];
+    do {
+      if (p + nodes_ahead < n) __builtin_prefetch(map.at_position(p + nodes_ahead));
+      packing.unpack(link_space(map.at_walk(w)), *map.at_position(p));
+      member_at[p] = member[w];
+      ++w;
+      ++p;
+    } while (w < n && member[w]);
+  }
+  return member_at;
+}
+
 // All five links written from the layout: a node that is no member is the next main node.
 // Gives the new head.
 Reflection_list* link_from_layout(const Slot_map& map, const std::vector<bool>& member_at) {
@@ -321,8 +428,10 @@ Reflection_list* link_from_layout(const Slot_map& map, const std::vector<bool>& 
 
 // The list's nodes keep the set of slots they occupy, but their contents are permuted within it
 // so that the k-th node of the new walk lands in the k-th of those slots in slot order: each
-// node's fields are first set aside (in its own link space and a spare array), then gathered in
-// the new order, and all five links are written anew (each main node followed by its members).
+// node's fields are first set aside (packed into its own link space when the spreads of the
+// fields allow, as they do for any data read from a file with indices below 2^12 or so; else
+// in its link space and a spare array), then gathered in the new order, and all five links are
+// written anew (each main node followed by its members).
 // When the walk as it stands already runs up through the slots, as it does after reading and
 // after every sort, the slots need no sorting and every pass but the gather reads memory in
 // sequence; when those slots are also consecutive, as they are until nodes are freed, a node's
@@ -335,9 +444,15 @@ Reflection_list* reorder_main_chain(const Walk_slots& slots, std::span<const uin
   if (ascending(order) && (slots.consecutive || ascending(slots.listed))) {
     return node_in_slot(slots.at(0));
   }
-  const std::span<Spare_part> spare = area.take<Spare_part>(slots.count);
   const Slot_map map = map_slots(slots, area);
-  const std::vector<bool> member = set_fields_aside(map, spare);
+  std::vector<bool> member(slots.count);
+  const Field_packing packing(*map.at_walk(0));
+  const std::size_t packed = pack_fields(map, packing, member);
+  if (packed == slots.count) {
+    return link_from_layout(map, unpack_in_new_order(map, order, packing, member));
+  }
+  const std::span<Spare_part> spare = area.take<Spare_part>(slots.count);
+  set_fields_aside(map, spare, member, packed);
   const std::vector<bool> member_at = gather_in_new_order(map, order, spare, member);
   return link_from_layout(map, member_at);
 }

@@ -66,7 +66,8 @@ struct Walk_slots {
   }
 };
 
-// The room reorder_main_chain takes from a work area for a list of at most `nodes` nodes.
+// The room reorder_main_chain takes from a work area for a list of at most `nodes` nodes (at
+// most; a list whose field spreads are narrow takes none).
 std::size_t reorder_work_bytes(std::size_t nodes);
 
 // Puts the main nodes of a list in a new order, each with its overlap chain. slots gives the

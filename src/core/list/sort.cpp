@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <span>
 
 #include "list/radix_sort.h"
@@ -110,17 +113,24 @@ Walk_layout walk_layout(Reflection_list* head, std::size_t nodes, Work_area& are
   return layout;
 }
 
-// The order of the main nodes by their packed keys, as their walk positions, written over the
-// walk positions of the layout (which then are spent). The nodes enter the stable radix sort
-// in the reverse of their chain order, so ties come out reversed. The keyed records are given
-// back to the area at the end.
+// The order of the main nodes by their packed keys, as their walk positions, written at the
+// start of the area from `start` on, where the walk positions of the layout lie (spent then);
+// gives it. The nodes enter the stable radix sort in the reverse of their chain order, so ties
+// come out reversed. The radix sort's second buffer lies over the walk positions, which are
+// read before its first pass; the keyed records lie after it. Everything after the order is
+// given back to the area.
 template <typename Key>
-void order_by_key(const Walk_layout& layout, const Key_packing& packing, Work_area& area) {
-  const std::span<uint32_t> mains = layout.main_positions;
+std::span<const uint32_t> order_by_key(const Walk_layout& layout, const Key_packing& packing,
+                                       std::size_t start, Work_area& area) {
+  const std::span<const uint32_t> mains = layout.main_positions;
   const std::size_t n = mains.size();
-  const std::size_t mark = area.mark();
-  const std::span<Keyed_main<Key>> keyed = area.take<Keyed_main<Key>>(n);
+  area.give_back_to(start);
   const std::span<Keyed_main<Key>> scratch = area.take<Keyed_main<Key>>(n);
+  const std::span<Keyed_main<Key>> keyed = area.take<Keyed_main<Key>>(n);
+  if (static_cast<const void*>(scratch.data()) != static_cast<const void*>(mains.data()) ||
+      keyed.data() < scratch.data() + n) {
+    std::abort();  // the arrays are not where the reading order below needs them
+  }
   constexpr std::size_t ahead = 16;
   for (std::size_t i = 0; i < n; ++i) {
     if (i + ahead < n) __builtin_prefetch(node_in_slot(layout.slots.at(mains[i + ahead])));
@@ -130,18 +140,32 @@ void order_by_key(const Walk_layout& layout, const Key_packing& packing, Work_ar
   const Keyed_main<Key>* sorted =
       radix_sort(keyed.data(), scratch.data(), n, packing.key_bits,
                  [](const Keyed_main<Key>& item) { return uint64_t{item.key}; });
-  for (std::size_t j = 0; j < n; ++j) mains[j] = sorted[j].walk_position;
-  area.give_back_to(mark);
+  // The walk positions in sorted order, from the start of the scratch buffer on: when the
+  // records lie there too, each position is written at or before the record it comes from,
+  // which was read already. Bytes are copied, so that the compiler sees the overlap.
+  std::byte* out = reinterpret_cast<std::byte*>(scratch.data());
+  const std::byte* in = reinterpret_cast<const std::byte*>(sorted);
+  for (std::size_t j = 0; j < n; ++j) {
+    uint32_t position;
+    std::memcpy(&position,
+                in + j * sizeof(Keyed_main<Key>) + offsetof(Keyed_main<Key>, walk_position),
+                sizeof position);
+    std::memcpy(out + j * sizeof position, &position, sizeof position);
+  }
+  area.give_back_to(start);
+  const std::span<uint32_t> order = area.take<uint32_t>(n);
+  return order;
 }
 
 // The room a sort takes from the work area for a list of at most `nodes` nodes: the walk
-// positions (later the order), then either the keyed records or what the reordering takes,
-// and at the far end the slots when they must be listed.
+// positions (later the order), over them and after them either the keyed records with the
+// radix sort's second buffer or what the reordering takes, and at the far end the slots when
+// they must be listed.
 std::size_t sort_work_bytes(std::size_t nodes) {
   const std::size_t positions = nodes * sizeof(uint32_t) + 8;
-  const std::size_t keyed = 2 * nodes * sizeof(Keyed_main<uint64_t>) + 8;
+  const std::size_t keyed = 2 * nodes * sizeof(Keyed_main<uint64_t>) + 16;
   const std::size_t slots = nodes * sizeof(uint32_t) + 8;
-  return positions + std::max(keyed, reorder_work_bytes(nodes)) + slots;
+  return std::max(keyed, positions + reorder_work_bytes(nodes)) + slots;
 }
 
 }  // namespace
@@ -195,6 +219,7 @@ void sort_reflections(Reflection_list*& head) {
   const std::size_t nodes = live_node_count();
   {
     Work_area area(sort_work_bytes(nodes));
+    const std::size_t start = area.mark();
     // The walk that finds the ranges of the key fields also gives the layout.
     Key_packing packing;
     const Walk_layout layout = walk_layout(head, nodes, area, [&](const Reflection_list& main) {
@@ -205,12 +230,10 @@ void sort_reflections(Reflection_list*& head) {
     });
     packing.place_fields();
     if (packing.key_bits <= 64) {
-      if (packing.key_bits <= 32) {
-        order_by_key<uint32_t>(layout, packing, area);
-      } else {
-        order_by_key<uint64_t>(layout, packing, area);
-      }
-      head = reorder_main_chain(layout.slots, layout.main_positions, area);
+      const std::span<const uint32_t> order =
+          packing.key_bits <= 32 ? order_by_key<uint32_t>(layout, packing, start, area)
+                                 : order_by_key<uint64_t>(layout, packing, start, area);
+      head = reorder_main_chain(layout.slots, order, area);
       return;
     }
   }

@@ -153,6 +153,18 @@ TEST(Sort, EveryKeyFormGivesTheMergeSortOrder) {
     std::vector<float> merge_order;
     for (const Reflection_list* x = radix.head; x != nullptr; x = x->next) {
       radix_order.push_back(x->intensity);
+      // The nodes moved in the pool with all their fields (packed in their link space on the
+      // way when the spreads are narrow, partly beside the list when not).
+      const auto& key = keys[static_cast<std::size_t>(x->intensity)];
+      const std::array<int32_t, 4> moved{x->component, x->min_h, x->min_k, x->min_l};
+      ASSERT_EQ(moved, key) << c.name;
+      ASSERT_EQ(x->h, 1) << c.name;
+      ASSERT_EQ(x->sigma, 1.0f) << c.name;
+      for (const Reflection_list* m = x->next_overlap; m != nullptr; m = m->next_overlap) {
+        ASSERT_EQ(m->intensity, x->intensity) << c.name;
+        ASSERT_EQ(m->component, -2) << c.name;
+        ASSERT_EQ(m->min_l, 1) << c.name;
+      }
     }
     for (const Reflection_list* x = merge.head; x != nullptr; x = x->next) {
       merge_order.push_back(x->intensity);
