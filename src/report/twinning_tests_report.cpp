@@ -13,16 +13,16 @@ std::string left_aligned(const std::string& text, std::size_t width) {
   return text + std::string(text.size() < width ? width - text.size() : 1, ' ');
 }
 
-std::string optional_text(const std::optional<double>& v, int decimals) {
-  return v ? fixed_text_unsigned_zero(*v, decimals) : "-";
+std::string figure_text(const Twin_figure& f, int decimals) {
+  return f.defined() ? fixed_text_unsigned_zero(f.value, decimals) : "-";
 }
 
 // pairs, H-test, Britton and N(|H|) of a law, and the flag where they disagree.
 std::string fraction_columns(const Law_fraction& f) {
   std::string text = right_aligned(std::to_string(f.pairs), 6) +
-                     right_aligned(optional_text(f.h_alpha, 3), 8) +
-                     right_aligned(optional_text(f.britton_alpha, 3), 9) +
-                     right_aligned(optional_text(f.cumulative_alpha, 3), 8);
+                     right_aligned(figure_text(f.h_alpha, 3), 8) +
+                     right_aligned(figure_text(f.britton_alpha, 3), 9) +
+                     right_aligned(figure_text(f.cumulative_alpha, 3), 8);
   if (estimate_spread(f) > fraction_disagreement) text += "  estimates disagree";
   return text;
 }
@@ -40,17 +40,17 @@ void append_statistics(std::string& text, const Data_set_tests& set) {
             " reflections nearest in resolution";
     text += '\n';
   } else {
-    text += "Moments not formed: " + t.moments_missing + '\n';
+    text += "Moments not formed: " + figure_gap_text(t.moments_missing) + '\n';
   }
   text +=
       "                 acentric  untwinned  perfect twin    centric  untwinned  perfect "
       "twin\n";
-  const auto row = [&](const char* name, const std::optional<double>& a, double au, double ap,
-                       const std::optional<double>& c, double cu, double cp) {
-    text += left_aligned(std::string("  ") + name, 17) + right_aligned(optional_text(a, 3), 8) +
+  const auto row = [&](const char* name, const Twin_figure& a, double au, double ap,
+                       const Twin_figure& c, double cu, double cp) {
+    text += left_aligned(std::string("  ") + name, 17) + right_aligned(figure_text(a, 3), 8) +
             right_aligned(fixed_text_unsigned_zero(au, 3), 11) +
             right_aligned(fixed_text_unsigned_zero(ap, 3), 14) +
-            right_aligned(optional_text(c, 3), 11) +
+            right_aligned(figure_text(c, 3), 11) +
             right_aligned(fixed_text_unsigned_zero(cu, 3), 11) +
             right_aligned(fixed_text_unsigned_zero(cp, 3), 14) + '\n';
   };

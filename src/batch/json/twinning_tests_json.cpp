@@ -6,12 +6,11 @@
 
 namespace {
 
-void put_optional(nlohmann::ordered_json& object, const std::string& key,
-                  const std::optional<double>& value, const std::string& reason) {
-  if (value) {
-    object[key] = *value;
+void put_figure(nlohmann::ordered_json& object, const std::string& key, const Twin_figure& f) {
+  if (f.defined()) {
+    object[key] = f.value;
   } else {
-    put_undefined(object, {key}, reason);
+    put_undefined(object, {key}, figure_gap_text(f.undefined_reason));
   }
 }
 
@@ -22,21 +21,15 @@ nlohmann::ordered_json expected_json(const Expected_values& e) {
           {"mean_abs_e2_minus_1", e.mean_abs_e2_minus_1}};
 }
 
-nlohmann::ordered_json class_json(const Class_statistics& c, bool centric,
-                                  const Intensity_tests& t) {
+nlohmann::ordered_json class_json(const Class_statistics& c, bool centric) {
   nlohmann::ordered_json object;
   object["reflections"] = c.reflections;
   object["pairs"] = c.pairs;
   object["weak_pairs"] = c.weak_pairs;
-  const std::string no_pairs = "no L-test pairs in this class";
-  put_optional(object, "mean_abs_l", c.mean_abs_l, no_pairs);
-  put_optional(object, "mean_l2", c.mean_l2, no_pairs);
-  const std::string no_moments =
-      !t.moments_missing.empty()
-          ? t.moments_missing
-          : "fewer than " + std::to_string(min_moment_reflections) + " reflections of this class";
-  put_optional(object, "second_moment", c.second_moment, no_moments);
-  put_optional(object, "mean_abs_e2_minus_1", c.mean_abs_e2_minus_1, no_moments);
+  put_figure(object, "mean_abs_l", c.mean_abs_l);
+  put_figure(object, "mean_l2", c.mean_l2);
+  put_figure(object, "second_moment", c.second_moment);
+  put_figure(object, "mean_abs_e2_minus_1", c.mean_abs_e2_minus_1);
   nlohmann::ordered_json cumulative = nlohmann::ordered_json::array();
   if (c.pairs > 0) {
     for (int i = 0; i < cumulative_points; ++i) {
@@ -74,12 +67,12 @@ nlohmann::ordered_json set_json(const Data_set_tests& set) {
     object["d_max"] = t.d_max;
     object["d_min"] = t.d_min;
   } else {
-    put_undefined(object, {"d_max", "d_min"}, t.moments_missing);
+    put_undefined(object, {"d_max", "d_min"}, figure_gap_text(t.moments_missing));
   }
   object["shells"] = t.shells;
   object["shells_left_out"] = t.shells_dropped;
-  object["acentric"] = class_json(t.acentric, false, t);
-  object["centric"] = class_json(t.centric, true, t);
+  object["acentric"] = class_json(t.acentric, false);
+  object["centric"] = class_json(t.centric, true);
   object["mean_i_over_sigma"] = t.mean_i_over_sigma;
   object["used_mean_i_over_sigma"] = t.used_mean_i_over_sigma;
   object["pair_min_i_over_sigma"] = pair_min_i_over_sigma;
@@ -98,10 +91,10 @@ nlohmann::ordered_json set_json(const Data_set_tests& set) {
 
 void put_fraction(nlohmann::ordered_json& entry, const Law_fraction& f) {
   entry["form"] = f.centric ? "centric" : "acentric";
-  put_optional(entry, "mean_h", f.mean_h, f.h_missing);
-  put_optional(entry, "h_test_alpha", f.h_alpha, f.h_missing);
-  put_optional(entry, "britton_alpha", f.britton_alpha, f.britton_missing);
-  put_optional(entry, "cumulative_h_alpha", f.cumulative_alpha, f.cumulative_missing);
+  put_figure(entry, "mean_h", f.mean_h);
+  put_figure(entry, "h_test_alpha", f.h_alpha);
+  put_figure(entry, "britton_alpha", f.britton_alpha);
+  put_figure(entry, "cumulative_h_alpha", f.cumulative_alpha);
   entry["estimates_disagree"] = estimate_spread(f) > fraction_disagreement;
   entry["pairs"] = f.pairs;
 }
@@ -163,11 +156,10 @@ void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_te
     if (set != nullptr && set->tested && i < set->fractions.size()) {
       put_fraction(entry, set->fractions[i]);
     } else {
-      const std::string reason = "no data set could be tested";
-      put_optional(entry, "mean_h", std::nullopt, reason);
-      put_optional(entry, "h_test_alpha", std::nullopt, reason);
-      put_optional(entry, "britton_alpha", std::nullopt, reason);
-      put_optional(entry, "cumulative_h_alpha", std::nullopt, reason);
+      const Twin_figure untested = Twin_figure::undefined(Figure_gap::no_tested_set);
+      for (const char* key : {"mean_h", "h_test_alpha", "britton_alpha", "cumulative_h_alpha"}) {
+        put_figure(entry, key, untested);
+      }
       entry["estimates_disagree"] = false;
       entry["pairs"] = 0;
     }
