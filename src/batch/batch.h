@@ -23,6 +23,7 @@
 #include "components/overlap_twin.h"
 #include "data_set/data_set.h"
 #include "hklf5/file_form.h"
+#include "twin/twin_analysis.h"
 
 // Exit statuses of a verb.
 inline constexpr int exit_success = 0;
@@ -126,6 +127,11 @@ Real_matrix parse_real_matrix(
 // "R1" or "R1:R2" as the thresholds of a criterion of the given measure (R1 = R2 for one
 // number); a usage error when they are no numbers or cannot be thresholds.
 Overlap_criterion parse_overlap(std::string_view text, Overlap_measure measure);
+// --law N:"m1 ... m9": the component N (1 or more) and its law of nine real numbers, none
+// beyond +-1000, the law not singular.
+Law_to_check parse_law_to_check(const std::string& text);
+// --law of the search against a model: "m1 ... m9", or "N:m1 ... m9" as for HKLF 5 files.
+Real_matrix parse_model_law(const std::string& text);
 
 // --- JSON ---
 

@@ -121,3 +121,60 @@ Reciprocal_metric overlap_cell_metric(const std::vector<double>& cell, const std
   source = chosen->source;
   return reciprocal_metric(chosen->cell).metric;
 }
+
+Twinning_choice choose_twinning_crystal(const std::optional<std::string>& point_group,
+                                        const std::string& space_group,
+                                        const std::vector<double>& cell,
+                                        const std::string& ins_file, double max_obliquity) {
+  Twinning_choice choice;
+  const Symmetry_choice symmetry =
+      choose_symmetry(point_group, space_group_with_ins(space_group, ins_file), false);
+  warn_of_other_ins_space_group(symmetry, space_group, ins_file);
+  choice.point_group = symmetry.point_group;
+  choice.crystal.space_group = symmetry.space_group;
+  if (!(max_obliquity > 0.0 && max_obliquity <= 10.0)) {
+    fail_usage("--max-obliquity: the maximum obliquity must lie above 0 and at most 10 degrees");
+  }
+  const std::optional<Cell_choice> chosen = choose_cell(cell, ins_file);
+  if (chosen) {
+    check_setting_fits_cell(symmetry, *chosen);
+    choice.crystal.cell = chosen->cell;
+  }
+  choice.context = twinning_report_context(
+      symmetry.space_group ? &*symmetry.space_group : nullptr, symmetry.point_group,
+      point_group.has_value(), chosen ? &chosen->cell : nullptr,
+      chosen && chosen->from_file ? chosen->source : "", max_obliquity);
+  return choice;
+}
+
+void apply_counting_bound(const Data_set& data, const Cell_choice& chosen, int32_t point_group,
+                          Quality_request& request) {
+  const Counting_bound bound = counting_bound(data.head(), chosen.cell, point_group);
+  if (bound.lines_beyond == 0) return;
+  const auto d_of = [](double s) { return general_text(1.0 / std::sqrt(s)); };
+  const Miller_indices& far = bound.farthest;
+  const std::string farthest = std::to_string(far.h) + " " + std::to_string(far.k) + " " +
+                               std::to_string(far.l) + " (component " +
+                               std::to_string(bound.farthest_component) +
+                               ", d = " + d_of(bound.farthest_s) + " A)";
+  if (bound.refused) {
+    const std::string reason =
+        chosen.source + ": the cell puts " + std::to_string(bound.lines_beyond) + " of " +
+        std::to_string(bound.lines) + " lines beyond d = " + d_of(bound.s_limit) +
+        " A, out to the line " + farthest +
+        ", where the possible reflections would number "
+        "about " +
+        general_text(bound.lattice_points) +
+        ": the cell does not fit the data (a nearly flat cell?)";
+    if (chosen.from_file) fail_file(reason);
+    fail_usage(reason);
+  }
+  warn("the line " + farthest +
+       " lies far beyond the rest of the data (d >= " + d_of(bound.bulk_s) + " A)" +
+       (bound.lines_beyond > 1 ? std::string(" with ") + std::to_string(bound.lines_beyond - 1) +
+                                     " more beyond d = " + d_of(bound.s_limit) + " A"
+                               : std::string()) +
+       ": left out of the figures, as beyond a cut-off at d = " + d_of(bound.s_limit) + " A");
+  const double d_limit = 1.0 / std::sqrt(bound.s_limit);
+  if (request.d_min <= 0.0 || request.d_min < d_limit) request.d_min = d_limit;
+}

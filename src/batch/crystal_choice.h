@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "crystal/unit_cell.h"
+#include "data_set/data_set.h"
+#include "quality/merging_quality.h"
+#include "report/twinning_tests_report.h"
 #include "symmetry/space_group.h"
 
 struct Symmetry_choice {
@@ -61,3 +64,21 @@ std::optional<Cell_choice> choose_cell(const std::vector<double>& cell,
 // and a file error for --ins, as quality reports them. source names where the cell came from.
 Reciprocal_metric overlap_cell_metric(const std::vector<double>& cell, const std::string& ins_file,
                                       std::string& source);
+
+// The symmetry and cell the twinning tests need, from -p, --space-group, --max-obliquity (above
+// 0, at most 10 degrees) and the cell (optional here), and the words the report gives of them.
+struct Twinning_choice {
+  int32_t point_group = 1;  // for the overlap-group analysis
+  Crystal crystal;          // the space group and the cell
+  Twinning_report_context context;
+};
+Twinning_choice choose_twinning_crystal(const std::optional<std::string>& point_group,
+                                        const std::string& space_group,
+                                        const std::vector<double>& cell,
+                                        const std::string& ins_file, double max_obliquity);
+
+// The possible reflections are counted only so far out (see Counting_bound): a few far lines
+// are left out of the request's figures with a warning, a cell that puts much of the data out
+// there is refused (fail_file for a cell from --ins, else fail_usage).
+void apply_counting_bound(const Data_set& data, const Cell_choice& chosen, int32_t point_group,
+                          Quality_request& request);

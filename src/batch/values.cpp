@@ -116,3 +116,38 @@ Overlap_criterion parse_overlap(std::string_view text, Overlap_measure measure) 
   if (!problem.empty()) fail_usage("--overlap " + std::string(text) + ": " + problem);
   return criterion;
 }
+
+constexpr double max_law_element = 1000.0;
+
+// N:"m1 ... m9" with nine real numbers, row by row.
+Law_to_check parse_law_to_check(const std::string& text) {
+  const auto [left, right] = split_pair(text, "--law");
+  const int32_t component = parse_integer(left, "--law component");
+  if (component < 1) fail_usage("--law: the component must be 1 or more, not " + left);
+  Law_to_check law;
+  law.component = static_cast<uint32_t>(component);
+  // A twin law maps indices onto indices of the same size; elements beyond this bound are no
+  // law, and their products with the indices would leave the range of the figures.
+  law.law = parse_real_matrix(right, "--law", [](double value, std::string_view element) {
+    if (std::fabs(value) > max_law_element) {
+      fail_usage("--law: the element " + std::string(element) +
+                 " is beyond +-1000 (a twin law maps indices onto indices of the same size)");
+    }
+  });
+  // As --add-twin refuses it: a singular law maps three dimensions onto fewer.
+  if (const std::string problem = law_problem(law.law); !problem.empty()) {
+    fail_usage("--law " + text + ": " + problem);
+  }
+  return law;
+}
+
+Real_matrix parse_model_law(const std::string& text) {
+  // "m1 ... m9", or "N:m1 ... m9" as for HKLF 5 files (N is the reference, 1).
+  std::string matrix = text;
+  if (const std::size_t colon = matrix.find(':'); colon != std::string::npos)
+    matrix = matrix.substr(colon + 1);
+  return parse_real_matrix(matrix, "--law", [](double value, std::string_view element) {
+    if (std::fabs(value) > max_law_element)
+      fail_usage("--law: the element " + std::string(element) + " is beyond +-1000");
+  });
+}

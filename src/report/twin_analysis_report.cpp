@@ -328,3 +328,9 @@ std::string twin_analysis_text(const Twin_analysis& a, const std::string& file_n
   append_refinement(text, a);
   return text;
 }
+
+std::string hklf4_twin_heading(const std::string& file_name, int32_t point_group) {
+  return "Twin analysis of " + file_name + ", point group " + point_group_symbol(point_group) +
+         "\nHKLF 4 data: no overlap groups, so the file holds no twin law; the tests below look "
+         "for twinning\n";
+}

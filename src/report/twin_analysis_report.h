@@ -27,3 +27,5 @@ std::string integer_law_text(const Index_matrix& law);
 std::string indices_text(const Miller_indices& x);
 
 std::string twin_analysis_text(const Twin_analysis& a, const std::string& file_name);
+// The head of the twin text for HKLF 4 data, which hold no overlap groups and so no law.
+std::string hklf4_twin_heading(const std::string& file_name, int32_t point_group);

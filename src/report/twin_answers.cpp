@@ -14,11 +14,12 @@ std::string figures_text(const Intensity_tests& t) {
   const Expected_values& u = c.centric ? centric_untwinned : acentric_untwinned;
   const Expected_values& p = c.centric ? centric_perfect_twin : acentric_perfect_twin;
   const char* kind = c.centric ? "centric" : "acentric";
-  std::string text = "<|L|> " + fixed_text(*c.mean_abs_l, 3) + " over " + std::to_string(c.pairs) +
-                     " " + kind + " pairs (untwinned " + fixed_text(u.mean_abs_l, 3) +
-                     ", perfect twin " + fixed_text(p.mean_abs_l, 3) + ")";
-  if (c.second_moment) {
-    text += "; <I^2>/<I>^2 " + fixed_text(*c.second_moment, 3) + " (untwinned " +
+  std::string text = "<|L|> " + fixed_text(c.mean_abs_l.value, 3) + " over " +
+                     std::to_string(c.pairs) + " " + kind + " pairs (untwinned " +
+                     fixed_text(u.mean_abs_l, 3) + ", perfect twin " + fixed_text(p.mean_abs_l, 3) +
+                     ")";
+  if (c.second_moment.defined()) {
+    text += "; <I^2>/<I>^2 " + fixed_text(c.second_moment.value, 3) + " (untwinned " +
             fixed_text(u.second_moment, 2) + ", perfect twin " + fixed_text(p.second_moment, 2) +
             ")";
   }
@@ -51,6 +52,29 @@ std::string twin_verdict_word(Twin_verdict verdict) {
       break;
   }
   return "cannot_tell";
+}
+
+std::string figure_gap_text(Figure_gap gap) {
+  switch (gap) {
+    case Figure_gap::none:
+      return "";
+    case Figure_gap::no_pairs:
+      return "no L-test pairs in this class";
+    case Figure_gap::few_reflections:
+      return "fewer than " + std::to_string(min_moment_reflections) + " reflections of this class";
+    case Figure_gap::no_cell:
+      return "no cell: the moments need intensities normalised by resolution";
+    case Figure_gap::few_law_pairs:
+      return "fewer than " + std::to_string(min_fraction_pairs) +
+             " pairs of twin-related reflections both measured";
+    case Figure_gap::centric_britton:
+      return "the Britton plot is a straight line for acentric reflections only";
+    case Figure_gap::centric_cumulative:
+      return "the cumulative form N(|H|) = |H|/(1 - 2 alpha) holds for acentric reflections only";
+    case Figure_gap::no_tested_set:
+      return "no data set could be tested";
+  }
+  return "";
 }
 
 std::string undecided_cause_word(Undecided_cause cause) {
@@ -152,9 +176,9 @@ std::string twin_line(const Index_matrix& m, int32_t n) {
 }
 
 // The best estimate of a law's fraction: the H-test, else N(|H|), else Britton.
-std::optional<double> best_fraction(const Law_fraction& f) {
-  if (f.h_alpha) return f.h_alpha;
-  if (f.cumulative_alpha) return f.cumulative_alpha;
+Twin_figure best_fraction(const Law_fraction& f) {
+  if (f.h_alpha.defined()) return f.h_alpha;
+  if (f.cumulative_alpha.defined()) return f.cumulative_alpha;
   return f.britton_alpha;
 }
 
@@ -175,10 +199,10 @@ Ins_block hklf4_ins_block(const Twinning_tests& tests, bool centrosymmetric) {
   std::size_t best = tests.laws->laws.size();
   double alpha = -1.0;
   for (std::size_t i = 0; i < tests.laws->laws.size() && i < set.fractions.size(); ++i) {
-    const std::optional<double> f = best_fraction(set.fractions[i]);
-    if (!tests.laws->laws[i].integral || !f || *f <= alpha) continue;
+    const Twin_figure f = best_fraction(set.fractions[i]);
+    if (!tests.laws->laws[i].integral || !f.defined() || f.value <= alpha) continue;
     best = i;
-    alpha = *f;
+    alpha = f.value;
   }
   if (best == tests.laws->laws.size()) {
     block.why_none = "no integer law of the cell has a fraction estimate";
@@ -221,7 +245,8 @@ Ins_block hklf5_ins_block(const Twin_analysis& a, const Twinning_tests& tests) {
   // the overlap groups of an integer law.
   std::map<uint32_t, double> known;
   for (const File_law_fraction& f : tests.file_law_fractions) {
-    if (const std::optional<double> alpha = best_fraction(f.fraction)) known[f.component] = *alpha;
+    const Twin_figure alpha = best_fraction(f.fraction);
+    if (alpha.defined()) known[f.component] = alpha.value;
   }
   for (const Fraction_estimate& f : a.fractions) {
     if (f.has_fraction && !f.wide_spread && f.component != a.fractions.front().component)

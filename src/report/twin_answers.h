@@ -18,6 +18,8 @@ std::string twin_call_text(const Intensity_tests& tests);
 // "untwinned", "twinned" or "cannot_tell", and the cause as a word ("" for none).
 std::string twin_verdict_word(Twin_verdict verdict);
 std::string undecided_cause_word(Undecided_cause cause);
+// Why a figure of the tests is undefined, in words ("" for a defined one).
+std::string figure_gap_text(Figure_gap gap);
 
 // The warning for component numbers with gaps (missing as missing_component_numbers gives them,
 // largest the largest label in use); empty when nothing is missing.

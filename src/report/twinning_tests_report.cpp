@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "report/twin_answers.h"
+#include "symmetry/point_group_table.h"
 #include "text/number_text.h"
 
 namespace {
@@ -12,16 +13,16 @@ std::string left_aligned(const std::string& text, std::size_t width) {
   return text + std::string(text.size() < width ? width - text.size() : 1, ' ');
 }
 
-std::string optional_text(const std::optional<double>& v, int decimals) {
-  return v ? fixed_text_unsigned_zero(*v, decimals) : "-";
+std::string figure_text(const Twin_figure& f, int decimals) {
+  return f.defined() ? fixed_text_unsigned_zero(f.value, decimals) : "-";
 }
 
 // pairs, H-test, Britton and N(|H|) of a law, and the flag where they disagree.
 std::string fraction_columns(const Law_fraction& f) {
   std::string text = right_aligned(std::to_string(f.pairs), 6) +
-                     right_aligned(optional_text(f.h_alpha, 3), 8) +
-                     right_aligned(optional_text(f.britton_alpha, 3), 9) +
-                     right_aligned(optional_text(f.cumulative_alpha, 3), 8);
+                     right_aligned(figure_text(f.h_alpha, 3), 8) +
+                     right_aligned(figure_text(f.britton_alpha, 3), 9) +
+                     right_aligned(figure_text(f.cumulative_alpha, 3), 8);
   if (estimate_spread(f) > fraction_disagreement) text += "  estimates disagree";
   return text;
 }
@@ -39,17 +40,17 @@ void append_statistics(std::string& text, const Data_set_tests& set) {
             " reflections nearest in resolution";
     text += '\n';
   } else {
-    text += "Moments not formed: " + t.moments_missing + '\n';
+    text += "Moments not formed: " + figure_gap_text(t.moments_missing) + '\n';
   }
   text +=
       "                 acentric  untwinned  perfect twin    centric  untwinned  perfect "
       "twin\n";
-  const auto row = [&](const char* name, const std::optional<double>& a, double au, double ap,
-                       const std::optional<double>& c, double cu, double cp) {
-    text += left_aligned(std::string("  ") + name, 17) + right_aligned(optional_text(a, 3), 8) +
+  const auto row = [&](const char* name, const Twin_figure& a, double au, double ap,
+                       const Twin_figure& c, double cu, double cp) {
+    text += left_aligned(std::string("  ") + name, 17) + right_aligned(figure_text(a, 3), 8) +
             right_aligned(fixed_text_unsigned_zero(au, 3), 11) +
             right_aligned(fixed_text_unsigned_zero(ap, 3), 14) +
-            right_aligned(optional_text(c, 3), 11) +
+            right_aligned(figure_text(c, 3), 11) +
             right_aligned(fixed_text_unsigned_zero(cu, 3), 11) +
             right_aligned(fixed_text_unsigned_zero(cp, 3), 14) + '\n';
   };
@@ -224,4 +225,31 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
         "straight for acentric pairs only).\n";
   }
   return text;
+}
+
+Twinning_report_context twinning_report_context(const Space_group* space_group, int32_t point_group,
+                                                bool point_group_given, const Unit_cell* cell,
+                                                const std::string& source, double max_obliquity) {
+  Twinning_report_context context;
+  if (space_group != nullptr) {
+    context.centric_source = "the space group " + space_group->symbol();
+  } else {
+    context.centric_source = "the point group " + point_group_symbol(point_group) +
+                             (point_group_given ? " (-p)" : " (no -p given)") +
+                             "; absences unknown without --space-group";
+  }
+  // A space group in a setting outside the 37 merges under its own Laue class, which the list
+  // has no symbol for.
+  context.merge_symbol = space_group != nullptr && space_group->laue_class() == 0
+                             ? "the Laue class"
+                             : point_group_symbol(laue_class(point_group));
+  context.max_obliquity = max_obliquity;
+  if (cell == nullptr) return context;
+  context.cell_text =
+      fixed_text_unsigned_zero(cell->a, 4) + ' ' + fixed_text_unsigned_zero(cell->b, 4) + ' ' +
+      fixed_text_unsigned_zero(cell->c, 4) + ' ' + fixed_text_unsigned_zero(cell->alpha, 3) + ' ' +
+      fixed_text_unsigned_zero(cell->beta, 3) + ' ' + fixed_text_unsigned_zero(cell->gamma, 3) +
+      " (" + std::string(1, space_group != nullptr ? space_group->centring() : 'P') + " lattice)" +
+      (source.empty() ? "" : " (" + source + ")");
+  return context;
 }

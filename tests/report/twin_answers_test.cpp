@@ -17,8 +17,8 @@ Intensity_tests acentric_call(Twin_verdict verdict, Undecided_cause cause) {
   t.call.verdict = verdict;
   t.call.cause = cause;
   t.call.pairs = 1234;
-  t.call.mean_abs_l = 0.42;
-  t.call.second_moment = 1.75;
+  t.call.mean_abs_l = Twin_figure::of(0.42);
+  t.call.second_moment = Twin_figure::of(1.75);
   t.call.mean_i_over_sigma = 2.5;
   t.call.used_mean_i_over_sigma = 6.4;
   return t;
@@ -46,8 +46,8 @@ TEST(TwinCallText, EveryVerdictAndCause) {
     Intensity_tests t = acentric_call(V::twinned, C::none);
     t.call.centric = true;
     t.call.pairs = 80;
-    t.call.mean_abs_l = 0.55;
-    t.call.second_moment.reset();
+    t.call.mean_abs_l = Twin_figure::of(0.55);
+    t.call.second_moment = Twin_figure::undefined(Figure_gap::few_reflections);
     cases.push_back({"twinned on centric pairs without a moment", t,
                      "twinning likely: <|L|> 0.550 over 80 centric pairs (untwinned 0.637, "
                      "perfect twin 0.500); centric reflections of a twin look like acentric "
@@ -57,8 +57,8 @@ TEST(TwinCallText, EveryVerdictAndCause) {
     // Too few pairs: no <|L|> to show, and none is read.
     Intensity_tests t = acentric_call(V::undecided, C::few_pairs);
     t.call.pairs = 0;
-    t.call.mean_abs_l.reset();
-    t.call.second_moment.reset();
+    t.call.mean_abs_l = Twin_figure::undefined(Figure_gap::no_pairs);
+    t.call.second_moment = Twin_figure::undefined(Figure_gap::few_reflections);
     cases.push_back({"no pairs", t, "cannot tell: 0 acentric L-test pairs, fewer than 50"});
   }
   cases.push_back({"weak data", acentric_call(V::undecided, C::weak_data),
@@ -203,9 +203,11 @@ Twinning_tests hklf4_tests(std::vector<Cell_law> laws, std::vector<Law_fraction>
 Law_fraction fraction(std::optional<double> h, std::optional<double> britton,
                       std::optional<double> cumulative = std::nullopt) {
   Law_fraction f;
-  f.h_alpha = h;
-  f.britton_alpha = britton;
-  f.cumulative_alpha = cumulative;
+  f.h_alpha = h ? Twin_figure::of(*h) : Twin_figure::undefined(Figure_gap::few_law_pairs);
+  f.britton_alpha =
+      britton ? Twin_figure::of(*britton) : Twin_figure::undefined(Figure_gap::few_law_pairs);
+  f.cumulative_alpha =
+      cumulative ? Twin_figure::of(*cumulative) : Twin_figure::undefined(Figure_gap::few_law_pairs);
   return f;
 }
 

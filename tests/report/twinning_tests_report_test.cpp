@@ -29,19 +29,19 @@ Data_set_tests hklf4_set() {
   t.acentric.reflections = 1400;
   t.acentric.pairs = 1320;
   t.acentric.weak_pairs = 7;
-  t.acentric.mean_abs_l = 0.4312;
-  t.acentric.mean_l2 = 0.2604;
-  t.acentric.second_moment = 1.7149;
-  t.acentric.mean_abs_e2_minus_1 = 0.6051;
+  t.acentric.mean_abs_l = Twin_figure::of(0.4312);
+  t.acentric.mean_l2 = Twin_figure::of(0.2604);
+  t.acentric.second_moment = Twin_figure::of(1.7149);
+  t.acentric.mean_abs_e2_minus_1 = Twin_figure::of(0.6051);
   t.centric.reflections = 12;
   t.centric.pairs = 3;
   t.centric.weak_pairs = 1;
-  t.centric.mean_abs_l = 0.61;
-  t.centric.mean_l2 = 0.45;
+  t.centric.mean_abs_l = Twin_figure::of(0.61);
+  t.centric.mean_l2 = Twin_figure::of(0.45);
   t.call.verdict = Twin_verdict::twinned;
   t.call.pairs = 1320;
-  t.call.mean_abs_l = 0.4312;
-  t.call.second_moment = 1.7149;
+  t.call.mean_abs_l = Twin_figure::of(0.4312);
+  t.call.second_moment = Twin_figure::of(1.7149);
   t.verdict = Twin_verdict::twinned;
   return set;
 }
@@ -62,9 +62,11 @@ Law_fraction estimates(std::size_t pairs, std::optional<double> h, std::optional
                        std::optional<double> cumulative) {
   Law_fraction f;
   f.pairs = pairs;
-  f.h_alpha = h;
-  f.britton_alpha = britton;
-  f.cumulative_alpha = cumulative;
+  f.h_alpha = h ? Twin_figure::of(*h) : Twin_figure::undefined(Figure_gap::few_law_pairs);
+  f.britton_alpha =
+      britton ? Twin_figure::of(*britton) : Twin_figure::undefined(Figure_gap::few_law_pairs);
+  f.cumulative_alpha =
+      cumulative ? Twin_figure::of(*cumulative) : Twin_figure::undefined(Figure_gap::few_law_pairs);
   return f;
 }
 
@@ -137,16 +139,16 @@ TEST(TwinningTestsText, Hklf5ComponentsWithoutACell) {
   first.unique = 410;
   first.absent_lines = 6;
   first.tested = true;
-  first.tests.moments_missing = "no cell (give --cell or --ins)";
+  first.tests.moments_missing = Figure_gap::no_cell;
   first.tests.acentric.reflections = 400;
   first.tests.acentric.pairs = 180;
-  first.tests.acentric.mean_abs_l = 0.49;
-  first.tests.acentric.mean_l2 = 0.33;
+  first.tests.acentric.mean_abs_l = Twin_figure::of(0.49);
+  first.tests.acentric.mean_l2 = Twin_figure::of(0.33);
   first.tests.mean_i_over_sigma = 15.0;
   first.tests.used_mean_i_over_sigma = 15.0;
   first.tests.call.verdict = Twin_verdict::untwinned;
   first.tests.call.pairs = 180;
-  first.tests.call.mean_abs_l = 0.49;
+  first.tests.call.mean_abs_l = Twin_figure::of(0.49);
   tests.sets.push_back(first);
   for (const auto& [component, unique] : {std::pair<uint32_t, std::size_t>{2, 40}, {3, 12}}) {
     Data_set_tests small;
@@ -169,7 +171,7 @@ TEST(TwinningTestsText, Hklf5ComponentsWithoutACell) {
             "\n"
             "Intensity statistics of the 900 single reflections of component 1, merged under "
             "4/m: 410 unique reflections; 6 systematically absent lines left out\n"
-            "Moments not formed: no cell (give --cell or --ins)\n"
+            "Moments not formed: no cell: the moments need intensities normalised by resolution\n"
             "                 acentric  untwinned  perfect twin    centric  untwinned  perfect "
             "twin\n"
             "  reflections         400                                   0\n"

@@ -68,93 +68,74 @@ nlohmann::ordered_json verdict_json(const Law_verdict& v) {
   return object;
 }
 
-}  // namespace
-
-nlohmann::ordered_json twin_analysis_json(const Twin_analysis& a, const std::string& file_name,
-                                          const File_form& form) {
-  nlohmann::ordered_json document = json_document("twin");
-  document["file"] = file_name;
-  document["point_group"] = {{"number", a.point_group},
-                             {"symbol", point_group_symbol(a.point_group)}};
-  put_form(document, form);
-  document["overlap_groups"] = a.group_count;
-  document["single_reflections"] = a.single_count;
-  document["components"] = a.components;
-  if (a.reference == 0) {
-    put_undefined(document, {"reference_component"},
-                  "no overlap group holds a component of 1 or more");
+// A law fitted to the groups a component shares with the reference.
+nlohmann::ordered_json fitted_law_json(const Component_law& law,
+                                       std::span<const Index_pair> pairs) {
+  nlohmann::ordered_json entry;
+  entry["component"] = law.component;
+  entry["shared_groups"] = law.shared_groups;
+  if (!law.fit.fitted) {
+    put_undefined(entry, {"law"}, law.fit.refusal);
+    return entry;
+  }
+  const Law_fit& fit = law.fit;
+  entry["law"] = fit.law;
+  entry["determinant"] = fit.determinant;
+  entry["rms_residual"] = fit.rms_residual;
+  entry["integral"] = fit.integral;
+  if (fit.integral) {
+    entry["integer_law"] = fit.integer_law;
   } else {
-    document["reference_component"] = a.reference;
+    entry["integer_law"] = nullptr;
   }
-  static const std::vector<Index_pair> none;
-  const auto pairs_of = [&](uint32_t n) -> const std::vector<Index_pair>& {
-    const auto found = a.data.shared.find(n);
-    return found == a.data.shared.end() ? none : found->second;
-  };
-  nlohmann::ordered_json laws = nlohmann::ordered_json::array();
-  for (const Component_law& law : a.laws) {
-    nlohmann::ordered_json entry;
-    entry["component"] = law.component;
-    entry["shared_groups"] = law.shared_groups;
-    if (!law.fit.fitted) {
-      put_undefined(entry, {"law"}, law.fit.refusal);
-    } else {
-      const Law_fit& fit = law.fit;
-      entry["law"] = fit.law;
-      entry["determinant"] = fit.determinant;
-      entry["rms_residual"] = fit.rms_residual;
-      entry["integral"] = fit.integral;
-      if (fit.integral) {
-        entry["integer_law"] = fit.integer_law;
-      } else {
-        entry["integer_law"] = nullptr;
-      }
-      entry["groups_used"] = fit.groups_used;
-      entry["check"] = check_json(fit.check, pairs_of(law.component));
-      entry["point_group_operation"] = law.point_group_operation;
-      entry["twofold_distance"] = law.twofold_distance;
-      entry["fitted_law"] = fit.fitted_law;
-      entry["fitted_twofold_distance"] = law.fitted_twofold_distance;
-      entry["fitted_reproduced"] = fit.fitted_check.reproduced;
-      entry["simplified"] = fit.simplified;
-      if (fit.simplified) {
-        entry["singles"] = singles_json(fit.singles);
-      } else {
-        entry["singles"] = nullptr;
-      }
-      if (fit.simple_refused) {
-        entry["refused_simple_law"] = {{"law", fit.refused.law},
-                                       {"reproduced", fit.refused.check.reproduced},
-                                       {"singles", singles_json(fit.refused.singles)}};
-      } else {
-        entry["refused_simple_law"] = nullptr;
-      }
-    }
-    laws.push_back(entry);
+  entry["groups_used"] = fit.groups_used;
+  entry["check"] = check_json(fit.check, pairs);
+  entry["point_group_operation"] = law.point_group_operation;
+  entry["twofold_distance"] = law.twofold_distance;
+  entry["fitted_law"] = fit.fitted_law;
+  entry["fitted_twofold_distance"] = law.fitted_twofold_distance;
+  entry["fitted_reproduced"] = fit.fitted_check.reproduced;
+  entry["simplified"] = fit.simplified;
+  if (fit.simplified) {
+    entry["singles"] = singles_json(fit.singles);
+  } else {
+    entry["singles"] = nullptr;
   }
-  document["laws"] = laws;
-  nlohmann::ordered_json checks = nlohmann::ordered_json::array();
-  for (const Checked_law& checked : a.checks) {
-    nlohmann::ordered_json entry;
-    entry["component"] = checked.component;
-    entry["law"] = checked.law;
-    entry["check"] = check_json(checked.check, pairs_of(checked.component));
-    entry["point_group_operation"] = checked.point_group_operation;
-    entry["verdict"] = verdict_json(checked.verdict);
-    if (checked.singles_checked) {
-      entry["singles"] = singles_json(checked.singles);
-    } else {
-      put_undefined(entry, {"singles"}, "no law was fitted for the component");
-    }
-    entry["twofold_distance"] = checked.twofold_distance;
-    if (checked.has_fitted) {
-      entry["fitted_distance"] = checked.fitted_distance;
-    } else {
-      put_undefined(entry, {"fitted_distance"}, "no law was fitted for the component");
-    }
-    checks.push_back(entry);
+  if (fit.simple_refused) {
+    entry["refused_simple_law"] = {{"law", fit.refused.law},
+                                   {"reproduced", fit.refused.check.reproduced},
+                                   {"singles", singles_json(fit.refused.singles)}};
+  } else {
+    entry["refused_simple_law"] = nullptr;
   }
-  document["given_laws"] = checks;
+  return entry;
+}
+
+// A law given with --law, checked against the component's groups.
+nlohmann::ordered_json given_law_json(const Checked_law& checked,
+                                      std::span<const Index_pair> pairs) {
+  nlohmann::ordered_json entry;
+  entry["component"] = checked.component;
+  entry["law"] = checked.law;
+  entry["check"] = check_json(checked.check, pairs);
+  entry["point_group_operation"] = checked.point_group_operation;
+  entry["verdict"] = verdict_json(checked.verdict);
+  if (checked.singles_checked) {
+    entry["singles"] = singles_json(checked.singles);
+  } else {
+    put_undefined(entry, {"singles"}, "no law was fitted for the component");
+  }
+  entry["twofold_distance"] = checked.twofold_distance;
+  if (checked.has_fitted) {
+    entry["fitted_distance"] = checked.fitted_distance;
+  } else {
+    put_undefined(entry, {"fitted_distance"}, "no law was fitted for the component");
+  }
+  return entry;
+}
+
+// The starting values of the twin fractions, per component.
+nlohmann::ordered_json fractions_json(const Twin_analysis& a) {
   nlohmann::ordered_json fractions;
   fractions["note"] = "starting values for refinement, not refined values";
   fractions["min_i_over_sigma"] = fraction_min_i_over_sigma;
@@ -187,7 +168,11 @@ nlohmann::ordered_json twin_analysis_json(const Twin_analysis& a, const std::str
     list.push_back(entry);
   }
   fractions["components"] = list;
-  document["fractions"] = fractions;
+  return fractions;
+}
+
+// The laws and fractions for the refinement's instructions.
+nlohmann::ordered_json refinement_json(const Twin_analysis& a) {
   const Refinement_lines lines = refinement_lines(a);
   nlohmann::ordered_json refinement;
   nlohmann::ordered_json law_lines = nlohmann::ordered_json::array();
@@ -207,6 +192,51 @@ nlohmann::ordered_json twin_analysis_json(const Twin_analysis& a, const std::str
   } else {
     refinement["fractions"] = lines.fractions;
   }
-  document["refinement"] = refinement;
+  return refinement;
+}
+
+}  // namespace
+
+nlohmann::ordered_json twin_analysis_json(const Twin_analysis& a, const std::string& file_name,
+                                          const File_form& form) {
+  nlohmann::ordered_json document = json_document("twin");
+  document["file"] = file_name;
+  document["point_group"] = {{"number", a.point_group},
+                             {"symbol", point_group_symbol(a.point_group)}};
+  put_form(document, form);
+  document["overlap_groups"] = a.group_count;
+  document["single_reflections"] = a.single_count;
+  document["components"] = a.components;
+  if (a.reference == 0) {
+    put_undefined(document, {"reference_component"},
+                  "no overlap group holds a component of 1 or more");
+  } else {
+    document["reference_component"] = a.reference;
+  }
+  static const std::vector<Index_pair> none;
+  const auto pairs_of = [&](uint32_t n) -> const std::vector<Index_pair>& {
+    const auto found = a.data.shared.find(n);
+    return found == a.data.shared.end() ? none : found->second;
+  };
+  nlohmann::ordered_json laws = nlohmann::ordered_json::array();
+  for (const Component_law& law : a.laws)
+    laws.push_back(fitted_law_json(law, pairs_of(law.component)));
+  document["laws"] = laws;
+  nlohmann::ordered_json checks = nlohmann::ordered_json::array();
+  for (const Checked_law& checked : a.checks) {
+    checks.push_back(given_law_json(checked, pairs_of(checked.component)));
+  }
+  document["given_laws"] = checks;
+  document["fractions"] = fractions_json(a);
+  document["refinement"] = refinement_json(a);
+  return document;
+}
+
+nlohmann::ordered_json hklf4_twin_json(const std::string& file_name, int32_t point_group,
+                                       const File_form& form) {
+  nlohmann::ordered_json document = json_document("twin");
+  document["file"] = file_name;
+  document["point_group"] = {{"number", point_group}, {"symbol", point_group_symbol(point_group)}};
+  put_form(document, form);
   return document;
 }

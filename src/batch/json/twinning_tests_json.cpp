@@ -2,15 +2,15 @@
 
 #include "batch/batch.h"
 #include "report/twin_answers.h"
+#include "symmetry/point_group_table.h"
 
 namespace {
 
-void put_optional(nlohmann::ordered_json& object, const std::string& key,
-                  const std::optional<double>& value, const std::string& reason) {
-  if (value) {
-    object[key] = *value;
+void put_figure(nlohmann::ordered_json& object, const std::string& key, const Twin_figure& f) {
+  if (f.defined()) {
+    object[key] = f.value;
   } else {
-    put_undefined(object, {key}, reason);
+    put_undefined(object, {key}, figure_gap_text(f.undefined_reason));
   }
 }
 
@@ -21,21 +21,15 @@ nlohmann::ordered_json expected_json(const Expected_values& e) {
           {"mean_abs_e2_minus_1", e.mean_abs_e2_minus_1}};
 }
 
-nlohmann::ordered_json class_json(const Class_statistics& c, bool centric,
-                                  const Intensity_tests& t) {
+nlohmann::ordered_json class_json(const Class_statistics& c, bool centric) {
   nlohmann::ordered_json object;
   object["reflections"] = c.reflections;
   object["pairs"] = c.pairs;
   object["weak_pairs"] = c.weak_pairs;
-  const std::string no_pairs = "no L-test pairs in this class";
-  put_optional(object, "mean_abs_l", c.mean_abs_l, no_pairs);
-  put_optional(object, "mean_l2", c.mean_l2, no_pairs);
-  const std::string no_moments =
-      !t.moments_missing.empty()
-          ? t.moments_missing
-          : "fewer than " + std::to_string(min_moment_reflections) + " reflections of this class";
-  put_optional(object, "second_moment", c.second_moment, no_moments);
-  put_optional(object, "mean_abs_e2_minus_1", c.mean_abs_e2_minus_1, no_moments);
+  put_figure(object, "mean_abs_l", c.mean_abs_l);
+  put_figure(object, "mean_l2", c.mean_l2);
+  put_figure(object, "second_moment", c.second_moment);
+  put_figure(object, "mean_abs_e2_minus_1", c.mean_abs_e2_minus_1);
   nlohmann::ordered_json cumulative = nlohmann::ordered_json::array();
   if (c.pairs > 0) {
     for (int i = 0; i < cumulative_points; ++i) {
@@ -73,12 +67,12 @@ nlohmann::ordered_json set_json(const Data_set_tests& set) {
     object["d_max"] = t.d_max;
     object["d_min"] = t.d_min;
   } else {
-    put_undefined(object, {"d_max", "d_min"}, t.moments_missing);
+    put_undefined(object, {"d_max", "d_min"}, figure_gap_text(t.moments_missing));
   }
   object["shells"] = t.shells;
   object["shells_left_out"] = t.shells_dropped;
-  object["acentric"] = class_json(t.acentric, false, t);
-  object["centric"] = class_json(t.centric, true, t);
+  object["acentric"] = class_json(t.acentric, false);
+  object["centric"] = class_json(t.centric, true);
   object["mean_i_over_sigma"] = t.mean_i_over_sigma;
   object["used_mean_i_over_sigma"] = t.used_mean_i_over_sigma;
   object["pair_min_i_over_sigma"] = pair_min_i_over_sigma;
@@ -97,10 +91,10 @@ nlohmann::ordered_json set_json(const Data_set_tests& set) {
 
 void put_fraction(nlohmann::ordered_json& entry, const Law_fraction& f) {
   entry["form"] = f.centric ? "centric" : "acentric";
-  put_optional(entry, "mean_h", f.mean_h, f.h_missing);
-  put_optional(entry, "h_test_alpha", f.h_alpha, f.h_missing);
-  put_optional(entry, "britton_alpha", f.britton_alpha, f.britton_missing);
-  put_optional(entry, "cumulative_h_alpha", f.cumulative_alpha, f.cumulative_missing);
+  put_figure(entry, "mean_h", f.mean_h);
+  put_figure(entry, "h_test_alpha", f.h_alpha);
+  put_figure(entry, "britton_alpha", f.britton_alpha);
+  put_figure(entry, "cumulative_h_alpha", f.cumulative_alpha);
   entry["estimates_disagree"] = estimate_spread(f) > fraction_disagreement;
   entry["pairs"] = f.pairs;
 }
@@ -162,15 +156,49 @@ void add_twinning_tests_json(nlohmann::ordered_json& document, const Twinning_te
     if (set != nullptr && set->tested && i < set->fractions.size()) {
       put_fraction(entry, set->fractions[i]);
     } else {
-      const std::string reason = "no data set could be tested";
-      put_optional(entry, "mean_h", std::nullopt, reason);
-      put_optional(entry, "h_test_alpha", std::nullopt, reason);
-      put_optional(entry, "britton_alpha", std::nullopt, reason);
-      put_optional(entry, "cumulative_h_alpha", std::nullopt, reason);
+      const Twin_figure untested = Twin_figure::undefined(Figure_gap::no_tested_set);
+      for (const char* key : {"mean_h", "h_test_alpha", "britton_alpha", "cumulative_h_alpha"}) {
+        put_figure(entry, key, untested);
+      }
       entry["estimates_disagree"] = false;
       entry["pairs"] = 0;
     }
     laws.push_back(entry);
   }
   document["cell_laws"] = laws;
+}
+
+void add_twin_answers_json(nlohmann::ordered_json& document, const Twin_reading& reading,
+                           const Ins_block& block) {
+  if (reading.applies) {
+    nlohmann::ordered_json r;
+    r["no_group"] = reading.no_group;
+    r["centric"] = reading.centric;
+    r["mean_abs_l"] = reading.mean_abs_l;
+    nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+    for (int32_t pg : reading.point_groups_without_inversion)
+      groups.push_back(point_group_symbol(pg));
+    r["point_groups_without_inversion"] = groups;
+    r["space_groups_without_inversion"] = reading.space_groups_without_inversion;
+    r["twofold_limit_degrees"] = reading.twofold_limit;
+    nlohmann::ordered_json twofolds = nlohmann::ordered_json::array();
+    for (const Candidate_twofold& t : reading.twofolds) {
+      twofolds.push_back({{"axis", t.axis},
+                          {"obliquity_degrees", t.obliquity_degrees},
+                          {"law", t.law},
+                          {"integral", t.integral}});
+    }
+    r["lattice_twofolds"] = twofolds;
+    r["text"] = twin_reading_text(reading);
+    document["twin_reading"] = r;
+  } else {
+    document["twin_reading"] = nullptr;
+  }
+  document["shelx"] = block.lines;
+  if (block.lines.empty()) document["undefined"]["shelx"] = block.why_none;
+  if (block.alternative.empty()) {
+    document["shelx_alternative"] = nullptr;
+  } else {
+    document["shelx_alternative"] = block.alternative;
+  }
 }

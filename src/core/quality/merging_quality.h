@@ -14,6 +14,7 @@
 #include "data_set/data_set.h"
 #include "list/reflection_list.h"
 #include "quality/completeness.h"
+#include "stats/figure.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 
@@ -61,13 +62,7 @@ struct Quality_sums {
   void add(const Quality_sums& other);
 };
 
-// A figure and, when it is not defined, why (value NaN then).
-struct Figure {
-  double value = std::numeric_limits<double>::quiet_NaN();
-  const char* undefined_reason = nullptr;
-  bool defined() const { return undefined_reason == nullptr; }
-};
-
+// Each figure carries its reason in words (Figure, stats/figure.h).
 struct Quality_figures {
   int32_t observations = 0;
   int32_t unique = 0;

@@ -366,10 +366,10 @@ double cumulative_h_estimate(std::vector<double> h) {
 double estimate_spread(const Law_fraction& f) {
   double low = 1.0, high = 0.0;
   int count = 0;
-  for (const std::optional<double>& e : {f.h_alpha, f.britton_alpha, f.cumulative_alpha}) {
-    if (!e) continue;
-    low = std::min(low, *e);
-    high = std::max(high, *e);
+  for (const Twin_figure& e : {f.h_alpha, f.britton_alpha, f.cumulative_alpha}) {
+    if (!e.defined()) continue;
+    low = std::min(low, e.value);
+    high = std::max(high, e.value);
     ++count;
   }
   return count < 2 ? 0.0 : high - low;
@@ -419,12 +419,7 @@ Law_fraction estimate_law_fraction(const Merged_data& data, const Cell_law& law,
   result.centric = centric.size() > acentric.size();
   std::vector<Pair_values>& use = result.centric ? centric : acentric;
   result.pairs = use.size();
-  if (use.size() < min_fraction_pairs) {
-    result.h_missing = result.britton_missing = result.cumulative_missing =
-        "fewer than " + std::to_string(min_fraction_pairs) +
-        " pairs of twin-related reflections both measured";
-    return result;
-  }
+  if (use.size() < min_fraction_pairs) return result;  // the figures say few_law_pairs
   // H-test on the stronger half of the pairs by J1 + J2 (the ratio of a pair is independent of
   // its sum, so the choice biases nothing and leaves out the noisiest pairs).
   std::vector<Pair_values> strong = use;
@@ -439,21 +434,17 @@ Law_fraction estimate_law_fraction(const Merged_data& data, const Cell_law& law,
     sum_h += h_values.back();
   }
   const double mean_h = sum_h / static_cast<double>(strong.size());
-  result.mean_h = mean_h;
+  result.mean_h = Twin_figure::of(mean_h);
   // <H> = (1 - 2 alpha) <H untwinned>; untwinned <H> is 1/2 for acentric and 2/pi for centric
   // reflections.
   const double untwinned = result.centric ? 2.0 / std::numbers::pi : 0.5;
-  result.h_alpha = std::clamp(0.5 * (1.0 - mean_h / untwinned), 0.0, 0.5);
+  result.h_alpha = Twin_figure::of(std::clamp(0.5 * (1.0 - mean_h / untwinned), 0.0, 0.5));
   if (result.centric) {
-    result.britton_missing =
-        "the Britton plot is a straight line for acentric reflections "
-        "only";
-    result.cumulative_missing =
-        "the cumulative form N(|H|) = |H|/(1 - 2 alpha) holds for "
-        "acentric reflections only";
+    result.britton_alpha = Twin_figure::undefined(Figure_gap::centric_britton);
+    result.cumulative_alpha = Twin_figure::undefined(Figure_gap::centric_cumulative);
   } else {
-    result.britton_alpha = britton_estimate(use);
-    result.cumulative_alpha = cumulative_h_estimate(std::move(h_values));
+    result.britton_alpha = Twin_figure::of(britton_estimate(use));
+    result.cumulative_alpha = Twin_figure::of(cumulative_h_estimate(std::move(h_values)));
   }
   return result;
 }

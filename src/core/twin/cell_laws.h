@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,13 +64,12 @@ Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_
 struct Law_fraction {
   bool centric = false;   // which form of the tests was used
   std::size_t pairs = 0;  // pairs (h, Th) of that class, both intensities above zero
-  std::optional<double> mean_h;
-  std::optional<double> h_alpha;        // H-test
-  std::optional<double> britton_alpha;  // Britton plot
+  Twin_figure mean_h = Twin_figure::undefined(Figure_gap::few_law_pairs);
+  Twin_figure h_alpha = Twin_figure::undefined(Figure_gap::few_law_pairs);        // H-test
+  Twin_figure britton_alpha = Twin_figure::undefined(Figure_gap::few_law_pairs);  // Britton plot
   // The cumulative distribution of |H| fitted by N(|H|) = |H|/(1 - 2 alpha) (Yeates 1997),
   // acentric pairs only.
-  std::optional<double> cumulative_alpha;
-  std::string h_missing, britton_missing, cumulative_missing;  // why a figure is missing
+  Twin_figure cumulative_alpha = Twin_figure::undefined(Figure_gap::few_law_pairs);
 };
 
 // Estimates of one law further apart than this disagree: the pairs do not follow one twin of

@@ -158,8 +158,8 @@ struct L_sums {
     c.weak_pairs = weak;
     if (pairs == 0) return;
     const double n = static_cast<double>(pairs);
-    c.mean_abs_l = abs_l / n;
-    c.mean_l2 = l2 / n;
+    c.mean_abs_l = Twin_figure::of(abs_l / n);
+    c.mean_l2 = Twin_figure::of(l2 / n);
     std::size_t running = 0;
     for (int i = 0; i < cumulative_points; ++i) {
       running += counts[static_cast<std::size_t>(i)];
@@ -179,8 +179,8 @@ struct Moment_sums {
     if (n < min_moment_reflections || !(e2 > 0.0)) return;
     const double count = static_cast<double>(n);
     const double mean = e2 / count;
-    c.second_moment = (e4 / count) / (mean * mean);
-    c.mean_abs_e2_minus_1 = abs_e2_minus_1 / count;
+    c.second_moment = Twin_figure::of((e4 / count) / (mean * mean));
+    c.mean_abs_e2_minus_1 = Twin_figure::of(abs_e2_minus_1 / count);
   }
 };
 
@@ -244,7 +244,10 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
       normaliser[order[p]] = (prefix[first + window] - prefix[first]) / static_cast<double>(window);
     }
   } else {
-    t.moments_missing = "no cell: the moments need intensities normalised by resolution";
+    t.moments_missing = Figure_gap::no_cell;
+    for (Class_statistics* c : {&t.acentric, &t.centric}) {
+      c->second_moment = c->mean_abs_e2_minus_1 = Twin_figure::undefined(Figure_gap::no_cell);
+    }
   }
 
   {

@@ -14,6 +14,7 @@
 #include "crystal/reflection_symmetry.h"
 #include "crystal/unit_cell.h"
 #include "twin/twin_call.h"
+#include "twin/twin_figure.h"
 
 // One measured line: indices, intensity and its standard uncertainty.
 struct Measured_reflection {
@@ -83,13 +84,15 @@ inline constexpr int cumulative_points = 21;
 // N(|L|) of an untwinned crystal and a perfect twin, for acentric or centric reflections.
 double expected_cumulative_l(double abs_l, bool centric, bool perfect_twin);
 
-// The figures of one class (acentric or centric). A figure that cannot be formed is nullopt.
+// The figures of one class (acentric or centric). A figure that cannot be formed says why.
 struct Class_statistics {
   std::size_t reflections = 0;  // used for the moments (within the resolution used)
   std::size_t pairs = 0;        // L-test pairs
   std::size_t weak_pairs = 0;   // pairs left out: their summed I/sigma below pair_min_i_over_sigma
-  std::optional<double> mean_abs_l, mean_l2;
-  std::optional<double> second_moment, mean_abs_e2_minus_1;
+  Twin_figure mean_abs_l = Twin_figure::undefined(Figure_gap::no_pairs);
+  Twin_figure mean_l2 = Twin_figure::undefined(Figure_gap::no_pairs);
+  Twin_figure second_moment = Twin_figure::undefined(Figure_gap::few_reflections);
+  Twin_figure mean_abs_e2_minus_1 = Twin_figure::undefined(Figure_gap::few_reflections);
   std::array<double, cumulative_points> cumulative_l{};  // valid when pairs > 0
 };
 
@@ -106,8 +109,8 @@ struct Intensity_tests {
   // tests used (within d_min).
   double mean_i_over_sigma = 0.0;
   double used_mean_i_over_sigma = 0.0;
-  std::string moments_missing;  // why no moments (no cell), empty when they were formed
-  Twin_call call;               // the verdict and, where it cannot tell, why
+  Figure_gap moments_missing = Figure_gap::none;   // why no moments (no cell); none when formed
+  Twin_call call;                                  // the verdict and, where it cannot tell, why
   Twin_verdict verdict = Twin_verdict::undecided;  // call.verdict
   bool verdict_centric = false;                    // call.centric: the class it rests on
 };

@@ -1,6 +1,7 @@
 // The twin-law fit: a robust start (least trimmed squares on the written settings, or on the
 // canonical settings), alternating assignment of each group's setting and refit, a fit within
-// the rounding of indices written per line, and the preference for laws of simple fractions.
+// the rounding of indices written per line, then the preference for laws of simple fractions
+// (simple_laws.cpp).
 #include "twin/law_fit.h"
 
 #include <algorithm>
@@ -9,10 +10,11 @@
 #include <numeric>
 
 #include "symmetry/canonical.h"
+#include "twin/law_evaluation.h"
 
 namespace {
 
-using Vector = std::array<double, 3>;
+using namespace law_evaluation;
 
 // A group counts as fitting the current law when no index lies further than the stage's
 // distance from the law's value. Rounding per index leaves at most 0.5 against the true law, a
@@ -33,175 +35,6 @@ constexpr int max_rounding_steps = 200;
 constexpr int max_trimming_steps = 30;
 constexpr int max_assignment_steps = 50;
 constexpr int max_exclusion_rounds = 10;
-
-// Half the last written digit of a law's elements (4 decimals), times the indices they
-// multiply: a product within this of a half may round either way.
-double rounding_band(const Miller_indices& x) {
-  const double size = std::fabs(static_cast<double>(x[0])) + std::fabs(static_cast<double>(x[1])) +
-                      std::fabs(static_cast<double>(x[2]));
-  return std::min(0.25, 0.00005 * size + 1e-9);
-}
-
-Vector real(const Miller_indices& x) {
-  return {static_cast<double>(x[0]), static_cast<double>(x[1]), static_cast<double>(x[2])};
-}
-
-Vector apply_law(const Real_matrix& m, const Miller_indices& x) {
-  const Vector v = real(x);
-  return {m(0, 0) * v[0] + m(0, 1) * v[1] + m(0, 2) * v[2],
-          m(1, 0) * v[0] + m(1, 1) * v[1] + m(1, 2) * v[2],
-          m(2, 0) * v[0] + m(2, 1) * v[1] + m(2, 2) * v[2]};
-}
-
-struct Residual {
-  double squared = 0.0;  // sum of the three squared differences
-  double largest = 0.0;  // largest absolute difference
-};
-
-Residual residual(const Vector& law_gives, const Miller_indices& y) {
-  Residual r;
-  for (std::size_t i = 0; i < 3; ++i) {
-    const double d = static_cast<double>(y[i]) - law_gives[i];
-    r.squared += d * d;
-    // A difference that is not a number is no match: no law reproduces a group by NaN.
-    r.largest =
-        std::isnan(d) ? std::numeric_limits<double>::infinity() : std::max(r.largest, std::fabs(d));
-  }
-  return r;
-}
-
-// The smallest equivalent of every group's component indices: a law whose value lies clear of
-// the halves reproduces a group exactly when its rounded value has the same smallest
-// equivalent, which one reduction tells without trying the settings one by one.
-// Before the reduction, a cheaper test: the quadratic form x^T S x with S the sum of g^T g over
-// the operations g is the same for all equivalents, so triples whose forms differ are none.
-struct Group_keys {
-  Canonical_reduction reduction;
-  std::array<int64_t, 9> form{};
-  std::vector<int64_t> norm;
-  std::vector<Miller_indices> smallest;
-
-  Group_keys(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings)
-      : reduction(settings) {
-    for (const Index_matrix& g : settings) {
-      for (std::size_t r = 0; r < 3; ++r) {
-        const int64_t v[] = {g(r, 0), g(r, 1), g(r, 2)};
-        for (std::size_t p = 0; p < 3; ++p) {
-          for (std::size_t q = 0; q < 3; ++q) form[p * 3 + q] += v[p] * v[q];
-        }
-      }
-    }
-    norm.reserve(pairs.size());
-    smallest.reserve(pairs.size());
-    for (const Index_pair& p : pairs) {
-      norm.push_back(norm_of(p.indices));
-      smallest.push_back(reduction.smallest(p.indices));
-    }
-  }
-
-  // Indices of a file stay below 10^5 in magnitude, so that the form fits in 64 bits; larger
-  // ones (from a law's value) give a norm no written triple has.
-  int64_t norm_of(const Miller_indices& x) const {
-    int64_t sum = 0;
-    for (std::size_t p = 0; p < 3; ++p) {
-      if (x[p] > 99999 || x[p] < -99999) return -1;
-    }
-    for (std::size_t p = 0; p < 3; ++p) {
-      for (std::size_t q = 0; q < 3; ++q) sum += form[p * 3 + q] * x[p] * x[q];
-    }
-    return sum;
-  }
-
-  bool equivalent_triples(std::size_t j, const Miller_indices& x) const {
-    return norm_of(x) == norm[j] && reduction.smallest(x) == smallest[j];
-  }
-};
-
-// One law against every group: the check, and over the groups it reproduces the squared
-// residuals and the largest index difference, each in the group's closest setting. hints (one
-// per pair, or null) hold the setting that reproduced a group last, which is tried first.
-struct Evaluation {
-  Law_check check;
-  double sum_squared = 0.0;
-  double largest = 0.0;
-};
-
-Evaluation evaluate_law(const Real_matrix& law, std::span<const Index_pair> pairs,
-                        std::span<const Index_matrix> settings, const Group_keys& keys,
-                        std::vector<uint8_t>* hints) {
-  Evaluation ev;
-  ev.check.groups = pairs.size();
-  for (std::size_t j = 0; j < pairs.size(); ++j) {
-    const Miller_indices& x = pairs[j].reference;
-    const Miller_indices& y = pairs[j].indices;
-    const Vector gives = apply_law(law, x);
-    const double band = rounding_band(x);
-    const double limit = 0.5 + band;
-    Miller_indices rounded{};
-    // Unless the law's value lies within the band of a half, only its rounded value is
-    // within reach, and every setting that reproduces the group gives that same triple.
-    bool ambiguous = false;
-    for (std::size_t i = 0; i < 3; ++i) {
-      const double r = std::round(std::clamp(gives[i], -2.0e9, 2.0e9));
-      rounded[i] = static_cast<int32_t>(r);
-      ambiguous = ambiguous || std::fabs(gives[i] - r) >= 0.5 - band;
-    }
-    std::size_t found = settings.size();
-    Residual r;
-    if (!ambiguous) {
-      // The written setting counts first; else the hint; else, when the rounded value is an
-      // equivalent at all, the first setting in the list that gives it.
-      if (y == rounded) {
-        found = 0;
-      } else if (hints != nullptr && (*hints)[j] != 0 && (*hints)[j] < settings.size() &&
-                 settings[(*hints)[j]] * y == rounded) {
-        found = (*hints)[j];
-      } else if (keys.equivalent_triples(j, rounded)) {
-        for (std::size_t s = 1; s < settings.size() && found == settings.size(); ++s) {
-          if (settings[s] * y == rounded) found = s;
-        }
-      }
-      if (found != settings.size()) r = residual(gives, rounded);
-    } else {
-      const Residual written = residual(gives, y);
-      if (written.largest <= limit) {
-        found = 0;
-        r = written;
-      }
-      for (std::size_t s = 1; s < settings.size() && found == settings.size(); ++s) {
-        r = residual(gives, settings[s] * y);
-        if (r.largest <= limit) found = s;
-      }
-      if (found != settings.size()) {
-        for (const Index_matrix& s : settings) {
-          const Residual other = residual(gives, s * y);
-          r.squared = std::min(r.squared, other.squared);
-          r.largest = std::min(r.largest, other.largest);
-        }
-      }
-    }
-    if (found == settings.size()) {
-      Unreproduced_group u;
-      u.pair = j;
-      for (std::size_t i = 0; i < 3; ++i) {
-        u.law_gives[i] = static_cast<int32_t>(std::lround(std::clamp(gives[i], -2.0e9, 2.0e9)));
-      }
-      ev.check.unreproduced.push_back(u);
-      continue;
-    }
-    ++ev.check.reproduced;
-    if (found != 0) ++ev.check.other_setting;
-    if (hints != nullptr) (*hints)[j] = static_cast<uint8_t>(found);
-    ev.sum_squared += r.squared;
-    ev.largest = std::max(ev.largest, r.largest);
-  }
-  return ev;
-}
-
-Evaluation evaluate_law(const Real_matrix& law, std::span<const Index_pair> pairs,
-                        std::span<const Index_matrix> settings) {
-  return evaluate_law(law, pairs, settings, Group_keys(pairs, settings), nullptr);
-}
 
 // The solution of a x = b for a symmetric positive definite 3x3 a, by its adjugate.
 Vector solve(const Real_matrix& a, const Vector& b) {
@@ -561,55 +394,6 @@ std::vector<Real_matrix> refine(std::span<const Index_pair> pairs,
   return {c.law, narrow.law};
 }
 
-// Rounded indices leave a law free within a small range; where the range holds a law of
-// simple fractions (integers, halves, thirds, quarters, sixths: twinning by a sublattice gives
-// such elements) that reproduces nearly every group the fitted law reproduces, and that the
-// single reflections do not contradict, that law is the one meant. "Nearly": a fitted law can
-// tilt within the rounding to take in a misindexed line or two, which the simple law rightly
-// leaves out.
-constexpr double simple_denominators[] = {1.0, 2.0, 3.0, 4.0, 6.0};
-constexpr double simple_law_share = 0.99;
-// A simple law is contradicted when more than this share of the singles speak against it.
-constexpr double contradicting_share = 0.01;
-// A product of indices and simple fractions that lies this close to an integer is one.
-constexpr double exact_tolerance = 1e-6;
-
-Singles_check singles_against(const Real_matrix& simple, const Real_matrix& fitted,
-                              std::span<const Miller_indices> singles, double group_distance,
-                              std::span<const Index_matrix> settings) {
-  Singles_check check;
-  check.singles = singles.size();
-  check.group_distance = group_distance;
-  for (const Miller_indices& x : singles) {
-    const Vector v = apply_law(simple, x);
-    Vector nearest{};
-    bool exact = true;
-    for (std::size_t i = 0; i < 3 && exact; ++i) {
-      nearest[i] = std::round(v[i]);
-      exact = std::fabs(v[i] - nearest[i]) <= exact_tolerance;
-    }
-    if (!exact) continue;
-    ++check.on_integers;
-    // The fitted law's image in the setting closest to those indices: a law may differ from
-    // the fitted one by an equivalence operation.
-    const Vector f = apply_law(fitted, x);
-    double closest = 0.0;
-    for (std::size_t s = 0; s < settings.size(); ++s) {
-      const Index_matrix& g = settings[s];
-      double distance = 0.0;
-      for (std::size_t i = 0; i < 3; ++i) {
-        const double e = g(i, 0) * f[0] + g(i, 1) * f[1] + g(i, 2) * f[2];
-        distance = std::max(distance, std::fabs(e - nearest[i]));
-      }
-      if (s == 0 || distance < closest) closest = distance;
-    }
-    if (closest > group_distance + exact_tolerance) ++check.contradicting;
-  }
-  check.contradicts = static_cast<double>(check.contradicting) >
-                      contradicting_share * static_cast<double>(check.singles);
-  return check;
-}
-
 Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings,
                const Group_keys& keys, std::span<const Miller_indices> singles,
                const Real_matrix& fitted) {
@@ -620,30 +404,7 @@ Law_fit finish(std::span<const Index_pair> pairs, std::span<const Index_matrix> 
   Evaluation shown = evaluate_law(fitted, pairs, settings, keys, &hints);
   fit.fitted_check = shown.check;
   fit.group_distance = shown.largest;
-  for (double d : simple_denominators) {
-    Real_matrix simple;
-    for (std::size_t i = 0; i < 9; ++i) simple[i] = std::round(fitted[i] * d) / d + 0.0;
-    if (simple == fitted) break;  // the fitted law is of simple fractions itself
-    Evaluation candidate = evaluate_law(simple, pairs, settings, keys, &hints);
-    if (static_cast<double>(candidate.check.reproduced) <
-        simple_law_share * static_cast<double>(fit.fitted_check.reproduced)) {
-      continue;
-    }
-    const Singles_check singles_check =
-        singles_against(simple, fitted, singles, fit.group_distance, settings);
-    if (singles_check.contradicts) {
-      if (!fit.simple_refused) {
-        fit.simple_refused = true;
-        fit.refused = {simple, std::move(candidate.check), singles_check};
-      }
-      continue;
-    }
-    fit.law = simple;
-    shown = std::move(candidate);
-    fit.simplified = true;
-    fit.singles = singles_check;
-    break;
-  }
+  prefer_simple_law(fit, shown, pairs, settings, keys, singles, hints);
   fit.determinant = law_determinant(fit.law);
   fit.integral = std::all_of(fit.law.begin(), fit.law.end(),
                              [](double e) { return std::fabs(e - std::round(e)) <= 0.01; });
@@ -706,12 +467,6 @@ bool spans_three_dimensions(std::span<const Index_pair> pairs) {
   return false;
 }
 
-double law_determinant(const Real_matrix& m) {
-  return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
-         m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
-         m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
-}
-
 Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_matrix> settings,
                      std::span<const Miller_indices> reference_singles) {
   if (!spans_three_dimensions(pairs)) {
@@ -761,103 +516,4 @@ Law_fit fit_twin_law(std::span<const Index_pair> pairs, std::span<const Index_ma
   Law_fit fit = finish(pairs, settings, all_keys, reference_singles, best);
   fit.groups_sampled = sample.size();
   return fit;
-}
-
-Law_check check_twin_law(const Real_matrix& law, std::span<const Index_pair> pairs,
-                         std::span<const Index_matrix> settings) {
-  return evaluate_law(law, pairs, settings).check;
-}
-
-bool is_point_group_operation(const Real_matrix& law, std::span<const Index_matrix> settings) {
-  for (const Index_matrix& s : settings) {
-    bool same = true;
-    for (std::size_t e = 0; e < 9 && same; ++e) {
-      same = std::fabs(law[e] - static_cast<double>(s[e])) <= 0.01;
-    }
-    if (same) return true;
-  }
-  return false;
-}
-
-Law_verdict judge_twin_law(const Real_matrix& law, std::span<const Index_pair> pairs,
-                           std::span<const Index_matrix> settings, const Real_matrix* best) {
-  Law_verdict v;
-  v.groups = pairs.size();
-  const Real_matrix identity = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  const Law_check invariant = check_twin_law(identity, pairs, settings);
-  std::vector<Index_pair> informative;
-  informative.reserve(invariant.unreproduced.size());
-  for (const Unreproduced_group& u : invariant.unreproduced) informative.push_back(pairs[u.pair]);
-  v.invariant = invariant.reproduced;
-  v.informative = informative.size();
-  if (informative.empty()) {
-    v.reason = pairs.empty() ? "no groups" : "every group is twin-invariant";
-    return v;
-  }
-  v.reproduced = check_twin_law(law, informative, settings).reproduced;
-  v.share = static_cast<double>(v.reproduced) / static_cast<double>(v.informative);
-  std::vector<Index_pair> sample;
-  const std::size_t step = (informative.size() + chance_sample - 1) / chance_sample;
-  for (std::size_t j = 0; j < informative.size(); j += step) sample.push_back(informative[j]);
-  v.chance_from_fitted = best != nullptr;
-  for (std::size_t i = 0; i < 9; ++i) {
-    for (double off : {-0.25, 0.25}) {
-      Real_matrix neighbour = best != nullptr ? *best : law;
-      neighbour[i] += off;
-      const double share =
-          static_cast<double>(check_twin_law(neighbour, sample, settings).reproduced) /
-          static_cast<double>(sample.size());
-      v.chance = std::max(v.chance, share);
-    }
-  }
-  v.needed = 0.5 * (1.0 + v.chance);
-  if (v.chance > max_chance_level) {
-    // Far below what a near law reproduces, the law is wrong even though the groups cannot
-    // tell the right one from its neighbours.
-    if (v.share < 0.5 * v.chance) {
-      v.verdict = Law_fits::does_not_fit;
-      v.reason = "it reproduces fewer than half as many groups as a law one element off by 1/4";
-      return v;
-    }
-    v.reason = "a law one element off by 1/4 reproduces nearly as many groups";
-    return v;
-  }
-  v.verdict = v.share >= v.needed ? Law_fits::fits : Law_fits::does_not_fit;
-  return v;
-}
-
-double twofold_distance(const Real_matrix& m) {
-  double largest = 0.0;
-  for (std::size_t r = 0; r < 3; ++r) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      const double e =
-          m(r, 0) * m(0, c) + m(r, 1) * m(1, c) + m(r, 2) * m(2, c) - (r == c ? 1.0 : 0.0);
-      largest = std::max(largest, std::fabs(e));
-    }
-  }
-  return largest;
-}
-
-double law_distance(const Real_matrix& law, const Real_matrix& other,
-                    std::span<const Index_matrix> settings) {
-  double nearest = 0.0;
-  bool first = true;
-  for (const Index_matrix& s : settings) {
-    double largest = 0.0;
-    for (std::size_t r = 0; r < 3; ++r) {
-      for (std::size_t c = 0; c < 3; ++c) {
-        const double e = s(r, 0) * other(0, c) + s(r, 1) * other(1, c) + s(r, 2) * other(2, c);
-        largest = std::max(largest, std::fabs(law(r, c) - e));
-      }
-    }
-    if (first || largest < nearest) nearest = largest;
-    first = false;
-  }
-  return nearest;
-}
-
-Singles_check check_singles(const Real_matrix& law, const Real_matrix& fitted,
-                            std::span<const Miller_indices> reference_singles,
-                            double group_distance, std::span<const Index_matrix> settings) {
-  return singles_against(law, fitted, reference_singles, group_distance, settings);
 }

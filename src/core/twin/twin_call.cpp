@@ -30,18 +30,20 @@ Twin_call call_twinning(const Intensity_tests& t) {
   call.second_moment = c.second_moment;
   call.mean_i_over_sigma = t.mean_i_over_sigma;
   call.used_mean_i_over_sigma = t.used_mean_i_over_sigma;
-  if (c.pairs < min_verdict_pairs || !c.mean_abs_l) {
+  call.moment_position =
+      c.second_moment.defined()
+          ? Twin_figure::of(twin_position(c.second_moment.value, u.second_moment, p.second_moment))
+          : c.second_moment;
+  if (c.pairs < min_verdict_pairs || !c.mean_abs_l.defined()) {
     call.cause = Undecided_cause::few_pairs;
     return call;
   }
-  call.l_position = twin_position(*c.mean_abs_l, u.mean_abs_l, p.mean_abs_l);
-  if (c.second_moment) {
-    call.moment_position = twin_position(*c.second_moment, u.second_moment, p.second_moment);
-  }
+  call.l_position = twin_position(c.mean_abs_l.value, u.mean_abs_l, p.mean_abs_l);
   const double margin =
       std::max(l_beyond_margin, 4.0 * l_spread / std::sqrt(static_cast<double>(c.pairs)));
-  call.l_beyond = *c.mean_abs_l > u.mean_abs_l + margin;
-  call.moment_beyond = c.second_moment && *c.second_moment > moment_beyond_factor * u.second_moment;
+  call.l_beyond = c.mean_abs_l.value > u.mean_abs_l + margin;
+  call.moment_beyond =
+      c.second_moment.defined() && c.second_moment.value > moment_beyond_factor * u.second_moment;
   const bool weak = t.mean_i_over_sigma < weak_data_i_over_sigma;
   if (weak) {
     call.cause = Undecided_cause::weak_data;
@@ -59,9 +61,9 @@ Twin_call call_twinning(const Intensity_tests& t) {
     return call;
   }
   const bool moment_twinned =
-      !call.moment_position || *call.moment_position >= twinned_moment_position;
+      !call.moment_position.defined() || call.moment_position.value >= twinned_moment_position;
   const bool moment_untwinned =
-      !call.moment_position || *call.moment_position < untwinned_moment_position;
+      !call.moment_position.defined() || call.moment_position.value < untwinned_moment_position;
   if (call.l_position >= twinned_l_position && moment_twinned) {
     call.verdict = Twin_verdict::twinned;
   } else if (call.l_position < untwinned_l_position && moment_untwinned) {

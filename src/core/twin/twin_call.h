@@ -5,7 +5,8 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
+
+#include "twin/twin_figure.h"
 
 enum class Twin_verdict { untwinned, twinned, undecided };
 
@@ -48,9 +49,11 @@ struct Twin_call {
   Undecided_cause cause = Undecided_cause::none;
   bool centric = false;   // the class the call rests on (the one with more pairs)
   std::size_t pairs = 0;  // its L-test pairs
-  std::optional<double> mean_abs_l, second_moment;
+  Twin_figure mean_abs_l = Twin_figure::undefined(Figure_gap::no_pairs);
+  Twin_figure second_moment = Twin_figure::undefined(Figure_gap::few_reflections);
   double l_position = 0.0;  // where <|L|> lies: 0 untwinned, 1 perfect twin
-  std::optional<double> moment_position;
+  // Where the moment lies, as l_position; undefined with the moment.
+  Twin_figure moment_position = Twin_figure::undefined(Figure_gap::few_reflections);
   double mean_i_over_sigma = 0.0;       // of all merged reflections
   double used_mean_i_over_sigma = 0.0;  // of those the tests used
   // Beyond the untwinned value (below position 0 by more than the margins above).

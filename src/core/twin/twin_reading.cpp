@@ -65,7 +65,7 @@ Twin_reading read_twin(const Twinning_tests& tests, const Reflection_symmetry& s
   reading.applies = true;
   reading.no_group = no_group;
   reading.centric = set.tests.call.centric;
-  reading.mean_abs_l = set.tests.call.mean_abs_l.value_or(0.0);
+  reading.mean_abs_l = set.tests.call.mean_abs_l.defined() ? set.tests.call.mean_abs_l.value : 0.0;
   if (symmetry.centrosymmetric()) {
     // The non-centrosymmetric groups whose operations and their negations are the crystal's.
     std::set<Index_matrix> own(symmetry.operations().begin(), symmetry.operations().end());

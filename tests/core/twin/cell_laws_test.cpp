@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "tools/twinned_data.h"
 
@@ -127,14 +129,14 @@ TEST(CellLaws, SyntheticTwinsGiveTheirLawsAndFractions) {
       });
       ASSERT_NE(match, found.laws.end());
       const Law_fraction& f = fractions[static_cast<std::size_t>(match - found.laws.begin())];
-      ASSERT_TRUE(f.h_alpha);
+      ASSERT_TRUE(f.h_alpha.defined());
       if (recipe.domains.size() == 1) {
-        EXPECT_NEAR(*f.h_alpha, domain.fraction, 0.03);
+        EXPECT_NEAR(f.h_alpha.value, domain.fraction, 0.03);
         if (!f.centric) {
-          ASSERT_TRUE(f.britton_alpha);
-          EXPECT_NEAR(*f.britton_alpha, domain.fraction, 0.03);
-          ASSERT_TRUE(f.cumulative_alpha);
-          EXPECT_NEAR(*f.cumulative_alpha, domain.fraction, 0.03);
+          ASSERT_TRUE(f.britton_alpha.defined());
+          EXPECT_NEAR(f.britton_alpha.value, domain.fraction, 0.03);
+          ASSERT_TRUE(f.cumulative_alpha.defined());
+          EXPECT_NEAR(f.cumulative_alpha.value, domain.fraction, 0.03);
         }
       } else {
         // Three domains: each law's two-domain estimate is biased by the other law, but the
@@ -142,7 +144,7 @@ TEST(CellLaws, SyntheticTwinsGiveTheirLawsAndFractions) {
         EXPECT_EQ(match->angle_degrees, 120);
         for (std::size_t i = 0; i < found.laws.size(); ++i) {
           if (found.laws[i].angle_degrees == 180) {
-            EXPECT_GT(*f.h_alpha, *fractions[i].h_alpha + 0.1);
+            EXPECT_GT(f.h_alpha.value, fractions[i].h_alpha.value + 0.1);
           }
         }
       }
@@ -151,3 +153,33 @@ TEST(CellLaws, SyntheticTwinsGiveTheirLawsAndFractions) {
 }
 
 }  // namespace
+
+// An estimate of a law's fraction that cannot be formed says why: with centric pairs the
+// Britton plot and N(|H|), which hold for acentric pairs only; with too few pairs, every one.
+TEST(CellLaws, MissingFractionEstimatesSayWhy) {
+  Twinned_data_recipe recipe;
+  ASSERT_TRUE(named_recipe("centric-twin", recipe));
+  const Reflection_symmetry symmetry = Reflection_symmetry::of_point_group(recipe.point_group);
+  const Reciprocal_metric metric = reciprocal_metric(recipe.cell).metric;
+  const Cell_laws found = find_cell_laws(recipe.cell, 'P', symmetry, default_max_obliquity);
+  ASSERT_FALSE(found.laws.empty());
+  std::vector<Measured_reflection> lines = make_twinned_data(recipe);
+
+  const Law_fraction centric =
+      estimate_law_fraction(merge_observations(lines, symmetry, &metric), found.laws[0], 0.0);
+  ASSERT_TRUE(centric.centric);
+  EXPECT_TRUE(centric.mean_h.defined());
+  EXPECT_TRUE(centric.h_alpha.defined());
+  EXPECT_EQ(centric.britton_alpha.undefined_reason, Figure_gap::centric_britton);
+  EXPECT_EQ(centric.cumulative_alpha.undefined_reason, Figure_gap::centric_cumulative);
+  EXPECT_TRUE(std::isnan(centric.britton_alpha.value));
+
+  lines.resize(10);
+  const Law_fraction few =
+      estimate_law_fraction(merge_observations(lines, symmetry, &metric), found.laws[0], 0.0);
+  EXPECT_LT(few.pairs, min_fraction_pairs);
+  for (const Twin_figure& f : {few.mean_h, few.h_alpha, few.britton_alpha, few.cumulative_alpha}) {
+    EXPECT_EQ(f.undefined_reason, Figure_gap::few_law_pairs);
+    EXPECT_FALSE(f.defined());
+  }
+}

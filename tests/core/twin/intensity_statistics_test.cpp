@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,10 @@ TEST(IntensityStatistics, FiguresMeetTheirExpectations) {
     EXPECT_EQ(other.pairs, 0u);
     EXPECT_EQ(other.reflections, 0u);
     ASSERT_GT(s.pairs, 10000u);
-    EXPECT_NEAR(*s.mean_abs_l, c.expected.mean_abs_l, 0.015);
-    EXPECT_NEAR(*s.mean_l2, c.expected.mean_l2, 0.015);
-    EXPECT_NEAR(*s.second_moment, c.expected.second_moment, 0.12 * c.expected.second_moment);
-    EXPECT_NEAR(*s.mean_abs_e2_minus_1, c.expected.mean_abs_e2_minus_1, 0.03);
+    EXPECT_NEAR(s.mean_abs_l.value, c.expected.mean_abs_l, 0.015);
+    EXPECT_NEAR(s.mean_l2.value, c.expected.mean_l2, 0.015);
+    EXPECT_NEAR(s.second_moment.value, c.expected.second_moment, 0.12 * c.expected.second_moment);
+    EXPECT_NEAR(s.mean_abs_e2_minus_1.value, c.expected.mean_abs_e2_minus_1, 0.03);
     for (int i = 0; i < cumulative_points; ++i) {
       const double x = i / 20.0;
       EXPECT_NEAR(s.cumulative_l[static_cast<std::size_t>(i)],
@@ -108,4 +109,37 @@ TEST(IntensityStatistics, EquivalentsOfLargeIndicesMergeOrAreAllLeftOut) {
       for (const Measured_reflection& line : lines) EXPECT_EQ(data.find(line.hkl), -1);
     }
   }
+}
+
+// A figure the tests cannot form says why: no pairs in a class, too few reflections for the
+// moments, or no cell to normalise the intensities by resolution.
+TEST(IntensityStatistics, UndefinedFiguresSayWhy) {
+  Twinned_data_recipe recipe;
+  recipe.cell = {9.0, 10.0, 11.0, 90.0, 90.0, 90.0};
+  recipe.point_group = 1;  // no centric reflection
+  recipe.d_min = 0.9;
+  const std::vector<Measured_reflection> lines = make_twinned_data(recipe);
+  const Reflection_symmetry symmetry = Reflection_symmetry::of_point_group(recipe.point_group);
+  const Reciprocal_metric metric = reciprocal_metric(recipe.cell).metric;
+
+  const Intensity_tests with_cell =
+      run_intensity_tests(merge_observations(lines, symmetry, &metric));
+  EXPECT_EQ(with_cell.moments_missing, Figure_gap::none);
+  EXPECT_TRUE(with_cell.acentric.mean_abs_l.defined());
+  EXPECT_TRUE(with_cell.acentric.second_moment.defined());
+  EXPECT_EQ(with_cell.centric.mean_abs_l.undefined_reason, Figure_gap::no_pairs);
+  EXPECT_EQ(with_cell.centric.mean_l2.undefined_reason, Figure_gap::no_pairs);
+  EXPECT_EQ(with_cell.centric.second_moment.undefined_reason, Figure_gap::few_reflections);
+  EXPECT_EQ(with_cell.centric.mean_abs_e2_minus_1.undefined_reason, Figure_gap::few_reflections);
+  EXPECT_EQ(with_cell.call.moment_position.defined(), with_cell.call.second_moment.defined());
+
+  const Intensity_tests no_cell = run_intensity_tests(merge_observations(lines, symmetry, nullptr));
+  EXPECT_EQ(no_cell.moments_missing, Figure_gap::no_cell);
+  EXPECT_TRUE(no_cell.acentric.mean_abs_l.defined());
+  for (const Class_statistics* c : {&no_cell.acentric, &no_cell.centric}) {
+    EXPECT_EQ(c->second_moment.undefined_reason, Figure_gap::no_cell);
+    EXPECT_EQ(c->mean_abs_e2_minus_1.undefined_reason, Figure_gap::no_cell);
+    EXPECT_TRUE(std::isnan(c->second_moment.value));
+  }
+  EXPECT_EQ(no_cell.call.moment_position.undefined_reason, Figure_gap::no_cell);
 }

@@ -282,10 +282,10 @@ TEST(SyntheticTwins, MerohedralFractionsFromTheOverlapGroups) {
     const Law_fraction& f = tests.file_law_fractions[0].fraction;
     EXPECT_FALSE(f.centric);
     EXPECT_GT(f.pairs, 500u);
-    for (const std::optional<double>& estimate : {f.h_alpha, f.britton_alpha, f.cumulative_alpha}) {
-      ASSERT_TRUE(estimate);
-      EXPECT_NEAR(*estimate, alpha, 0.03)
-          << *f.h_alpha << ' ' << *f.britton_alpha << ' ' << *f.cumulative_alpha;
+    for (const Twin_figure& estimate : {f.h_alpha, f.britton_alpha, f.cumulative_alpha}) {
+      ASSERT_TRUE(estimate.defined());
+      EXPECT_NEAR(estimate.value, alpha, 0.03)
+          << f.h_alpha.value << ' ' << f.britton_alpha.value << ' ' << f.cumulative_alpha.value;
     }
     // The groups are the twinned data: their statistics see the twin.
     ASSERT_FALSE(tests.sets.empty());
