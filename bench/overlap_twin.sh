@@ -1,19 +1,21 @@
 #!/bin/bash
-# Times, side by side on the same generated file, the floor (bench/floor.cpp: reading and
-# writing the file) and `dravelkorn edit` adding a non-merohedral twin component by the overlap
+# Times, side by side on the same generated file, the shared floor (bench/shared_floor.sh:
+# reading and writing the file) and `dravelkorn edit` adding a non-merohedral twin component by the overlap
 # criterion (read, sort, the criterion for every line, sort again, save), on an HKLF 4 file of
-# 10^6 lines (component column 0) made from the benchmark generator's data.
+# 10^6 lines (component column 0) made from the shared generator's data.
 #
 #   bench/overlap_twin.sh [--lines N] [--repetitions N] [--build DIR]
 #
 # The law and cell are those of a real non-merohedral twin (a twofold axis, P-1), with
 # --overlap 0.02:0.03, which makes groups of about a third of the lines and leaves out another
-# third. Builds the three programs in a Release tree (build-bench unless --build names another).
+# third. Builds the program in a Release tree (build-bench unless --build names another) and the
+# floor into it.
 # Figures are medians over the repetitions, of the elapsed time and of the processor time (user
 # and system, which a busy machine disturbs less); the aim is the edit within three times the
 # floor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/shared_floor.sh
 
 lines=1000000
 repetitions=5
@@ -32,14 +34,14 @@ done
 tests_off=""
 [ -f "$build/CMakeCache.txt" ] || tests_off="-DDRAVELKORN_TESTS=OFF"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELKORN_BENCH=ON $tests_off > /dev/null
-cmake --build "$build" -j2 --target dravelkorn floor bench_generate > /dev/null
+cmake --build "$build" -j2 --target dravelkorn > /dev/null
 binary="$PWD/$build/dravelkorn"
-floor="$PWD/$build/bench/floor"
-generate="$PWD/$build/bench/bench_generate"
+floor="$PWD/$build/bench/floor_rw"
+build_shared_floor "$floor"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/dravelkorn-overlap.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-"$generate" "$lines" "$work/generated.hkl"
+generate_shared "$lines" "$work/generated.hkl"
 # The generator's lines with the component column 0: one lattice, as integrated.
 awk '{ printf "%s   0\n", substr($0, 1, 28) }' "$work/generated.hkl" > "$work/data.hkl"
 rm "$work/generated.hkl"
@@ -66,7 +68,7 @@ edit=("$binary" edit "$work/data.hkl" --add-twin 0:"-1 0 0 -0.007 -1 -0.222 0.06
 : > "$work/floor.txt"
 : > "$work/edit.txt"
 for _ in $(seq "$repetitions"); do
-  timed "$work/floor.txt" "$floor" "$work/data.hkl" "$work/floor-out.hkl"
+  timed "$work/floor.txt" "$floor" "$work/data.hkl" "$work/floor-out.hkl" vec fast sync
   rm -f "$work/floor-out.hkl"
   timed "$work/edit.txt" "${edit[@]}"
 done

@@ -46,7 +46,8 @@ Overload_report set_aside_overloads(Data_set& data, const Overload_options& opti
   const int32_t before = data.reflection_count();
   const Overload_report report = data.set_aside_overloads(options.marker, !options.keep, taken);
   if (report.reflections == 0) return report;
-  const bool kept = options.keep || report.reflections == before;
+  // Nothing is taken out where every line is an overload's.
+  const bool kept = options.keep || std::ssize(report.lines) == before;
   warn(file_name + ": " + overload_text(report) +
        (options.keep ? "; kept (--keep-overloads)"
         : kept       ? "; kept: every reflection is one"

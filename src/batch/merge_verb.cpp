@@ -26,6 +26,7 @@ struct Merge_options {
   float reject = 4.0f;
   bool json = false;
   bool strict = false;
+  Overload_options overloads;
 };
 
 // auto, none or K,g (K above 0, g 0 or more).
@@ -86,7 +87,8 @@ Json block_json(const Merge_block& block) {
 }
 
 Json merge_json(const Hklf5_merge_result& result, const Merge_options& options, int32_t point_group,
-                const std::string& space_group, int32_t lines_out) {
+                const std::string& space_group, int32_t lines_out,
+                const Overload_report& overloads) {
   Json document = json_document("merge");
   document["file"] = options.file_name;
   document["output"] = options.output;
@@ -139,6 +141,9 @@ Json merge_json(const Hklf5_merge_result& result, const Merge_options& options, 
   document["rejected"] = rejected;
   document["unmerged_sets"] = result.unmerged_sets;
   document["lines_out"] = lines_out;
+  if (overloads.reflections > 0) {
+    document["overloads"] = overload_json(overloads, options.overloads.keep);
+  }
   return document;
 }
 
@@ -157,8 +162,15 @@ int run_merge(const Merge_options& options, bool point_group_given) {
   }
   if (space_group) merge.space_group = &*space_group;
 
+  // Overloads are set aside on the list as read, unless kept: a marker such as 999999. is no
+  // intensity to average, and kept it would scale the saved file. The rejected observations
+  // are still named by their lines in the file as read.
   Data_set data = load_reflections(options.file_name, options.strict, List_order::file);
-  const Hklf5_merge_result result = data.merge_hklf5(merge);
+  const int32_t reflections_read = data.reflection_count();
+  const Overload_report overloads = set_aside_overloads(data, options.overloads, options.file_name);
+  const bool taken_out = data.reflection_count() < reflections_read;
+  Hklf5_merge_result result = data.merge_hklf5(merge);
+  if (taken_out) restore_file_lines(result, overloads.lines);
 
   Save_outcome outcome;
   if (options.output == "-") {
@@ -177,7 +189,7 @@ int run_merge(const Merge_options& options, bool point_group_given) {
   const std::string space_group_symbol = space_group ? space_group->symbol() : std::string();
   if (options.json) {
     print_json(merge_json(result, options, merge.point_group, space_group_symbol,
-                          data.reflection_count()));
+                          data.reflection_count(), overloads));
     return exit_success;
   }
   const std::string text =
@@ -213,6 +225,7 @@ Verb_action define_merge_verb(CLI::App& app) {
   add_json_flag(app, options->json)
       ->description("print the figures as one JSON object (the file goes to -o)");
   add_strict_flag(app, options->strict);
+  add_overload_options(app, options->overloads);
   app.footer(
       "Equivalent single reflections of one component merge, and overlap groups whose lines,\n"
       "each reduced under the point group, give the same components and indices. The merged\n"

@@ -106,14 +106,12 @@ std::string tested_set_name(const Data_set_tests& set) {
                             : "single reflections of component " + std::to_string(set.component);
 }
 
-std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_report_context& c) {
-  std::string text;
-  text += "Centric reflections and epsilon from " + c.centric_source + '\n';
-  if (tests.hklf5 && tests.sets.empty()) {
-    text +=
-        "No intensity statistics: every line belongs to an overlap group, no single "
-        "reflection.\n";
-  }
+namespace {
+
+// The intensity statistics of each data set tested, and the components with too few single
+// reflections for them.
+void append_tested_sets(std::string& text, const Twinning_tests& tests,
+                        const Twinning_report_context& c) {
   std::string untested;
   for (const Data_set_tests& set : tests.sets) {
     if (!set.tested && set.component != 0 && !set.overlap_groups) {
@@ -150,27 +148,35 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
     text += "Too few single reflections for intensity statistics (" +
             std::to_string(min_component_reflections) + " unique needed): " + untested + '\n';
   }
-  if (!tests.file_law_fractions.empty()) {
-    text +=
-        "\nTwin fractions of the file's laws, from the pairs of overlap groups at h and Th "
-        "(indices of component " +
-        std::to_string(tests.sets.back().component) + "), whose intensities are J(h) and J(Th):\n";
-    text += "  Component  Law                     pairs  H-test  Britton  N(|H|)\n";
-    for (const File_law_fraction& f : tests.file_law_fractions) {
-      std::string law;
-      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the inlined concatenation.
-      for (std::size_t i = 0; i < 9; ++i) {
-        if (i > 0) law += ' ';
-        law += std::to_string(f.law[i]);
-      }
-      text += "  " + left_aligned(std::to_string(f.component), 11) + left_aligned(law, 22) +
-              fraction_columns(f.fraction) + '\n';
+}
+
+// The fractions of the laws an HKLF 5 file holds, from its pairs of overlap groups.
+void append_file_law_fractions(std::string& text, const Twinning_tests& tests) {
+  if (tests.file_law_fractions.empty()) return;
+  text +=
+      "\nTwin fractions of the file's laws, from the pairs of overlap groups at h and Th "
+      "(indices of component " +
+      std::to_string(tests.sets.back().component) + "), whose intensities are J(h) and J(Th):\n";
+  text += "  Component  Law                     pairs  H-test  Britton  N(|H|)\n";
+  for (const File_law_fraction& f : tests.file_law_fractions) {
+    std::string law;
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the inlined concatenation.
+    for (std::size_t i = 0; i < 9; ++i) {
+      if (i > 0) law += ' ';
+      law += std::to_string(f.law[i]);
     }
+    text += "  " + left_aligned(std::to_string(f.component), 11) + left_aligned(law, 22) +
+            fraction_columns(f.fraction) + '\n';
   }
-  text += '\n';
+}
+
+// The twin laws of the cell, each with its fractions from the pairs (h, Th) of the data set the
+// laws are tested on.
+void append_cell_laws(std::string& text, const Twinning_tests& tests,
+                      const Twinning_report_context& c) {
   if (!tests.laws) {
     text += "Twin laws from the cell: no cell (give --cell or --ins)\n";
-    return text;
+    return;
   }
   const Cell_laws& laws = *tests.laws;
   text += "Twin laws from the cell " + c.cell_text + ", lattice twofolds within " +
@@ -178,11 +184,11 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
           " degrees: " + std::to_string(laws.twofolds) + '\n';
   if (!laws.ok()) {
     text += "No laws: " + laws.error + '\n';
-    return text;
+    return;
   }
   if (laws.laws.empty()) {
     text += "None: every rotation of the lattice is an operation of the point group.\n";
-    return text;
+    return;
   }
   const Data_set_tests* set = tests.sets.empty() ? nullptr : &tests.sets[tests.law_set];
   std::size_t width = 36;
@@ -208,7 +214,7 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
     }
     text += '\n';
   }
-  if (set == nullptr || !set->tested) return text;
+  if (set == nullptr || !set->tested) return;
   text += "Twin fractions from the pairs (h, Th) both measured";
   if (set->component != 0) text += " among the " + tested_set_name(*set);
   text +=
@@ -224,6 +230,22 @@ std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_repo
         "Centric pairs: H-test in its centric form, no Britton estimate (its plot is "
         "straight for acentric pairs only).\n";
   }
+}
+
+}  // namespace
+
+std::string twinning_tests_text(const Twinning_tests& tests, const Twinning_report_context& c) {
+  std::string text;
+  text += "Centric reflections and epsilon from " + c.centric_source + '\n';
+  if (tests.hklf5 && tests.sets.empty()) {
+    text +=
+        "No intensity statistics: every line belongs to an overlap group, no single "
+        "reflection.\n";
+  }
+  append_tested_sets(text, tests, c);
+  append_file_law_fractions(text, tests);
+  text += '\n';
+  append_cell_laws(text, tests, c);
   return text;
 }
 

@@ -133,6 +133,92 @@ TEST(MergeVerb, JsonNamesTheFiguresAndTheRejectedLines) {
             "   1   1   1   50.00    7.50   1\n");
 }
 
+// Overloads (999999., or --overload VALUE; a group by its closing line) are left out of the
+// merge: one among component 1's singles and one closing a group, so that the merge equals the
+// merge of the file without their lines, and the outlier of line 9 is still named line 9.
+// Kept, they merge as intensities, as before: the group's mean scales the file by 0.1.
+TEST(MergeVerb, OverloadsAreLeftOutAndLinesStayThoseOfTheFile) {
+  Temp_dir dir;
+  const std::vector<std::string> lines{
+      "   1   2   3  100.00   10.00   1\n", "  -1   2  -3 999999.   10.00   1\n",
+      "   2   0   0   50.00    5.00  -2\n", "   1   1   1   50.00    5.00   1\n",
+      "  -2   0   0 999999.    5.00  -2\n", "  -1  -1  -1 999999.    5.00   1\n",
+      "   1   2   3  102.00   10.00   1\n", "  -1   2  -3   98.00   10.00   1\n",
+      "   1  -2   3  400.00   10.00   1\n", "   0   0   2   30.00    3.00   1\n"};
+  std::string marked;
+  std::string unmarked;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    marked += lines[i];
+    if (i != 1 && i != 4 && i != 5) unmarked += lines[i];
+  }
+  dir.write("marked.hkl", marked);
+  dir.write("unmarked.hkl", unmarked);
+  const auto merge = [&](const char* file, std::vector<std::string> options) {
+    std::vector<std::string> arguments{"merge",         file,  "-p", "2/m", "-o", "out.hkl",
+                                       "--error-model", "none"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    Run_result run = run_binary(arguments, "", dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    return std::pair{run, read_file(dir.path() / "out.hkl")};
+  };
+  const auto rejected_lines = [](const nlohmann::json& json) {
+    std::vector<int64_t> rejected;
+    for (const nlohmann::json& entry : json["rejected"]) rejected.push_back(entry["line"]);
+    return rejected;
+  };
+
+  const auto [reference, reference_file] = merge("unmarked.hkl", {"--json"});
+  const nlohmann::json reference_json = nlohmann::json::parse(reference.out);
+  EXPECT_EQ(rejected_lines(reference_json), std::vector<int64_t>{6});
+  const struct {
+    std::vector<std::string> options;
+    const char* warning;
+  } left_out[] = {
+      {{}, "marked.hkl: 2 overloads (intensity at or above 999999): lines 2, 5, 6; left out"},
+      {{"--overload", "500000"},
+       "marked.hkl: 2 overloads (intensity at or above 500000): lines 2, 5, 6; left out"},
+  };
+  for (const auto& c : left_out) {
+    SCOPED_TRACE(c.warning);
+    std::vector<std::string> options = c.options;
+    options.push_back("--json");
+    const auto [run, file] = merge("marked.hkl", options);
+    EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+    EXPECT_EQ(file, reference_file);
+    const nlohmann::json json = nlohmann::json::parse(run.out);
+    for (const char* key : {"error_model", "singles", "groups", "unmerged_sets", "lines_out"}) {
+      EXPECT_EQ(json[key], reference_json[key]) << key;
+    }
+    EXPECT_EQ(rejected_lines(json), std::vector<int64_t>{9});
+    EXPECT_EQ(json["overloads"]["lines"], nlohmann::json::parse("[2, 5, 6]"));
+    EXPECT_EQ(json["overloads"]["kept"], false);
+  }
+  // The text report is that of the file without the overloads, but for the file's name and
+  // the outlier's line.
+  const auto [text, text_file] = merge("marked.hkl", {});
+  [[maybe_unused]] const auto [reference_text, unused] = merge("unmarked.hkl", {});
+  std::string expected_text = reference_text.out;
+  expected_text.replace(expected_text.find("unmarked.hkl"), 12, "marked.hkl");
+  expected_text.replace(expected_text.find("(first lines: 6)"), 16, "(first lines: 9)");
+  EXPECT_EQ(text.out, expected_text);
+
+  // Kept: the markers merge (the single's rejected, the group's averaged into 500024.5) and
+  // the file is scaled by 0.1, as before the overloads were known.
+  const auto [kept, kept_file] = merge("marked.hkl", {"--keep-overloads", "--json"});
+  EXPECT_NE(kept.err.find("lines 2, 5, 6; kept (--keep-overloads)"), std::string::npos) << kept.err;
+  EXPECT_NE(kept.err.find("scaled by 0.10000"), std::string::npos) << kept.err;
+  EXPECT_EQ(kept_file,
+            "   1   2   3   10.00    1.00   1\n"
+            "   2   0   050002.5049997.50  -2\n"
+            "   1   1   150002.5049997.50   1\n"
+            "   0   0   2    3.00    0.30   1\n");
+  const nlohmann::json kept_json = nlohmann::json::parse(kept.out);
+  EXPECT_EQ(rejected_lines(kept_json), (std::vector<int64_t>{2, 9}));
+  EXPECT_EQ(kept_json["singles"][0]["in"], 6);
+  EXPECT_EQ(kept_json["groups"]["in"], 2);
+  EXPECT_EQ(kept_json["overloads"]["kept"], true);
+}
+
 TEST(MergeVerb, UsageErrors) {
   Temp_dir dir;
   dir.write("data.hkl", "   1   2   3  100.00   10.00   1\n");
@@ -149,6 +235,8 @@ TEST(MergeVerb, UsageErrors) {
        "'x' is not a number"},
       {{"merge", "data.hkl", "-p", "2/m", "-o", "-", "--json"}, "cannot share"},
       {{"merge", "data.hkl", "--space-group", "P99x", "-o", "out.hkl"}, "--space-group"},
+      {{"merge", "data.hkl", "-p", "2/m", "-o", "out.hkl", "--overload", "0"},
+       "--overload: the overload intensity must be a positive number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

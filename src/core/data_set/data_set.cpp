@@ -154,7 +154,10 @@ Overload_report Data_set::set_aside_overloads(float marker, bool remove, Data_se
     for (int64_t l = first; l <= line; ++l) report.lines.push_back(l);
     overloads.push_back(main);
   }
-  if (!remove || overloads.empty() || report.reflections == reflection_count_) return report;
+  // The count is of lines, a group's members included.
+  if (!remove || overloads.empty() || std::ssize(report.lines) == reflection_count_) {
+    return report;
+  }
   list_changes();
   Data_set kept_apart;
   Reflection_list* last_taken = nullptr;
@@ -167,7 +170,11 @@ Overload_report Data_set::set_aside_overloads(float marker, bool remove, Data_se
     if (main->next != nullptr) main->next->prev = main->prev;
     main->next = nullptr;
     main->prev = nullptr;
-    --reflection_count_;
+    int32_t lines = 1;
+    for (const Reflection_list* m = main->next_overlap; m != nullptr; m = m->next_overlap) {
+      ++lines;
+    }
+    reflection_count_ -= lines;
     if (taken == nullptr) {
       free_list(main);
       continue;
@@ -180,7 +187,7 @@ Overload_report Data_set::set_aside_overloads(float marker, bool remove, Data_se
       kept_apart.head_ = main;
     }
     last_taken = main;
-    ++kept_apart.reflection_count_;
+    kept_apart.reflection_count_ += lines;
     if (main->intensity > kept_apart.max_intensity_) kept_apart.max_intensity_ = main->intensity;
   }
   if (taken != nullptr) *taken = std::move(kept_apart);

@@ -136,12 +136,14 @@ bool parse_hklf5_line(std::string_view line, Hklf5_line& out) {
     const char* text = line.data();
     Hklf5_line quick;
     // Every field is read; one test of all six afterwards.
-    const bool plain = plain_int(text, layout.h, quick.h) & plain_int(text, layout.k, quick.k) &
-                       plain_int(text, layout.l, quick.l) &
-                       plain_real(text, layout.intensity, quick.intensity) &
-                       plain_real(text, layout.sigma, quick.sigma) &
-                       plain_int(text, layout.component, quick.component);
-    if (plain) {
+    const auto read = [](bool plain_form) { return static_cast<unsigned>(plain_form); };
+    const unsigned plain = read(plain_int(text, layout.h, quick.h)) &
+                           read(plain_int(text, layout.k, quick.k)) &
+                           read(plain_int(text, layout.l, quick.l)) &
+                           read(plain_real(text, layout.intensity, quick.intensity)) &
+                           read(plain_real(text, layout.sigma, quick.sigma)) &
+                           read(plain_int(text, layout.component, quick.component));
+    if (plain != 0) {
       out = quick;
       return true;
     }

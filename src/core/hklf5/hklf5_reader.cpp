@@ -224,7 +224,19 @@ Read_result read_hklf5_file(const std::string& file_name) {
 
 Read_result read_hklf5_opened(std::FILE* file, const File_state& at_open) {
   Read_result result;
-  read_lines(file, result, Line_reader::no_limit, static_cast<uint64_t>(-1));
+  {
+    // About a node per written line of the file (32 columns and a line feed): their pages are
+    // made ready while the lines are read.
+    struct Expected_nodes {
+      explicit Expected_nodes(std::size_t count) { expect_nodes(count); }
+      ~Expected_nodes() { done_expecting_nodes(); }
+    };
+    const std::size_t line_bytes = static_cast<std::size_t>(hklf5_layout.component.end()) + 1;
+    const Expected_nodes expected(at_open.known && at_open.size > 0
+                                      ? static_cast<std::size_t>(at_open.size) / line_bytes
+                                      : 0);
+    read_lines(file, result, Line_reader::no_limit, static_cast<uint64_t>(-1));
+  }
   if (result.read_failed) return result;
   if (const std::string change = file_change(at_open, file_state(file)); !change.empty()) {
     free_list(result.release());

@@ -96,6 +96,13 @@ void commit_next_step() {
   pool.committed_slots = pool.committed_bytes / node_bytes;
 }
 
+// Fills the pages of expected nodes ahead of the reader (expect_nodes); its start slot.
+std::unique_ptr<Page_filler> filler;
+std::size_t filler_first_slot = 0;
+// The filler stays this far ahead of the fresh slots handed out, and hears of them this often.
+constexpr std::size_t filler_lead_bytes = std::size_t{32} << 20;
+constexpr std::size_t filler_report_slots = 4096;
+
 Reflection_list* take_slot() {
   if (pool.free_nodes != nullptr) {
     Reflection_list* node = pool.free_nodes;
@@ -104,6 +111,9 @@ Reflection_list* take_slot() {
     return node;
   }
   while (pool.next_fresh >= pool.committed_slots) commit_next_step();
+  if (filler != nullptr && pool.next_fresh % filler_report_slots == 0) {
+    filler->reached((pool.next_fresh - filler_first_slot) * node_bytes);
+  }
   Reflection_list* node = node_in_slot(static_cast<uint32_t>(pool.next_fresh++));
   unpoison(node, node_bytes);
   return node;
@@ -222,6 +232,23 @@ void free_node(Reflection_list* node) {
 }
 
 std::size_t live_node_count() { return pool.live; }
+
+void expect_nodes(std::size_t count) {
+  done_expecting_nodes();
+  const std::size_t free_count = pool.next_fresh - 1 - pool.live;
+  if (count <= free_count) return;
+  const std::size_t fresh = count - free_count;
+  try {
+    while (pool.committed_slots < pool.next_fresh + fresh) commit_next_step();
+  } catch (const std::bad_alloc&) {
+    return;  // the range is used up: the nodes that fit are made as they come
+  }
+  filler_first_slot = pool.next_fresh;
+  char* start = node_pool_base + pool.next_fresh * node_bytes;
+  filler = std::make_unique<Page_filler>(start, fresh * node_bytes, filler_lead_bytes);
+}
+
+void done_expecting_nodes() { filler.reset(); }
 
 bool pool_checks_leaks() {
 #ifdef DRAVELKORN_ASAN

@@ -42,6 +42,13 @@ inline uint32_t slot_of(const Reflection_list* node) {
 Reflection_list* new_node();
 void free_node(Reflection_list* node);
 
+// Readies the pool for about `count` more nodes ahead of a long read: the memory for those the
+// free list cannot give is committed at once and filled with zeroed pages on a second thread,
+// a little ahead of the nodes handed out (Page_filler), until done_expecting_nodes(). A count
+// that turns out too large costs at most that lead of memory.
+void expect_nodes(std::size_t count);
+void done_expecting_nodes();
+
 // The number of nodes made and not yet freed, of all lists: room to reserve for arrays over a
 // list.
 std::size_t live_node_count();

@@ -9,6 +9,12 @@
 #include <windows.h>
 #else
 #include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <system_error>
+#include <thread>
 #endif
 
 #ifdef _WIN32
@@ -33,6 +39,11 @@ void* map_pages(std::size_t bytes) {
 }
 
 void unmap_pages(void* memory, std::size_t) { VirtualFree(memory, 0, MEM_RELEASE); }
+
+struct Page_filler::State {};
+Page_filler::Page_filler(void*, std::size_t, std::size_t) {}
+Page_filler::~Page_filler() = default;
+void Page_filler::reached(std::size_t) {}
 
 #else
 
@@ -91,5 +102,57 @@ bool commit_address_range(void* start, std::size_t bytes) {
 void* map_pages(std::size_t bytes) { return new_mapping(whole_steps(bytes)); }
 
 void unmap_pages(void* memory, std::size_t bytes) { (void)::munmap(memory, whole_steps(bytes)); }
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it (EINVAL)
+#endif
+
+struct Page_filler::State {
+  char* start = nullptr;
+  std::size_t bytes = 0;
+  std::size_t lead = 0;
+  std::atomic<std::size_t> reached{0};
+  std::atomic<bool> stop{false};
+  std::thread thread;
+
+  void fill() {
+    std::size_t done = 0;
+    while (done < bytes && !stop.load(std::memory_order_relaxed)) {
+      if (done >= reached.load(std::memory_order_relaxed) + lead) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        continue;
+      }
+      const std::size_t step = std::min(page_step_bytes, bytes - done);
+      // A system without the request, or memory not committed: the writes fault as before.
+      if (::madvise(start + done, step, MADV_POPULATE_WRITE) != 0) return;
+      done += step;
+    }
+  }
+};
+
+Page_filler::Page_filler(void* start, std::size_t bytes, std::size_t lead) {
+  // madvise takes whole pages: the start rounded down to one.
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(start);
+  const std::uintptr_t page_start = at & ~std::uintptr_t{4095};
+  state_ = std::make_unique<State>();
+  state_->start = reinterpret_cast<char*>(page_start);
+  state_->bytes = bytes + (at - page_start);
+  state_->lead = lead;
+  try {
+    state_->thread = std::thread([state = state_.get()] { state->fill(); });
+  } catch (const std::system_error&) {
+    state_.reset();
+  }
+}
+
+Page_filler::~Page_filler() {
+  if (state_ == nullptr) return;
+  state_->stop.store(true, std::memory_order_relaxed);
+  state_->thread.join();
+}
+
+void Page_filler::reached(std::size_t bytes) {
+  if (state_ != nullptr) state_->reached.store(bytes, std::memory_order_relaxed);
+}
 
 #endif

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 // Reserves `bytes` of address space (a multiple of page_step_bytes) aligned to page_step_bytes,
 // without memory behind it; null when it cannot.
@@ -18,6 +19,27 @@ inline constexpr std::size_t page_step_bytes = std::size_t{1} << 21;
 // Whole pages for a large array, and their return.
 void* map_pages(std::size_t bytes);
 void unmap_pages(void* memory, std::size_t bytes);
+
+// Fills [start, start + bytes) of committed memory with the system's zeroed pages on a second
+// thread, a huge page at a time and never more than `lead` bytes past the point the caller has
+// reached (told through reached()): the caller's first writes then find their pages ready
+// instead of waiting while the system zeroes them, which on a large read costs about as much
+// as parsing the lines. On Linux (madvise MADV_POPULATE_WRITE, from 5.14); elsewhere, or when
+// no thread can be started, it does nothing and the writes take their page faults as before.
+// The destructor stops the thread and waits for it.
+class Page_filler {
+ public:
+  Page_filler(void* start, std::size_t bytes, std::size_t lead);
+  ~Page_filler();
+  Page_filler(const Page_filler&) = delete;
+  Page_filler& operator=(const Page_filler&) = delete;
+  // The caller has written everything before this many bytes from the start.
+  void reached(std::size_t bytes);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -762,3 +762,16 @@ Hklf5_merge_result merge_hklf5(Reflection_list*& head, int32_t& reflection_count
   Merger merger(head, reflection_count, options);
   return merger.run();
 }
+
+void restore_file_lines(Hklf5_merge_result& result, const std::vector<int64_t>& lines_taken_out) {
+  // Both ascending: a line moves on by the number of lines taken out before its place in the
+  // file, and each one passed moves it on again.
+  std::size_t passed = 0;
+  for (Rejected_observation& observation : result.rejected) {
+    observation.line += static_cast<int64_t>(passed);
+    while (passed < lines_taken_out.size() && lines_taken_out[passed] <= observation.line) {
+      ++passed;
+      ++observation.line;
+    }
+  }
+}

@@ -89,3 +89,8 @@ struct Hklf5_merge_result {
 // Line numbers count from the list's first node as the first line of the file.
 Hklf5_merge_result merge_hklf5(Reflection_list*& head, int32_t& reflection_count,
                                const Hklf5_merge_options& options);
+
+// Where lines were taken out of the list before the merge (lines_taken_out: their file line
+// numbers, ascending), the rejected observations' lines, counted on the list merged, become
+// those of the file as read.
+void restore_file_lines(Hklf5_merge_result& result, const std::vector<int64_t>& lines_taken_out);

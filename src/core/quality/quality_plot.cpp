@@ -224,49 +224,43 @@ std::string listed(const std::vector<std::string>& names) {
   return text;
 }
 
-}  // namespace
+// The figures drawn, one panel each.
+enum { rmerge, rmeas, completeness, i_over_sigma, cc_half, figure_count };
 
-std::vector<Plot_series> plot_series_of(const Quality_report& report) {
-  std::vector<Plot_series> series;
-  for (const Quality_line& line : report.components) {
-    series.push_back(
-        {line.name.empty() ? "component " + std::to_string(line.label) : line.name, &line});
-  }
-  series.push_back({"overlap groups", &report.overlap_groups});
-  return series;
-}
-
-std::string quality_plot_svg(const Quality_report& report, const std::string& title) {
-  return quality_plot_svg(report, plot_series_of(report), title);
-}
-
-std::string quality_plot_svg(const Quality_report& report,
-                             const std::vector<Plot_series>& all_series, const std::string& title) {
-  const std::vector<Resolution_shell>& shell_list = report.shells;
-  const std::size_t shells = shell_list.size();
-  std::vector<double> centres;
-  double s_max = 0.0;
-  for (const Resolution_shell& shell : shell_list) {
-    centres.push_back(0.5 * (shell.s_low + shell.s_high));
-    s_max = std::max(s_max, shell.s_high);
-  }
-  if (s_max <= 0.0) s_max = 1.0;
-  // The series drawn: those with an observation, up to the limit; the others are named.
+// The series drawn: those with an observation, up to the limit; the others are named.
+struct Drawn_series {
   std::vector<const Plot_series*> drawn;
   std::vector<std::string> without_data, beyond_limit;
+};
+
+Drawn_series drawn_series(const std::vector<Plot_series>& all_series) {
+  Drawn_series d;
   for (const Plot_series& s : all_series) {
     if (s.line->overall.observations == 0) {
-      without_data.push_back(s.name);
-    } else if (drawn.size() < plot_series_limit) {
-      drawn.push_back(&s);
+      d.without_data.push_back(s.name);
+    } else if (d.drawn.size() < plot_series_limit) {
+      d.drawn.push_back(&s);
     } else {
-      beyond_limit.push_back(s.name);
+      d.beyond_limit.push_back(s.name);
     }
   }
-  // Per figure, per series, per shell; R values and completeness in per cent.
-  enum { rmerge, rmeas, completeness, i_over_sigma, cc_half, figure_count };
+  return d;
+}
+
+// Per figure, per series, per shell; R values and completeness in per cent. low and high: the
+// finite values' range per figure.
+struct Plot_values {
   std::vector<Series> values[figure_count];
   double low[figure_count], high[figure_count];
+};
+
+Plot_values plot_values(const Quality_report& report,
+                        const std::vector<const Plot_series*>& drawn) {
+  const std::size_t shells = report.shells.size();
+  Plot_values plotted;
+  std::vector<Series>* values = plotted.values;
+  double* low = plotted.low;
+  double* high = plotted.high;
   for (int f = 0; f < figure_count; ++f) {
     low[f] = std::numeric_limits<double>::infinity();
     high[f] = -std::numeric_limits<double>::infinity();
@@ -292,34 +286,40 @@ std::string quality_plot_svg(const Quality_report& report,
       values[f].push_back(std::move(row[f]));
     }
   }
-  // The range of an axis: from 0 for R values, I/sigma and completeness (capped at 100 %);
-  // CC1/2 from its lowest value (not below -1) to its highest, widened to 0.05 at the least
-  // so that curves near 1 are not flattened onto the frame.
-  const auto range_of = [&](int f, double& from, double& to) {
-    if (!std::isfinite(low[f])) {
-      from = 0.0;
-      to = f == cc_half ? 1.0 : f == completeness ? 100.0 : 1.0;
-      return;
-    }
-    if (f == cc_half) {
-      to = std::min(high[f], 1.0);
-      from = std::max(std::min(low[f], to - 0.05), -1.0);
-      return;
-    }
-    from = std::min(low[f], 0.0);
-    to = std::max(high[f], f == i_over_sigma ? 1.0 : 0.1);
-    if (f == completeness) to = std::min(std::max(to, 10.0), 100.0);
-  };
-  const double width =
-      panel_columns * panel_width + (panel_columns - 1) * panel_gap + left_margin + 30;
-  // The legend's rows: entries placed left to right, a new row where the next would pass
-  // the right edge.
-  struct Entry {
-    double x, y;
-  };
-  std::vector<Entry> entries;
+  return plotted;
+}
+
+// The range of an axis: from 0 for R values, I/sigma and completeness (capped at 100 %);
+// CC1/2 from its lowest value (not below -1) to its highest, widened to 0.05 at the least
+// so that curves near 1 are not flattened onto the frame.
+void axis_range(const Plot_values& v, int f, double& from, double& to) {
+  const double* low = v.low;
+  const double* high = v.high;
+  if (!std::isfinite(low[f])) {
+    from = 0.0;
+    to = f == cc_half ? 1.0 : f == completeness ? 100.0 : 1.0;
+    return;
+  }
+  if (f == cc_half) {
+    to = std::min(high[f], 1.0);
+    from = std::max(std::min(low[f], to - 0.05), -1.0);
+    return;
+  }
+  from = std::min(low[f], 0.0);
+  to = std::max(high[f], f == i_over_sigma ? 1.0 : 0.1);
+  if (f == completeness) to = std::min(std::max(to, 10.0), 100.0);
+}
+
+// The legend's rows: entries placed left to right, a new row where the next would pass the
+// right edge; legend_y ends at the last row.
+struct Legend_entry {
+  double x, y;
+};
+
+std::vector<Legend_entry> legend_layout(const std::vector<const Plot_series*>& drawn, double width,
+                                        double& legend_y) {
+  std::vector<Legend_entry> entries;
   double x = left_margin;
-  double legend_y = top_margin + 10;
   for (const Plot_series* s : drawn) {
     const double entry_width = 36 + 8.0 * static_cast<double>(s->name.size()) + 24;
     if (x > left_margin && x + entry_width > width - 20) {
@@ -329,6 +329,13 @@ std::string quality_plot_svg(const Quality_report& report,
     entries.push_back({x, legend_y});
     x += entry_width;
   }
+  return entries;
+}
+
+// The note under the legend: the series not drawn, each list wrapped at 120 characters.
+std::vector<std::string> note_lines_of(const Drawn_series& d) {
+  const std::vector<std::string>& beyond_limit = d.beyond_limit;
+  const std::vector<std::string>& without_data = d.without_data;
   std::vector<std::string> note;
   if (!beyond_limit.empty()) {
     note.push_back("Not drawn (more than " + std::to_string(plot_series_limit) +
@@ -339,10 +346,11 @@ std::string quality_plot_svg(const Quality_report& report,
   for (const std::string& n : note) {
     for (const std::string& line : wrapped(n, 120)) note_lines.push_back(line);
   }
-  const double note_top = legend_y + (drawn.empty() ? 0.0 : legend_row);
-  const double panels_top =
-      note_top + note_row * static_cast<double>(note_lines.size()) + legend_gap;
+  return note_lines;
+}
 
+// The five panels, two to a row from panels_top, each with its axis range.
+std::vector<Panel> make_panels(const Plot_values& v, double panels_top) {
   struct Panel_text {
     const char* y_label;
     const char* heading;
@@ -367,10 +375,66 @@ std::string quality_plot_svg(const Quality_report& report,
             texts[f].heading,
             texts[f].empty_note};
     double from = 0.0, to = 1.0;
-    range_of(f, from, to);
+    axis_range(v, f, from, to);
     p.y_ticks = round_ticks(from, to, p.y_low, p.y_high);
     panels.push_back(std::move(p));
   }
+  return panels;
+}
+
+// Legend: a short line with its marker and the series' name, per series drawn.
+void append_legend(std::string& svg, const std::vector<const Plot_series*>& drawn,
+                   const std::vector<Legend_entry>& entries) {
+  for (std::size_t c = 0; c < drawn.size(); ++c) {
+    const std::string colour = colour_of(c);
+    const std::string dash = dash_of(c);
+    const double ex = entries[c].x, ey = entries[c].y;
+    svg += "<line x1=\"" + number(ex) + "\" y1=\"" + number(ey) + "\" x2=\"" + number(ex + 30) +
+           "\" y2=\"" + number(ey) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"" +
+           (dash.empty() ? std::string() : " stroke-dasharray=\"" + dash + "\"") + "/>\n";
+    draw_marker(svg, c, ex + 15, ey, colour);
+    svg += "<text x=\"" + number(ex + 36) + "\" y=\"" + number(ey + 4) + "\">" +
+           svg_text(drawn[c]->name) + "</text>\n";
+  }
+}
+
+}  // namespace
+
+std::vector<Plot_series> plot_series_of(const Quality_report& report) {
+  std::vector<Plot_series> series;
+  for (const Quality_line& line : report.components) {
+    series.push_back(
+        {line.name.empty() ? "component " + std::to_string(line.label) : line.name, &line});
+  }
+  series.push_back({"overlap groups", &report.overlap_groups});
+  return series;
+}
+
+std::string quality_plot_svg(const Quality_report& report, const std::string& title) {
+  return quality_plot_svg(report, plot_series_of(report), title);
+}
+
+std::string quality_plot_svg(const Quality_report& report,
+                             const std::vector<Plot_series>& all_series, const std::string& title) {
+  std::vector<double> centres;
+  double s_max = 0.0;
+  for (const Resolution_shell& shell : report.shells) {
+    centres.push_back(0.5 * (shell.s_low + shell.s_high));
+    s_max = std::max(s_max, shell.s_high);
+  }
+  if (s_max <= 0.0) s_max = 1.0;
+  const Drawn_series series = drawn_series(all_series);
+  const std::vector<const Plot_series*>& drawn = series.drawn;
+  const Plot_values values = plot_values(report, drawn);
+  const double width =
+      panel_columns * panel_width + (panel_columns - 1) * panel_gap + left_margin + 30;
+  double legend_y = top_margin + 10;
+  const std::vector<Legend_entry> entries = legend_layout(drawn, width, legend_y);
+  const std::vector<std::string> note_lines = note_lines_of(series);
+  const double note_top = legend_y + (drawn.empty() ? 0.0 : legend_row);
+  const double panels_top =
+      note_top + note_row * static_cast<double>(note_lines.size()) + legend_gap;
+  const std::vector<Panel> panels = make_panels(values, panels_top);
   const Scale scale{s_max * 1.04};
 
   const int rows = (figure_count + panel_columns - 1) / panel_columns;
@@ -385,24 +449,15 @@ std::string quality_plot_svg(const Quality_report& report,
          "\" fill=\"#ffffff\"/>\n";
   svg += "<text x=\"" + number(width / 2) + "\" y=\"24\" text-anchor=\"middle\" " +
          "font-size=\"16\">" + svg_text(title) + "</text>\n";
-  // Legend: a short line with its marker and the series' name.
-  for (std::size_t c = 0; c < drawn.size(); ++c) {
-    const std::string colour = colour_of(c);
-    const std::string dash = dash_of(c);
-    const double ex = entries[c].x, ey = entries[c].y;
-    svg += "<line x1=\"" + number(ex) + "\" y1=\"" + number(ey) + "\" x2=\"" + number(ex + 30) +
-           "\" y2=\"" + number(ey) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"" +
-           (dash.empty() ? std::string() : " stroke-dasharray=\"" + dash + "\"") + "/>\n";
-    draw_marker(svg, c, ex + 15, ey, colour);
-    svg += "<text x=\"" + number(ex + 36) + "\" y=\"" + number(ey + 4) + "\">" +
-           svg_text(drawn[c]->name) + "</text>\n";
-  }
+  append_legend(svg, drawn, entries);
   for (std::size_t i = 0; i < note_lines.size(); ++i) {
     svg += "<text x=\"" + number(left_margin) + "\" y=\"" +
            number(note_top + 8 + note_row * static_cast<double>(i)) + "\" font-size=\"12\">" +
            svg_text(note_lines[i]) + "</text>\n";
   }
-  for (int f = 0; f < figure_count; ++f) draw_panel(svg, panels[f], scale, values[f], centres);
+  for (int f = 0; f < figure_count; ++f) {
+    draw_panel(svg, panels[static_cast<std::size_t>(f)], scale, values.values[f], centres);
+  }
   svg += "</svg>\n";
   return svg;
 }

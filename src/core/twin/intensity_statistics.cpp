@@ -184,16 +184,23 @@ struct Moment_sums {
   }
 };
 
-}  // namespace
+// Which reflections the tests use (the resolution range, weak shells at the high-resolution
+// end left out) and each one's <I/epsilon> over its neighbours in resolution (empty without a
+// cell).
+struct Resolution_use {
+  std::vector<uint8_t> used;
+  std::vector<double> normaliser;
+};
 
-Intensity_tests run_intensity_tests(const Merged_data& data) {
-  Intensity_tests t;
+Resolution_use choose_resolution(const Merged_data& data, Intensity_tests& t) {
   const std::vector<Merged_reflection>& r = data.reflections();
   const std::size_t n = r.size();
   // The resolution used: equal-count shells of about 200 reflections (at most 20); weak
   // shells at the high-resolution end are left out.
-  std::vector<uint8_t> used(n, 1);
-  std::vector<double> normaliser;
+  Resolution_use use;
+  use.used.assign(n, 1);
+  std::vector<uint8_t>& used = use.used;
+  std::vector<double>& normaliser = use.normaliser;
   std::vector<std::size_t> shell_index(n, 0);
   if (data.has_resolution && n > 0) {
     std::vector<double> s(n);
@@ -249,26 +256,37 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
       c->second_moment = c->mean_abs_e2_minus_1 = Twin_figure::undefined(Figure_gap::no_cell);
     }
   }
+  return use;
+}
 
-  {
-    double sum = 0.0, used_sum = 0.0;
-    std::size_t count = 0, used_count = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!(r[i].sigma > 0.0)) continue;
-      sum += r[i].intensity / r[i].sigma;
-      ++count;
-      if (!used[i]) continue;
-      used_sum += r[i].intensity / r[i].sigma;
-      ++used_count;
-    }
-    // Without sigmas nothing says the data are weak.
-    t.mean_i_over_sigma = count > 0 ? sum / static_cast<double>(count) : 1e9;
-    t.used_mean_i_over_sigma = used_count > 0 ? used_sum / static_cast<double>(used_count) : 1e9;
-    if (!data.has_resolution && count > 0 && t.mean_i_over_sigma < weak_shell_i_over_sigma)
-      t.weak_throughout = true;
+// The mean I/sigma of all reflections and of those used.
+void store_mean_i_over_sigma(const Merged_data& data, const std::vector<uint8_t>& used,
+                             Intensity_tests& t) {
+  const std::vector<Merged_reflection>& r = data.reflections();
+  const std::size_t n = r.size();
+  double sum = 0.0, used_sum = 0.0;
+  std::size_t count = 0, used_count = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(r[i].sigma > 0.0)) continue;
+    sum += r[i].intensity / r[i].sigma;
+    ++count;
+    if (!used[i]) continue;
+    used_sum += r[i].intensity / r[i].sigma;
+    ++used_count;
   }
+  // Without sigmas nothing says the data are weak.
+  t.mean_i_over_sigma = count > 0 ? sum / static_cast<double>(count) : 1e9;
+  t.used_mean_i_over_sigma = used_count > 0 ? used_sum / static_cast<double>(used_count) : 1e9;
+  if (!data.has_resolution && count > 0 && t.mean_i_over_sigma < weak_shell_i_over_sigma)
+    t.weak_throughout = true;
+}
 
-  // Moments.
+// The moments of E^2 per class, acentric and centric (with a cell; else the counts alone).
+void store_moments(const Merged_data& data, const Resolution_use& use, Intensity_tests& t) {
+  const std::vector<Merged_reflection>& r = data.reflections();
+  const std::size_t n = r.size();
+  const std::vector<uint8_t>& used = use.used;
+  const std::vector<double>& normaliser = use.normaliser;
   if (data.has_resolution) {
     Moment_sums acentric, centric;
     for (std::size_t i = 0; i < n; ++i) {
@@ -288,7 +306,13 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
   } else {
     for (std::size_t i = 0; i < n; ++i) ++(r[i].centric ? t.centric : t.acentric).reflections;
   }
+}
 
+void store_l_test(const Merged_data& data, const Resolution_use& use, Intensity_tests& t) {
+  const std::vector<Merged_reflection>& r = data.reflections();
+  const std::size_t n = r.size();
+  const std::vector<uint8_t>& used = use.used;
+  const std::vector<double>& normaliser = use.normaliser;
   // L-test pairs: each reflection with its neighbours two steps further along h, k and l.
   // With a cell each intensity is first divided by its local mean, as for the moments: even
   // two steps apart the fall-off and the anisotropy of the data make one reflection of a pair
@@ -361,6 +385,16 @@ Intensity_tests run_intensity_tests(const Merged_data& data) {
   }
   acentric.store(t.acentric);
   centric.store(t.centric);
+}
+
+}  // namespace
+
+Intensity_tests run_intensity_tests(const Merged_data& data) {
+  Intensity_tests t;
+  const Resolution_use use = choose_resolution(data, t);
+  store_mean_i_over_sigma(data, use.used, t);
+  store_moments(data, use, t);
+  store_l_test(data, use, t);
   t.call = call_twinning(t);
   t.verdict = t.call.verdict;
   t.verdict_centric = t.call.centric;

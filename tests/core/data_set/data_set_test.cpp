@@ -187,4 +187,55 @@ TEST(DataSet, FormFromOverlapGroupsAndBatchesDropped) {
   EXPECT_EQ(groups.lines(), before);
 }
 
+// Overloads by their lines in the file: a group by its closing line, its members with it; the
+// count of lines left (members included) and the largest intensity, which scales the save,
+// follow; where every line is an overload's nothing is taken out.
+TEST(DataSet, OverloadsSetAsideByTheirLines) {
+  // As read (the 8 columns hold the marker only without decimals) and as held.
+  const std::string marker = "   0   1   0 999999.    1.00   1\n";
+  const std::string group = hkl(2, 0, 0, 5.0f, -2) + "   1   1   1 999999.    1.00   1\n";
+  const std::string group_held = hkl(2, 0, 0, 5.0f, -2) + hkl(1, 1, 1, 999999.0f, 1);
+  const std::string marked_member = "   2   0   0 999999.    1.00  -2\n" + hkl(1, 1, 1, 5.0f, 1);
+  const std::string above = "   0   1   01000000.    1.00   1\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<int64_t> lines;
+    std::string left;  // the list after, as held
+    float max_intensity;
+  } cases[] = {
+      {"a single and a group",
+       hkl(1, 0, 0, 10.0f, 1) + marker + group + hkl(0, 0, 1, 20.0f, 1),
+       {2, 3, 4},
+       hkl(1, 0, 0, 10.0f, 1) + hkl(0, 0, 1, 20.0f, 1),
+       20.0f},
+      {"a group's member at the marker is no overload",
+       marked_member,
+       {},
+       hkl(2, 0, 0, 999999.0f, -2) + hkl(1, 1, 1, 5.0f, 1),
+       999999.0f},
+      {"every line an overload's",
+       group + above,
+       {1, 2, 3},
+       group_held + hkl(0, 1, 0, 1e6f, 1),
+       1e6f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Test_data_set list(c.text);
+    const Overload_report report = list.data.set_aside_overloads(default_overload_marker);
+    EXPECT_EQ(report.lines, c.lines);
+    EXPECT_EQ(list.lines(), c.left);
+    EXPECT_EQ(list.check(), "");
+    EXPECT_EQ(list.data.max_intensity(), c.max_intensity);
+  }
+  // Taken apart rather than freed: their own list, its count of lines as well.
+  Test_data_set list(hkl(1, 0, 0, 10.0f, 1) + group);
+  Data_set taken;
+  list.data.set_aside_overloads(default_overload_marker, true, &taken);
+  EXPECT_EQ(list.data.reflection_count(), 1);
+  EXPECT_EQ(taken.reflection_count(), 2);
+  EXPECT_EQ(list_lines(taken.head()), group_held);
+}
+
 }  // namespace

@@ -274,4 +274,33 @@ TEST(Hklf5Merge, ErrorModelAndOutliersOfSyntheticTwinsRecovered) {
   }
 }
 
+// Lines taken out before the merge (overloads) must not move the rejected observations off the
+// lines of the file as read: each is counted on the shorter list and put back in its place.
+TEST(Hklf5Merge, RejectedLinesRestoredToTheFileAsRead) {
+  const struct {
+    const char* name;
+    std::vector<int64_t> merged;  // rejected lines counted on the list merged
+    std::vector<int64_t> taken_out;
+    std::vector<int64_t> file;  // the same lines in the file as read
+  } cases[] = {
+      {"nothing taken out", {2, 5}, {}, {2, 5}},
+      {"taken out after every rejected line", {2, 5}, {6, 7}, {2, 5}},
+      {"a group before, a single between", {1, 3, 4}, {1, 2, 5}, {3, 6, 7}},
+      {"a run that the shifted line meets", {2}, {1, 3, 4, 8}, {5}},
+      {"taken out just before and just after", {3}, {3, 5}, {4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Hklf5_merge_result result;
+    for (const int64_t line : c.merged) result.rejected.push_back({line, 5.0f});
+    restore_file_lines(result, c.taken_out);
+    std::vector<int64_t> lines;
+    for (const Rejected_observation& observation : result.rejected) {
+      lines.push_back(observation.line);
+      EXPECT_EQ(observation.deviation, 5.0f);
+    }
+    EXPECT_EQ(lines, c.file);
+  }
+}
+
 }  // namespace
