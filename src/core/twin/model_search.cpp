@@ -932,15 +932,11 @@ double law_difference(const Real_matrix& a, const Real_matrix& b, int32_t laue_p
   return Coset_test::distance(cosets.left(a), cosets.right(b));
 }
 
-Model_search_result search_model_laws(const Model_data& data, const Model_search_options& options) {
-  Model_search_result result;
-  result.reflections = data.reflections.size();
-  if (!reciprocal_metric(data.cell).ok()) {
-    result.error = "the cell is no cell: " + reciprocal_metric(data.cell).error;
-    return result;
-  }
-  Context c(data, data.point_group);
-  c.compute_within = std::max(overlap_scan.back(), options.overlap);
+namespace {
+
+// The model's reflections reduced to their smallest equivalents in the table of unique ones
+// (each reflection's own entry in c.own); the count of those usable for the fit.
+std::size_t index_model_reflections(Context& c, const Model_data& data) {
   std::vector<Miller_indices> reduced;
   std::vector<double> fc2;
   reduced.reserve(data.reflections.size());
@@ -956,31 +952,15 @@ Model_search_result search_model_laws(const Model_data& data, const Model_search
   for (std::size_t i = 0; i < reduced.size(); ++i) c.own[i] = c.table.find(reduced[i]);
   std::vector<Miller_indices>().swap(reduced);
   std::vector<double>().swap(fc2);
-  result.unique_reflections = c.table.unique();
-  if (good < 10) {
-    result.error = "fewer than 10 reflections with Fo^2, Fc^2 and a positive sigma";
-    return result;
-  }
-  result.untwinned = fit_rows(data, 1, [&](std::size_t i, double* x) {
-    if (!usable(data.reflections[i])) return false;
-    x[0] = data.reflections[i].fc2;
-    return true;
-  });
-  if (!result.untwinned.ok) {
-    result.error = "the model's Fc^2 cannot be scaled to the data (all zero?)";
-    return result;
-  }
-  std::vector<double> calc(data.reflections.size());
-  for (std::size_t i = 0; i < calc.size(); ++i)
-    calc[i] = result.untwinned.scale * data.reflections[i].fc2;
-  const std::vector<std::size_t> worst = worst_reflections(c, options.worst, calc, {});
+  return good;
+}
 
-  // A distance beyond any from the nearest lattice point: half the sum of the reciprocal axes.
-  const double far = 0.5 * (std::sqrt(c.bases.g_star(0, 0)) + std::sqrt(c.bases.g_star(1, 1)) +
-                            std::sqrt(c.bases.g_star(2, 2)));
-  std::vector<double> scratch;
-  const Coset_test cosets(c.laue);
-  const std::size_t keep = std::max<std::size_t>(options.keep, 1);
+// The candidates fitted: the law given alone, else the best of the search by their geometric
+// score against the worst-fitting reflections.
+std::vector<Candidate> first_candidates(Context& c, const Model_search_options& options,
+                                        const std::vector<std::size_t>& worst, double far,
+                                        std::vector<double>& scratch, const Coset_test& cosets,
+                                        std::size_t keep, Model_search_result& result) {
   std::vector<Candidate> kept;
   if (options.law) {
     Candidate given;
@@ -998,22 +978,16 @@ Model_search_result search_model_laws(const Model_data& data, const Model_search
     kept = best.distinct();
     result.candidates = best.seen();
   }
+  return kept;
+}
 
-  for (const Candidate& cand : kept) {
-    Model_law law = describe_candidate(c, cand);
-    const std::vector<Partner> partners = partners_of(c, law.law);
-    fit_law(c, law, partners, options);
-    law.worst_explained = explained(c, partners, law.overlap_radius, worst);
-    result.laws.push_back(std::move(law));
-  }
-  std::stable_sort(result.laws.begin(), result.laws.end(),
-                   [](const Model_law& a, const Model_law& b) {
-                     if (a.ratio != b.ratio) return a.ratio > b.ratio;
-                     return a.after.chi2_per_dof() < b.after.chi2_per_dof();
-                   });
-  if (result.laws.empty()) return result;
-  // The chance level from the other candidates; a law given alone is judged against the
-  // search's best candidates.
+// The F statistics of the other candidates, for the chance level; a law given alone is judged
+// against the search's best candidates.
+std::vector<double> other_statistics(Context& c, const Model_search_options& options,
+                                     const Model_search_result& result,
+                                     const std::vector<std::size_t>& worst, double far,
+                                     std::vector<double>& scratch, const Coset_test& cosets,
+                                     std::size_t keep) {
   std::vector<double> others;
   if (options.law) {
     Best_candidates pool(keep, cosets, c.laue.size(), {*options.law});
@@ -1031,14 +1005,14 @@ Model_search_result search_model_laws(const Model_data& data, const Model_search
       if (result.laws[i].after.ok)
         others.push_back(f_statistic(result.laws[i].ratio, result.laws[i].after.used, 2));
   }
-  result.chance_inflation = chance_inflation(others);
-  for (Model_law& law : result.laws) judge(law, 2, 0, result.chance_inflation);
-  for (std::size_t i = 0; i < result.laws.size() && i < options.refine; ++i)
-    if (result.laws[i].after.ok) refine_law(c, result.laws[i]);
-  result.significant = result.laws.front().significant;
+  return others;
+}
 
-  // A second law with the best one held, when the best is significant.
-  if (!options.second_law || !result.significant || options.law) return result;
+// A second law with the best one held: calc, the untwinned model's intensities, becomes the
+// first law's twinned ones.
+void search_second_law(Context& c, const Model_data& data, const Model_search_options& options,
+                       std::vector<double>& calc, double far, std::vector<double>& scratch,
+                       const Coset_test& cosets, std::size_t keep, Model_search_result& result) {
   const Model_law& first = result.laws.front();
   const std::vector<Partner> first_partners = partners_of(c, first.law);
   const double r1 = first.overlap_radius;
@@ -1084,7 +1058,7 @@ Model_search_result search_model_laws(const Model_data& data, const Model_search
     s.law.worst_explained = explained(c, partners, r1, worst2);
     seconds.push_back(std::move(s));
   }
-  if (seconds.empty()) return result;
+  if (seconds.empty()) return;
   std::stable_sort(seconds.begin(), seconds.end(),
                    [](const Second_law& a, const Second_law& b) { return a.ratio > b.ratio; });
   std::vector<double> other_seconds;
@@ -1095,6 +1069,73 @@ Model_search_result search_model_laws(const Model_data& data, const Model_search
   chosen.ratio_needed = chosen.law.ratio_needed;
   chosen.significant = chosen.law.significant;
   result.second = std::move(chosen);
+}
+
+}  // namespace
+
+Model_search_result search_model_laws(const Model_data& data, const Model_search_options& options) {
+  Model_search_result result;
+  result.reflections = data.reflections.size();
+  if (!reciprocal_metric(data.cell).ok()) {
+    result.error = "the cell is no cell: " + reciprocal_metric(data.cell).error;
+    return result;
+  }
+  Context c(data, data.point_group);
+  c.compute_within = std::max(overlap_scan.back(), options.overlap);
+  const std::size_t good = index_model_reflections(c, data);
+  result.unique_reflections = c.table.unique();
+  if (good < 10) {
+    result.error = "fewer than 10 reflections with Fo^2, Fc^2 and a positive sigma";
+    return result;
+  }
+  result.untwinned = fit_rows(data, 1, [&](std::size_t i, double* x) {
+    if (!usable(data.reflections[i])) return false;
+    x[0] = data.reflections[i].fc2;
+    return true;
+  });
+  if (!result.untwinned.ok) {
+    result.error = "the model's Fc^2 cannot be scaled to the data (all zero?)";
+    return result;
+  }
+  std::vector<double> calc(data.reflections.size());
+  for (std::size_t i = 0; i < calc.size(); ++i)
+    calc[i] = result.untwinned.scale * data.reflections[i].fc2;
+  const std::vector<std::size_t> worst = worst_reflections(c, options.worst, calc, {});
+
+  // A distance beyond any from the nearest lattice point: half the sum of the reciprocal axes.
+  const double far = 0.5 * (std::sqrt(c.bases.g_star(0, 0)) + std::sqrt(c.bases.g_star(1, 1)) +
+                            std::sqrt(c.bases.g_star(2, 2)));
+  std::vector<double> scratch;
+  const Coset_test cosets(c.laue);
+  const std::size_t keep = std::max<std::size_t>(options.keep, 1);
+  const std::vector<Candidate> kept =
+      first_candidates(c, options, worst, far, scratch, cosets, keep, result);
+
+  for (const Candidate& cand : kept) {
+    Model_law law = describe_candidate(c, cand);
+    const std::vector<Partner> partners = partners_of(c, law.law);
+    fit_law(c, law, partners, options);
+    law.worst_explained = explained(c, partners, law.overlap_radius, worst);
+    result.laws.push_back(std::move(law));
+  }
+  std::stable_sort(result.laws.begin(), result.laws.end(),
+                   [](const Model_law& a, const Model_law& b) {
+                     if (a.ratio != b.ratio) return a.ratio > b.ratio;
+                     return a.after.chi2_per_dof() < b.after.chi2_per_dof();
+                   });
+  if (result.laws.empty()) return result;
+  // The chance level from the other candidates.
+  const std::vector<double> others =
+      other_statistics(c, options, result, worst, far, scratch, cosets, keep);
+  result.chance_inflation = chance_inflation(others);
+  for (Model_law& law : result.laws) judge(law, 2, 0, result.chance_inflation);
+  for (std::size_t i = 0; i < result.laws.size() && i < options.refine; ++i)
+    if (result.laws[i].after.ok) refine_law(c, result.laws[i]);
+  result.significant = result.laws.front().significant;
+
+  // A second law with the best one held, when the best is significant.
+  if (!options.second_law || !result.significant || options.law) return result;
+  search_second_law(c, data, options, calc, far, scratch, cosets, keep, result);
   return result;
 }
 
