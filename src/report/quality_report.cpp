@@ -8,19 +8,19 @@
 namespace {
 
 // A figure with the given decimals, "-" when it is undefined.
-std::string column(const Figure& figure, int width, int decimals) {
+std::string column(const Quality_figure& figure, int width, int decimals) {
   return right_aligned(figure.defined() ? fixed_text(figure.value, decimals) : "-", width);
 }
 
 std::string column(int64_t value, int width) { return right_aligned(std::to_string(value), width); }
 
 // A fraction as a percentage.
-Figure percent(const Figure& fraction) {
-  return fraction.defined() ? Figure{100.0 * fraction.value, nullptr} : fraction;
+Quality_figure percent(const Quality_figure& fraction) {
+  return fraction.defined() ? Quality_figure::of(100.0 * fraction.value) : fraction;
 }
 
 std::string table_row(const std::string& range, const Quality_sums& sums,
-                      const Figure& completeness) {
+                      const Quality_figure& completeness) {
   const Quality_figures f = figures_of(sums);
   return range + column(f.observations, 8) + column(f.unique, 7) + column(f.multiplicity, 6, 2) +
          column(percent(completeness), 7, 1) + column(f.mean_intensity, 11, 2) +
@@ -38,8 +38,8 @@ std::string table(const std::string& heading, const Quality_line& line,
       "   d max   d min    Nobs  Nuniq  Mult  Compl%     Mean I  <I>/<sig> obs  I/sig merged"
       "  <I>/<sig> CIF  Rmerge   Rmeas    Rpim   CC1/2  Pairs\n";
   for (std::size_t i = 0; i < shells.size(); ++i) {
-    const std::string range = column(Figure{shells[i].d_max, nullptr}, 8, 3) +
-                              column(Figure{shells[i].d_min, nullptr}, 8, 3);
+    const std::string range = column(Quality_figure::of(shells[i].d_max), 8, 3) +
+                              column(Quality_figure::of(shells[i].d_min), 8, 3);
     text += table_row(range, line.shells[i], completeness.shells[i]);
   }
   text += table_row("   overall      ", line.overall, completeness.overall);
@@ -66,12 +66,13 @@ std::string shell_table(const Quality_report& report, double wavelength) {
   text += "  Possible\n";
   for (std::size_t i = 0; i < report.shells.size(); ++i) {
     const Resolution_shell& shell = report.shells[i];
-    text += column(Figure{shell.d_max, nullptr}, 8, 3) + column(Figure{shell.d_min, nullptr}, 8, 3);
-    text += column(Figure{sin_theta_over_lambda(shell.s_low), nullptr}, 8, 4) +
-            column(Figure{sin_theta_over_lambda(shell.s_high), nullptr}, 8, 4);
+    text += column(Quality_figure::of(shell.d_max), 8, 3) +
+            column(Quality_figure::of(shell.d_min), 8, 3);
+    text += column(Quality_figure::of(sin_theta_over_lambda(shell.s_low)), 8, 4) +
+            column(Quality_figure::of(sin_theta_over_lambda(shell.s_high)), 8, 4);
     if (wavelength > 0.0) {
-      text += column(Figure{theta_degrees(shell.s_low, wavelength), nullptr}, 7, 2) +
-              column(Figure{theta_degrees(shell.s_high, wavelength), nullptr}, 7, 2);
+      text += column(Quality_figure::of(theta_degrees(shell.s_low, wavelength)), 7, 2) +
+              column(Quality_figure::of(theta_degrees(shell.s_high, wavelength)), 7, 2);
     }
     text += column(report.has_possible ? report.possible.count(shell.s_low, shell.s_high) : 0, 10);
     text += '\n';
@@ -182,4 +183,41 @@ std::string quality_text(const Quality_report& report, const Quality_report& bat
     text += '\n';
   }
   return text;
+}
+
+std::string quality_gap_text(Quality_gap gap) {
+  switch (gap) {
+    case Quality_gap::none:
+      return "";
+    case Quality_gap::no_unique:
+      return "no unique reflection";
+    case Quality_gap::no_observation:
+      return "no observation";
+    case Quality_gap::zero_mean_sigma:
+      return "the mean sigma is 0";
+    case Quality_gap::none_repeated:
+      return "no unique reflection measured more than once";
+    case Quality_gap::repeated_sum_not_positive:
+      return "the intensities of the repeated reflections do not sum to a positive value";
+    case Quality_gap::few_cc_half_pairs:
+      return "fewer than " + std::to_string(cc_half_minimum_pairs) +
+             " unique reflections measured more than once";
+    case Quality_gap::few_half_set_pairs:
+      return "fewer than 2 unique reflections measured more than once";
+    case Quality_gap::constant_half_sets:
+      return "the half-set means do not vary";
+    case Quality_gap::no_merged_sigma:
+      return "no merged reflection with a positive sigma";
+    case Quality_gap::no_possible:
+      return "no possible reflection";
+    case Quality_gap::overlap_groups:
+      return "overlap groups have no completeness";
+    case Quality_gap::no_cell:
+      return "no cell";
+    case Quality_gap::no_reflection:
+      return "no reflection";
+    case Quality_gap::no_acentric:
+      return "no acentric reflection: no Friedel pair";
+  }
+  return "";
 }

@@ -31,3 +31,7 @@ struct Quality_text_context {
 // The text; batch_report holds the batches apart (HKLF 4 with per_batch), else nothing.
 std::string quality_text(const Quality_report& report, const Quality_report& batch_report,
                          const Quality_text_context& c);
+
+// Why a merging figure is undefined, in words ("" for a defined one): the JSON's "undefined"
+// entries.
+std::string quality_gap_text(Quality_gap gap);

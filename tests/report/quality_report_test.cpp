@@ -284,4 +284,19 @@ TEST(QualityText, BatchesMergedAndApart) {
   }
 }
 
+// The words of the causes, as the JSON's "undefined" entries give them: a defined figure has
+// none, and the CC1/2 cause names the number of pairs it needs.
+TEST(QualityText, CausesOfUndefinedFiguresInWords) {
+  const struct {
+    Quality_gap gap;
+    const char* words;
+  } cases[] = {
+      {Quality_gap::none, ""},
+      {Quality_gap::few_cc_half_pairs, "fewer than 10 unique reflections measured more than once"},
+      {Quality_gap::overlap_groups, "overlap groups have no completeness"},
+      {Quality_gap::no_acentric, "no acentric reflection: no Friedel pair"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quality_gap_text(c.gap), c.words);
+}
+
 }  // namespace

@@ -5,10 +5,10 @@
 
 namespace {
 
-void put_figure(nlohmann::ordered_json& object, const std::string& key, const Figure& figure,
-                bool single_precision) {
+void put_figure(nlohmann::ordered_json& object, const std::string& key,
+                const Quality_figure& figure, bool single_precision) {
   if (!figure.defined()) {
-    put_undefined(object, {key}, figure.undefined_reason);
+    put_undefined(object, {key}, quality_gap_text(figure.undefined_reason));
   } else if (single_precision) {
     put_real(object, key, static_cast<float>(figure.value));
   } else {
@@ -19,8 +19,8 @@ void put_figure(nlohmann::ordered_json& object, const std::string& key, const Fi
 struct Completeness_entry {
   int64_t observed = 0;
   int64_t possible = 0;
-  Figure fraction;
-  Figure laue_fraction;
+  Quality_figure fraction;
+  Quality_figure laue_fraction;
 };
 
 nlohmann::ordered_json figures_json(const Quality_sums& sums, const Completeness_entry& c,

@@ -191,26 +191,23 @@ Twin_position Overlap_geometry::position(Miller_indices indices) const {
   return p;
 }
 
-Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin_request& request,
-                                      int32_t& reflection_count) {
-  Overlap_twin_outcome outcome;
-  outcome.label = request.label > 0 ? request.label : smallest_free_label(labels_in_use(head));
-  const int32_t number = request.component;
-  if (number < 0) return outcome;
-  // A member line writes its component as -label in four columns: 1000 and above could be
-  // saved only as asterisks.
-  outcome.refusal = new_label_refusal(outcome.label);
-  if (outcome.refusal != Component_refusal::none) return outcome;
-  const Overlap_geometry geometry(request.law, request.metric, request.criterion.measure);
-  const double full = request.criterion.full;
-  const double partial = request.criterion.partial;
+namespace {
 
-  // First pass: the measure of every line of the component, in walk order, and whether any
-  // line would be left after the removals, before anything changes.
+// First pass: the measure of every line of the component, in walk order, and whether any line
+// would be left after the removals, before anything changes.
+struct Measured_lines {
   std::vector<double> measures;
-  measures.reserve(live_node_count());
   int64_t main_nodes = 0;
   int64_t removals = 0;
+};
+
+Measured_lines measure_lines(const Reflection_list* head, int32_t number,
+                             const Overlap_geometry& geometry, double full, double partial) {
+  Measured_lines lines;
+  std::vector<double>& measures = lines.measures;
+  int64_t& main_nodes = lines.main_nodes;
+  int64_t& removals = lines.removals;
+  measures.reserve(live_node_count());
   for (const Reflection_list* main = head; main != nullptr; main = main->next) {
     ++main_nodes;
     if (main->component == number) {
@@ -225,13 +222,17 @@ Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin
       }
     }
   }
-  if (removals > 0 && removals == main_nodes) {
-    outcome.would_empty_list = true;
-    return outcome;
-  }
+  return lines;
+}
 
-  // Second pass, in the same order over the lines that were there: each decision is taken on
-  // the measure of the first pass. Lines added or removed are not visited.
+// Second pass, in the same order over the lines that were there: each decision is taken on the
+// measure of the first pass. Lines added or removed are not visited.
+void place_twins(Reflection_list*& head, const Overlap_twin_request& request,
+                 const Overlap_geometry& geometry, const std::vector<double>& measures,
+                 Overlap_twin_outcome& outcome, int32_t& reflection_count) {
+  const int32_t number = request.component;
+  const double full = request.criterion.full;
+  const double partial = request.criterion.partial;
   std::size_t next_measure = 0;
   // The measure of the next line examined, counted when it lies just outside the partial limit.
   const auto take_measure = [&] {
@@ -292,6 +293,31 @@ Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin
     }
     main = following;
   }
+}
+
+}  // namespace
+
+Overlap_twin_outcome add_overlap_twin(Reflection_list*& head, const Overlap_twin_request& request,
+                                      int32_t& reflection_count) {
+  Overlap_twin_outcome outcome;
+  outcome.label = request.label > 0 ? request.label : smallest_free_label(labels_in_use(head));
+  const int32_t number = request.component;
+  if (number < 0) return outcome;
+  // A member line writes its component as -label in four columns: 1000 and above could be
+  // saved only as asterisks.
+  outcome.refusal = new_label_refusal(outcome.label);
+  if (outcome.refusal != Component_refusal::none) return outcome;
+  const Overlap_geometry geometry(request.law, request.metric, request.criterion.measure);
+  const double full = request.criterion.full;
+  const double partial = request.criterion.partial;
+
+  Measured_lines lines = measure_lines(head, number, geometry, full, partial);
+  std::vector<double>& measures = lines.measures;
+  if (lines.removals > 0 && lines.removals == lines.main_nodes) {
+    outcome.would_empty_list = true;
+    return outcome;
+  }
+  place_twins(head, request, geometry, measures, outcome, reflection_count);
   outcome.examined = static_cast<int64_t>(measures.size());
   outcome.quantiles = quantiles_of(measures);
   return outcome;

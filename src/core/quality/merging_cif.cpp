@@ -18,7 +18,7 @@ std::string number(double value, int decimals) {
   return text;
 }
 
-std::string number(const Figure& figure, int decimals) {
+std::string number(const Quality_figure& figure, int decimals) {
   return figure.defined() ? number(figure.value, decimals) : "?";
 }
 
@@ -88,8 +88,8 @@ void block(std::string& cif, const Quality_report& report, const Cif_request& re
   // Fractions of the unique reflections measured from d infinite out to the highest and to
   // the "full" resolution: Friedel mates one (Laue), and apart where the point group has no
   // inversion (point group); the older item is the Laue fraction.
-  const Figure laue_max = measured_fraction(report, line, s_max, true);
-  const Figure laue_full = measured_fraction(report, line, s_full, true);
+  const Quality_figure laue_max = measured_fraction(report, line, s_max, true);
+  const Quality_figure laue_full = measured_fraction(report, line, s_full, true);
   item(cif, "_diffrn_measured_fraction_theta_max", number(laue_max, 3));
   item(cif, "_diffrn_measured_fraction_theta_full", number(laue_full, 3));
   item(cif, "_diffrn_reflns_Laue_measured_fraction_max", number(laue_max, 3));
@@ -128,9 +128,9 @@ void block(std::string& cif, const Quality_report& report, const Cif_request& re
   for (std::size_t i = 0; i < report.shells.size(); ++i) {
     const Quality_sums& sums = line.shells[i];
     const Quality_figures f = figures_of(sums);
-    const Figure percent = completeness.shells[i].defined()
-                               ? Figure{100.0 * completeness.shells[i].value, nullptr}
-                               : completeness.shells[i];
+    const Quality_figure percent = completeness.shells[i].defined()
+                                       ? Quality_figure::of(100.0 * completeness.shells[i].value)
+                                       : completeness.shells[i];
     cif += number(report.shells[i].d_min, 4) + ' ' + number(report.shells[i].d_max, 4) + ' ' +
            std::to_string(sums.observations) + ' ' + std::to_string(sums.unique) + ' ' +
            number(percent, 1) + ' ' + number(f.rmerge, 4) + ' ' + number(f.merged_mean_ratio, 2) +

@@ -237,18 +237,15 @@ std::vector<uint32_t> draw_halves(Half_set_random& random, std::size_t n) {
   return order;
 }
 
-Figure defined(double value) { return {value, nullptr}; }
+Quality_figure defined(double value) { return Quality_figure::of(value); }
 // Figures formed from the 32-bit sums are widened on purpose.
-Figure defined(float value) { return {static_cast<double>(value), nullptr}; }
-Figure undefined(const char* reason) { return {std::numeric_limits<double>::quiet_NaN(), reason}; }
+Quality_figure defined(float value) { return Quality_figure::of(static_cast<double>(value)); }
+Quality_figure undefined(Quality_gap gap) { return Quality_figure::undefined(gap); }
 
 // Whether a reflection of this 1/d^2 lies within the resolution cut-off (d_min 0: none).
 bool within_cut_off(double one_over_d_squared, double d_min) {
   return d_min <= 0.0 || one_over_d_squared <= (1.0 / (d_min * d_min)) * (1.0 + 1e-12);
 }
-
-constexpr const char* no_observation = "no observation";
-constexpr const char* none_repeated = "no unique reflection measured more than once";
 
 // Adds the named members of other to those of sums.
 template <typename... Members>
@@ -270,9 +267,8 @@ void Quality_sums::add(const Quality_sums& other) {
   halves.insert(halves.end(), other.halves.begin(), other.halves.end());
 }
 
-Figure correlation_of(const std::vector<Half_set_pair>& halves) {
-  if (halves.size() < 2)
-    return undefined("fewer than 2 unique reflections measured more than once");
+Quality_figure correlation_of(const std::vector<Half_set_pair>& halves) {
+  if (halves.size() < 2) return undefined(Quality_gap::few_half_set_pairs);
   const double n = static_cast<double>(halves.size());
   double sum_first = 0.0, sum_second = 0.0;
   for (const Half_set_pair& pair : halves) {
@@ -287,7 +283,7 @@ Figure correlation_of(const std::vector<Half_set_pair>& halves) {
     yy += y * y;
     xy += x * y;
   }
-  if (!(xx > 0.0 && yy > 0.0)) return undefined("the half-set means do not vary");
+  if (!(xx > 0.0 && yy > 0.0)) return undefined(Quality_gap::constant_half_sets);
   return defined(xy / std::sqrt(xx * yy));
 }
 
@@ -298,48 +294,46 @@ Quality_figures figures_of(const Quality_sums& sums) {
   f.not_merged = sums.not_merged;
   f.cc_half_pairs = static_cast<int32_t>(sums.halves.size());
   if (sums.unique == 0) {
-    f.multiplicity = undefined("no unique reflection");
+    f.multiplicity = undefined(Quality_gap::no_unique);
   } else {
     f.multiplicity = defined(static_cast<double>(sums.observations - sums.not_merged) /
                              static_cast<double>(sums.unique));
   }
   if (sums.observations == 0) {
-    f.mean_intensity = undefined(no_observation);
-    f.mean_i_over_sigma = undefined(no_observation);
+    f.mean_intensity = undefined(Quality_gap::no_observation);
+    f.mean_i_over_sigma = undefined(Quality_gap::no_observation);
   } else {
     const float n = static_cast<float>(sums.observations);
     const float mean = sums.intensity_sum / n;
     f.mean_intensity = defined(mean);
     if (sums.sigma_sum == 0.0f) {
-      f.mean_i_over_sigma = undefined("the mean sigma is 0");
+      f.mean_i_over_sigma = undefined(Quality_gap::zero_mean_sigma);
     } else {
       f.mean_i_over_sigma = defined(mean / (sums.sigma_sum / n));
     }
   }
-  f.merged_mean_ratio = sums.unique == 0 ? undefined(no_observation)
+  f.merged_mean_ratio = sums.unique == 0 ? undefined(Quality_gap::no_observation)
                         : !(sums.merged_sigma_sum > 0.0)
-                            ? undefined("the mean sigma is 0")
+                            ? undefined(Quality_gap::zero_mean_sigma)
                             : defined(sums.merged_intensity_sum / sums.merged_sigma_sum);
   if (sums.measured_more_than_once == 0) {
-    f.rmerge = f.rmeas = f.rpim = undefined(none_repeated);
+    f.rmerge = f.rmeas = f.rpim = undefined(Quality_gap::none_repeated);
   } else if (!(sums.rmerge_intensity_sum > 0.0f) || !(sums.intensity_sum_multiple > 0.0)) {
     // A residual over a sum that is not positive says nothing (weak data, negative
     // intensities): no figure rather than a negative one.
-    f.rmerge = f.rmeas = f.rpim =
-        undefined("the intensities of the repeated reflections do not sum to a positive value");
+    f.rmerge = f.rmeas = f.rpim = undefined(Quality_gap::repeated_sum_not_positive);
   } else {
     f.rmerge = defined(sums.rmerge_deviation_sum / sums.rmerge_intensity_sum);
     f.rmeas = defined(sums.rmeas_deviation_sum / sums.intensity_sum_multiple);
     f.rpim = defined(sums.rpim_deviation_sum / sums.intensity_sum_multiple);
   }
-  static_assert(cc_half_minimum_pairs == 10, "the reason below names the number");
   if (f.cc_half_pairs < cc_half_minimum_pairs) {
-    f.cc_half = undefined("fewer than 10 unique reflections measured more than once");
+    f.cc_half = undefined(Quality_gap::few_cc_half_pairs);
   } else {
     f.cc_half = correlation_of(sums.halves);
   }
   if (sums.merged_with_sigma == 0) {
-    f.mean_merged_i_over_sigma = undefined("no merged reflection with a positive sigma");
+    f.mean_merged_i_over_sigma = undefined(Quality_gap::no_merged_sigma);
   } else {
     f.mean_merged_i_over_sigma =
         defined(sums.merged_i_over_sigma_sum / static_cast<double>(sums.merged_with_sigma));
@@ -603,8 +597,8 @@ std::vector<double> observed_values(const Quality_line& line, bool laue) {
   return values;
 }
 
-Figure fraction(int64_t observed, int64_t possible) {
-  if (possible == 0) return undefined("no possible reflection");
+Quality_figure fraction(int64_t observed, int64_t possible) {
+  if (possible == 0) return undefined(Quality_gap::no_possible);
   return defined(static_cast<double>(observed) / static_cast<double>(possible));
 }
 
@@ -614,9 +608,9 @@ Completeness completeness_of(const Quality_report& report, const Quality_line& l
   Completeness c;
   const std::size_t shell_count = report.shells.size();
   if (!line.has_completeness || !report.has_possible || shell_count == 0) {
-    const char* reason = !line.has_completeness ? "overlap groups have no completeness"
-                         : !report.has_possible ? "no cell"
-                                                : "no reflection";
+    const Quality_gap reason = !line.has_completeness ? Quality_gap::overlap_groups
+                               : !report.has_possible ? Quality_gap::no_cell
+                                                      : Quality_gap::no_reflection;
     c.observed.assign(shell_count, 0);
     c.possible.assign(shell_count, 0);
     c.shells.assign(shell_count, undefined(reason));
@@ -635,34 +629,35 @@ Completeness completeness_of(const Quality_report& report, const Quality_line& l
   return c;
 }
 
-Figure measured_fraction(const Quality_report& report, const Quality_line& line, double s_high,
-                         bool laue) {
-  if (!line.has_completeness) return undefined("overlap groups have no completeness");
-  if (!report.has_possible) return undefined("no cell");
+Quality_figure measured_fraction(const Quality_report& report, const Quality_line& line,
+                                 double s_high, bool laue) {
+  if (!line.has_completeness) return undefined(Quality_gap::overlap_groups);
+  if (!report.has_possible) return undefined(Quality_gap::no_cell);
   const std::vector<double> observed = observed_values(line, laue);
   return fraction(count_between(observed, 0.0, s_high),
                   count_between(report.possible.values(laue), 0.0, s_high));
 }
 
-Figure friedel_coverage(const Quality_line& line) {
-  if (!line.has_completeness) return undefined("overlap groups have no completeness");
+Quality_figure friedel_coverage(const Quality_line& line) {
+  if (!line.has_completeness) return undefined(Quality_gap::overlap_groups);
   const int64_t point_group = static_cast<int64_t>(observed_values(line, false).size());
   const int64_t laue = static_cast<int64_t>(observed_values(line, true).size());
   if (point_group == laue) {
-    if (laue == 0) return undefined("no reflection");
+    if (laue == 0) return undefined(Quality_gap::no_reflection);
     return defined(0.0);
   }
   return fraction(point_group - laue, laue);
 }
 
-Figure friedel_fraction(const Quality_report& report, const Quality_line& line, double s_high) {
-  if (!line.has_completeness) return undefined("overlap groups have no completeness");
-  if (!report.has_possible) return undefined("no cell");
+Quality_figure friedel_fraction(const Quality_report& report, const Quality_line& line,
+                                double s_high) {
+  if (!line.has_completeness) return undefined(Quality_gap::overlap_groups);
+  if (!report.has_possible) return undefined(Quality_gap::no_cell);
   const int64_t measured = count_between(observed_values(line, false), 0.0, s_high) -
                            count_between(observed_values(line, true), 0.0, s_high);
   const int64_t possible = count_between(report.possible.values(false), 0.0, s_high) -
                            count_between(report.possible.values(true), 0.0, s_high);
-  if (possible == 0) return undefined("no acentric reflection: no Friedel pair");
+  if (possible == 0) return undefined(Quality_gap::no_acentric);
   return fraction(measured, possible);
 }
 

@@ -14,7 +14,7 @@
 #include "data_set/data_set.h"
 #include "list/reflection_list.h"
 #include "quality/completeness.h"
-#include "stats/figure.h"
+#include "quality/quality_figure.h"
 #include "symmetry/point_group_table.h"
 #include "symmetry/space_group.h"
 
@@ -62,24 +62,24 @@ struct Quality_sums {
   void add(const Quality_sums& other);
 };
 
-// Each figure carries its reason in words (Figure, stats/figure.h).
+// Each figure carries the cause of its absence (Quality_figure, quality/quality_figure.h).
 struct Quality_figures {
   int32_t observations = 0;
   int32_t unique = 0;
   int32_t not_merged = 0;
-  Figure multiplicity;       // merged observations / unique
-  Figure mean_intensity;     // single precision, as in the detailed statistics
-  Figure mean_i_over_sigma;  // mean I / mean sigma, the ratio of the means
-  Figure rmerge;             // single precision, as in the detailed statistics
-  Figure rmeas;
-  Figure rpim;
-  Figure cc_half;  // only from cc_half_minimum_pairs pairs on
+  Quality_figure multiplicity;       // merged observations / unique
+  Quality_figure mean_intensity;     // single precision, as in the detailed statistics
+  Quality_figure mean_i_over_sigma;  // mean I / mean sigma, the ratio of the means
+  Quality_figure rmerge;             // single precision, as in the detailed statistics
+  Quality_figure rmeas;
+  Quality_figure rpim;
+  Quality_figure cc_half;  // only from cc_half_minimum_pairs pairs on
   int32_t cc_half_pairs = 0;
   // The mean over the unique reflections of <I> / sigma(<I>) (those with sigma(<I>) > 0).
-  Figure mean_merged_i_over_sigma;
+  Quality_figure mean_merged_i_over_sigma;
   // Sum of <I> over sum of sigma(<I>) of the unique reflections: the ratio of the means that
   // the CIF's _reflns_shell_meanI_over_sigI_all holds.
-  Figure merged_mean_ratio;
+  Quality_figure merged_mean_ratio;
 };
 Quality_figures figures_of(const Quality_sums& sums);
 
@@ -87,7 +87,7 @@ Quality_figures figures_of(const Quality_sums& sums);
 constexpr int32_t cc_half_minimum_pairs = 10;
 
 // Pearson's correlation of the half-set means (NaN and a reason when undefined).
-Figure correlation_of(const std::vector<Half_set_pair>& halves);
+Quality_figure correlation_of(const std::vector<Half_set_pair>& halves);
 
 // A unique reflection that was observed: its representative under the point group and under
 // the Laue class, and its 1/d^2.
@@ -169,8 +169,8 @@ struct Completeness {
   std::vector<int64_t> possible;
   int64_t observed_overall = 0;
   int64_t possible_overall = 0;
-  std::vector<Figure> shells;  // observed / possible
-  Figure overall;
+  std::vector<Quality_figure> shells;  // observed / possible
+  Quality_figure overall;
 };
 // Under the point group (laue false) or its Laue class; a line without completeness, or a
 // report without a cell, gives undefined figures.
@@ -179,8 +179,8 @@ Completeness completeness_of(const Quality_report& report, const Quality_line& l
 
 // The fraction of the possible reflections from d infinite out to 1/d^2 = s_high that the
 // line observed, as the CIF's measured fractions count them.
-Figure measured_fraction(const Quality_report& report, const Quality_line& line, double s_high,
-                         bool laue);
+Quality_figure measured_fraction(const Quality_report& report, const Quality_line& line,
+                                 double s_high, bool laue);
 
 // Whether every line of an overlap group (the closing line and its members) is a reflection
 // that the space group makes absent; never without a space group.
@@ -196,8 +196,9 @@ bool group_is_absent(const Reflection_list& group, const Space_group* space_grou
 //                    reflections and absences left out: [N_obs(pg) - N_obs(Laue)] /
 //                    [N_poss(pg) - N_poss(Laue)]
 // Both are 0/0 for a point group with the inversion (undefined).
-Figure friedel_coverage(const Quality_line& line);
-Figure friedel_fraction(const Quality_report& report, const Quality_line& line, double s_high);
+Quality_figure friedel_coverage(const Quality_line& line);
+Quality_figure friedel_fraction(const Quality_report& report, const Quality_line& line,
+                                double s_high);
 
 // Reads a list in sort order under the chosen point group (the non-overlapping main nodes
 // reduced to their canonical triples, the list sorted). Unique reflections are found as the

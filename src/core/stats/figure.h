@@ -3,9 +3,9 @@
 
 #include <limits>
 
-// Reason says why a figure is undefined; its value-initialised form (a null pointer, an
-// enumeration's none) marks a defined figure. The merging figures give the reason in words;
-// an analysis that leaves the words to the report layer gives an enumeration of its causes.
+// Reason, an enumeration of an analysis' causes, says why a figure is undefined; its
+// value-initialised form (the enumeration's none) marks a defined figure. The words for the
+// causes live in the report layer.
 template <class Reason>
 struct Basic_figure {
   double value = std::numeric_limits<double>::quiet_NaN();
@@ -17,6 +17,3 @@ struct Basic_figure {
     return {std::numeric_limits<double>::quiet_NaN(), reason};
   }
 };
-
-// The merging figures' form: the reason in words.
-using Figure = Basic_figure<const char*>;

@@ -163,23 +163,14 @@ std::vector<Lattice_twofold> lattice_twofolds(const Unit_cell& cell, char centri
   return out;
 }
 
-Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_symmetry& symmetry,
-                         double max_obliquity) {
-  Cell_laws result;
-  const gemmi::UnitCell unit_cell(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
-  gemmi::GruberVector gruber(unit_cell, centring, true);
-  gruber.niggli_reduce();
-  const gemmi::UnitCell reduced = gruber.get_cell();
-  const std::vector<gemmi::OpObliquity> found =
-      gemmi::find_lattice_2fold_ops(reduced, max_obliquity);
-  result.twofolds = found.size();
-  // The twofolds in the cell as given: C R C^-1 for the change of basis C from the reduced
-  // cell (and the primitive cell of a centred lattice) back to it.
-  const gemmi::Op& basis = *gruber.change_of_basis;
-  const gemmi::Op inverse = basis.inverse();
+namespace {
 
-  // The group, built by adding the twofolds in order of obliquity: each rotation gets the
-  // obliquity of the twofold whose addition brought it in.
+// The group of the lattice's rotations, built by adding the twofolds (in the cell as given:
+// basis R basis^-1) in order of obliquity: each rotation gets the obliquity of the twofold whose
+// addition brought it in, a twofold its own. Empty, with error set, where they close no group.
+std::map<Rotation, double> lattice_rotation_group(const std::vector<gemmi::OpObliquity>& found,
+                                                  const gemmi::Op& basis, const gemmi::Op& inverse,
+                                                  double max_obliquity, std::string& error) {
   std::map<Rotation, double> group{{identity(), 0.0}};
   for (const gemmi::OpObliquity& twofold : found) {
     const Rotation r = basis.combine(twofold.first).combine(inverse).rot;
@@ -199,9 +190,9 @@ Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_
             next.push_back(c);
           }
       if (group.size() > max_group_order) {
-        result.error = "the lattice twofolds within " + std::to_string(max_obliquity) +
-                       " degrees do not form a group: choose a smaller maximum obliquity";
-        return result;
+        error = "the lattice twofolds within " + std::to_string(max_obliquity) +
+                " degrees do not form a group: choose a smaller maximum obliquity";
+        return {};
       }
       frontier = std::move(next);
     }
@@ -209,22 +200,37 @@ Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_
   // A twofold keeps its own obliquity, even where lower ones built it first.
   for (const gemmi::OpObliquity& twofold : found)
     group[basis.combine(twofold.first).combine(inverse).rot] = twofold.second;
-  result.lattice_rotations = group.size();
+  return group;
+}
 
-  std::vector<Rotation> point_group;
-  for (const Index_matrix& m : symmetry.laue_rotations()) point_group.push_back(direct_of(m));
-  for (const Rotation& p : point_group) {
-    if (group.count(p) == 0) {
-      result.error =
-          "the point group's rotations are not all symmetries of this lattice "
-          "within the maximum obliquity: the cell does not fit the point group";
-      return result;
+// The law of a double coset, from its representative: the index matrix, axis, angle,
+// obliquity and whether it keeps the point group's generic metric (merohedral).
+Cell_law cell_law_of(const Rotation& best, const std::map<Rotation, double>& group,
+                     const Metric& metric) {
+  Cell_law law;
+  law.integral = true;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      // The index matrix is the transpose of the rotation of coordinates.
+      const int e = best[j][i];
+      const auto row = static_cast<std::size_t>(i);
+      const auto column = static_cast<std::size_t>(j);
+      law.law(row, column) = static_cast<double>(e) / den;
+      if (e % den != 0) law.integral = false;
+      law.integer_law(row, column) = e / den;
     }
-  }
-  const Metric metric = generic_metric(point_group);
+  law.axis = rotation_axis(best);
+  law.angle_degrees = 360 / std::max(rotation_order(best), 1);
+  law.obliquity_degrees = group.at(best);
+  law.merohedral = preserves(metric, best);
+  return law;
+}
 
-  // Double cosets P g P: every rotation of one gives the same twin, up to the symmetry of
-  // the two domains. The point group's own coset holds no law.
+// Double cosets P g P of the lattice's rotations: every rotation of one gives the same twin, up
+// to the symmetry of the two domains. The point group's own coset holds no law.
+std::vector<Cell_law> coset_laws(const std::map<Rotation, double>& group,
+                                 const std::vector<Rotation>& point_group, const Metric& metric) {
+  std::vector<Cell_law> laws;
   std::map<Rotation, bool> assigned;
   for (const Rotation& p : point_group)
     for (const Rotation& q : point_group) assigned[multiply(p, q)] = true;
@@ -249,24 +255,46 @@ Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_
                                               const auto ra = rank(a), rb = rank(b);
                                               return ra != rb ? ra < rb : a > b;
                                             });
-    Cell_law law;
-    law.integral = true;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        // The index matrix is the transpose of the rotation of coordinates.
-        const int e = best[j][i];
-        const auto row = static_cast<std::size_t>(i);
-        const auto column = static_cast<std::size_t>(j);
-        law.law(row, column) = static_cast<double>(e) / den;
-        if (e % den != 0) law.integral = false;
-        law.integer_law(row, column) = e / den;
-      }
-    law.axis = rotation_axis(best);
-    law.angle_degrees = 360 / std::max(rotation_order(best), 1);
-    law.obliquity_degrees = group.at(best);
-    law.merohedral = preserves(metric, best);
-    result.laws.push_back(law);
+    laws.push_back(cell_law_of(best, group, metric));
   }
+  return laws;
+}
+
+}  // namespace
+
+Cell_laws find_cell_laws(const Unit_cell& cell, char centring, const Reflection_symmetry& symmetry,
+                         double max_obliquity) {
+  Cell_laws result;
+  const gemmi::UnitCell unit_cell(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
+  gemmi::GruberVector gruber(unit_cell, centring, true);
+  gruber.niggli_reduce();
+  const gemmi::UnitCell reduced = gruber.get_cell();
+  const std::vector<gemmi::OpObliquity> found =
+      gemmi::find_lattice_2fold_ops(reduced, max_obliquity);
+  result.twofolds = found.size();
+  // The twofolds in the cell as given: C R C^-1 for the change of basis C from the reduced
+  // cell (and the primitive cell of a centred lattice) back to it.
+  const gemmi::Op& basis = *gruber.change_of_basis;
+  const gemmi::Op inverse = basis.inverse();
+
+  const std::map<Rotation, double> group =
+      lattice_rotation_group(found, basis, inverse, max_obliquity, result.error);
+  if (group.empty()) return result;
+  result.lattice_rotations = group.size();
+
+  std::vector<Rotation> point_group;
+  for (const Index_matrix& m : symmetry.laue_rotations()) point_group.push_back(direct_of(m));
+  for (const Rotation& p : point_group) {
+    if (group.count(p) == 0) {
+      result.error =
+          "the point group's rotations are not all symmetries of this lattice "
+          "within the maximum obliquity: the cell does not fit the point group";
+      return result;
+    }
+  }
+  const Metric metric = generic_metric(point_group);
+
+  result.laws = coset_laws(group, point_group, metric);
   std::stable_sort(result.laws.begin(), result.laws.end(),
                    [](const Cell_law& a, const Cell_law& b) {
                      if (a.obliquity_degrees != b.obliquity_degrees)

@@ -202,11 +202,15 @@ TEST(Completeness, FiguresOfASmallDataSet) {
   EXPECT_DOUBLE_EQ(c.overall.value, 5.0 / static_cast<double>(possible));
   EXPECT_FALSE(report.anomalous);
   // The overlap groups have none; a report without a cell neither.
-  EXPECT_FALSE(completeness_of(report, report.overlap_groups).overall.defined());
+  EXPECT_EQ(completeness_of(report, report.overlap_groups).overall.undefined_reason,
+            Quality_gap::overlap_groups);
   request.cell = nullptr;
   const Quality_report no_cell =
       compute_quality(list.head, reciprocal_metric(cubic_10).metric, request);
-  EXPECT_FALSE(completeness_of(no_cell, no_cell.components[0]).overall.defined());
+  const Completeness without = completeness_of(no_cell, no_cell.components[0]);
+  EXPECT_EQ(without.overall.undefined_reason, Quality_gap::no_cell);
+  EXPECT_EQ(friedel_fraction(no_cell, no_cell.components[0], 1.0).undefined_reason,
+            Quality_gap::no_cell);
 }
 
 }  // namespace

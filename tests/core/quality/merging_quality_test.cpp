@@ -42,12 +42,14 @@ struct Expected {
   double multiplicity, mean_intensity, mean_i_over_sigma, rmerge, rmeas, rpim;
 };
 
-void expect_figure(const Figure& figure, double expected, const char* what, const char* name) {
+void expect_figure(const Quality_figure& figure, double expected, const char* what,
+                   const char* name) {
   if (std::isnan(expected)) {
     EXPECT_FALSE(figure.defined()) << what << ' ' << name << " = " << figure.value;
-    EXPECT_NE(figure.undefined_reason, nullptr) << what << ' ' << name;
+    EXPECT_NE(figure.undefined_reason, Quality_gap::none) << what << ' ' << name;
   } else {
-    ASSERT_TRUE(figure.defined()) << what << ' ' << name << ": " << figure.undefined_reason;
+    ASSERT_TRUE(figure.defined()) << what << ' ' << name << ": cause "
+                                  << static_cast<int>(figure.undefined_reason);
     EXPECT_NEAR(figure.value, expected, 2e-6 * std::max(1.0, std::fabs(expected)))
         << what << ' ' << name;
   }
@@ -157,9 +159,10 @@ TEST(MergingQuality, RepeatedIntensitiesSummingToNothingPositiveGiveNoResidual) 
   prepare(list, 2);
   const Quality_figures f =
       figures_of(compute_quality(list.head, cubic_10(), {}).components[0].overall);
-  EXPECT_FALSE(f.rmerge.defined());
-  EXPECT_FALSE(f.rmeas.defined());
-  EXPECT_FALSE(f.rpim.defined());
+  for (const Quality_figure& residual : {f.rmerge, f.rmeas, f.rpim}) {
+    EXPECT_FALSE(residual.defined());
+    EXPECT_EQ(residual.undefined_reason, Quality_gap::repeated_sum_not_positive);
+  }
   EXPECT_DOUBLE_EQ(f.mean_intensity.value, -10.0);
   EXPECT_DOUBLE_EQ(f.mean_i_over_sigma.value, -1.0);
 }
@@ -197,8 +200,9 @@ TEST(MergingQuality, RunOpenedByAnOverlapGroupMergesNothingAsInTheStatistics) {
 TEST(MergingQuality, HalfSetCorrelation) {
   // x = 1 2 3, y = 2 4 5: Sxy = 3, Sxx = 2, Syy = 42/9, r = 3 / sqrt(84/9).
   EXPECT_NEAR(correlation_of({{1, 2}, {2, 4}, {3, 5}}).value, 3 / std::sqrt(84.0 / 9.0), 1e-15);
-  EXPECT_FALSE(correlation_of({{1, 2}}).defined());
-  EXPECT_FALSE(correlation_of({{1, 2}, {1, 3}}).defined());  // no spread in the first half
+  EXPECT_EQ(correlation_of({{1, 2}}).undefined_reason, Quality_gap::few_half_set_pairs);
+  // No spread in the first half.
+  EXPECT_EQ(correlation_of({{1, 2}, {1, 3}}).undefined_reason, Quality_gap::constant_half_sets);
 
   // Observations equal within each reflection: whatever the split, the halves agree, CC = 1.
   // Three observations split 1 + 2 or 2 + 1, the same means either way. Ten such reflections
@@ -222,8 +226,7 @@ TEST(MergingQuality, HalfSetCorrelation) {
       figures_of(compute_quality(nine.head, cubic_10(), {}).components[0].overall);
   EXPECT_EQ(g.cc_half_pairs, 9);
   EXPECT_FALSE(g.cc_half.defined());
-  EXPECT_STREQ(g.cc_half.undefined_reason,
-               "fewer than 10 unique reflections measured more than once");
+  EXPECT_EQ(g.cc_half.undefined_reason, Quality_gap::few_cc_half_pairs);
 }
 
 TEST(MergingQuality, HalfSetsAreDrawnTheSameWayEveryRun) {
@@ -239,7 +242,7 @@ TEST(MergingQuality, HalfSetsAreDrawnTheSameWayEveryRun) {
   const Quality_report first = compute_quality(head, metric, {});
   const Quality_report second = compute_quality(head, metric, {});
   for (std::size_t i = 0; i < first.components.size(); ++i) {
-    const Figure a = figures_of(first.components[i].overall).cc_half;
+    const Quality_figure a = figures_of(first.components[i].overall).cc_half;
     EXPECT_EQ(a.value, figures_of(second.components[i].overall).cc_half.value);
     EXPECT_GT(a.value, 0.99);  // equivalents of a strong data set agree
   }
@@ -297,7 +300,7 @@ TEST(MergingQuality, RmergeIsTheDetailedStatisticsFigureOnRealFiles) {
     ASSERT_EQ(report.components.size(), t.components.size()) << c.name;
     const auto same = [&](const Quality_sums& sums, const Rmerge_sums& expected,
                           const std::string& what) {
-      const Figure rmerge = figures_of(sums).rmerge;
+      const Quality_figure rmerge = figures_of(sums).rmerge;
       if (expected.intensity_sum == 0.0f) {
         EXPECT_FALSE(rmerge.defined()) << c.name << ' ' << what;
       } else {
@@ -369,6 +372,38 @@ TEST(ResolutionShells, NoEdgeBetweenEqualResolutions) {
   EXPECT_EQ(cut_between_distinct({0.1, 0.2, 0.2, 0.2, 0.5, 0.6}, 3), 4u);
   EXPECT_EQ(cut_between_distinct({0.1, 0.2, 0.2, 0.2, 0.5, 0.6}, 2), 1u);
   EXPECT_EQ(cut_between_distinct({0.2, 0.2, 0.2}, 1), 3u);
+}
+
+// Each undefined figure names its cause, as the JSON reports it. One observation of a
+// reflection with sigma 0 (nothing repeated, no sigma to divide by) and a shell without
+// observations.
+TEST(MergingQuality, UndefinedFiguresNameTheirCause) {
+  Test_list list(hkl(1, 0, 0, 50, 0, 1));
+  prepare(list, 2);
+  const Quality_report report = compute_quality(list.head, cubic_10(), {});
+  const Quality_figures single = figures_of(report.components[0].overall);
+  const Quality_figures empty = figures_of(Quality_sums{});
+  const struct {
+    const char* what;
+    Quality_figure figure;
+    Quality_gap cause;
+  } cases[] = {
+      {"single: multiplicity", single.multiplicity, Quality_gap::none},
+      {"single: mean I/sigma", single.mean_i_over_sigma, Quality_gap::zero_mean_sigma},
+      {"single: <I>/sigma ratio", single.merged_mean_ratio, Quality_gap::zero_mean_sigma},
+      {"single: Rmerge", single.rmerge, Quality_gap::none_repeated},
+      {"single: CC1/2", single.cc_half, Quality_gap::few_cc_half_pairs},
+      {"single: mean <I>/sigma(<I>)", single.mean_merged_i_over_sigma,
+       Quality_gap::no_merged_sigma},
+      {"empty: multiplicity", empty.multiplicity, Quality_gap::no_unique},
+      {"empty: mean I", empty.mean_intensity, Quality_gap::no_observation},
+      {"empty: <I>/sigma ratio", empty.merged_mean_ratio, Quality_gap::no_observation},
+      {"empty: Rpim", empty.rpim, Quality_gap::none_repeated},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.figure.undefined_reason, c.cause) << c.what;
+    EXPECT_EQ(c.figure.defined(), c.cause == Quality_gap::none) << c.what;
+  }
 }
 
 }  // namespace
