@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "list/radix_sort.h"
@@ -222,12 +223,21 @@ void sort_reflections(Reflection_list*& head) {
     const std::size_t start = area.mark();
     // The walk that finds the ranges of the key fields also gives the layout.
     Key_packing packing;
+    // The first sort after a read takes fresh pages for its keyed records (two of 8 bytes a
+    // main node, as a rule): they are filled on a second thread as far as the walk has counted
+    // main nodes, so that the writes find them ready. A later sort finds them there already.
+    constexpr std::size_t keyed_bytes = 2 * sizeof(Keyed_main<uint32_t>);
+    std::optional<Page_filler> filler;
+    if (area.pages() != nullptr) filler.emplace(area.pages(), keyed_bytes * nodes, 0);
+    std::size_t mains = 0;
     const Walk_layout layout = walk_layout(head, nodes, area, [&](const Reflection_list& main) {
       packing.component.add(main.component);
       packing.h.add(main.min_h);
       packing.k.add(main.min_k);
       packing.l.add(main.min_l);
+      if (++mains % 4096 == 0 && filler) filler->reached(keyed_bytes * mains);
     });
+    if (filler) filler->reached(keyed_bytes * mains);
     packing.place_fields();
     if (packing.key_bits <= 64) {
       const std::span<const uint32_t> order =

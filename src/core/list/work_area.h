@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "list/page_memory.h"
+
 // On a large list the system's zeroing of fresh pages costs about as much as the pass that
 // uses them, so the block is kept from one pass to the next and only grows; the memory a pass
 // leaves untouched costs nothing. One pass borrows it at a time. In builds with
@@ -39,6 +41,10 @@ class Work_area {
     top_ = start;
     return {reinterpret_cast<T*>(memory_ + start), count};
   }
+
+  // The start of the borrowed block, for filling its pages ahead (Page_filler); null in builds
+  // with AddressSanitizer, whose heap blocks are left as the heap gives them.
+  void* pages() const { return pages_for_arrays_checked ? nullptr : memory_; }
 
   // What has been taken so far; give_back_to(mark) returns all that was taken after it.
   std::size_t mark() const { return used_; }
