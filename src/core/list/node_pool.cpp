@@ -102,6 +102,7 @@ std::size_t filler_first_slot = 0;
 // The filler stays this far ahead of the fresh slots handed out, and hears of them this often.
 constexpr std::size_t filler_lead_bytes = std::size_t{32} << 20;
 constexpr std::size_t filler_report_slots = 4096;
+constexpr std::size_t filler_smallest_bytes = 4 * page_step_bytes;
 
 Reflection_list* take_slot() {
   if (pool.free_nodes != nullptr) {
@@ -238,6 +239,8 @@ void expect_nodes(std::size_t count) {
   const std::size_t free_count = pool.next_fresh - 1 - pool.live;
   if (count <= free_count) return;
   const std::size_t fresh = count - free_count;
+  // A small read is not worth a thread.
+  if (fresh * node_bytes < filler_smallest_bytes) return;
   try {
     while (pool.committed_slots < pool.next_fresh + fresh) commit_next_step();
   } catch (const std::bad_alloc&) {

@@ -225,10 +225,13 @@ void sort_reflections(Reflection_list*& head) {
     Key_packing packing;
     // The first sort after a read takes fresh pages for its keyed records (two of 8 bytes a
     // main node, as a rule): they are filled on a second thread as far as the walk has counted
-    // main nodes, so that the writes find them ready. A later sort finds them there already.
+    // main nodes, so that the writes find them ready (not worth a thread for a small list). A
+    // later sort finds them there already.
     constexpr std::size_t keyed_bytes = 2 * sizeof(Keyed_main<uint32_t>);
     std::optional<Page_filler> filler;
-    if (area.pages() != nullptr) filler.emplace(area.pages(), keyed_bytes * nodes, 0);
+    if (area.pages() != nullptr && keyed_bytes * nodes >= 4 * page_step_bytes) {
+      filler.emplace(area.pages(), keyed_bytes * nodes, 0);
+    }
     std::size_t mains = 0;
     const Walk_layout layout = walk_layout(head, nodes, area, [&](const Reflection_list& main) {
       packing.component.add(main.component);

@@ -1,11 +1,14 @@
 // The work area: arrays taken from it are aligned and apart, what is given back is taken
 // again, a later pass may borrow more than an earlier one, and misuse stops the program
 // rather than letting two passes write over each other's arrays.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 
 #include <gtest/gtest.h>
 
+#include "list/page_memory.h"
 #include "list/work_area.h"
 
 namespace {
@@ -70,6 +73,46 @@ TEST(WorkAreaDeathTest, BorrowingWhileLentStops) {
         Work_area second(64);
       },
       "borrowed twice");
+}
+
+// Pages filled on the second thread while the caller writes ahead of it, behind it and on the
+// same pages: what the caller wrote stays, every byte not written reads as zero, and so it is
+// when the filler stops early or is given a start inside a page.
+TEST(PageFiller, WrittenBytesStayAndTheRestReadsZero) {
+  constexpr std::size_t bytes = 6 * page_step_bytes;
+  struct Case {
+    const char* name;
+    std::size_t offset;  // where the filled range starts within the block
+    std::size_t lead;
+    std::size_t stop_at;  // the caller's last report
+  };
+  const Case cases[] = {
+      {"far ahead", 0, bytes, bytes},
+      {"close behind the writes", 0, 0, bytes},
+      {"stopped early", 0, 0, page_step_bytes},
+      {"start inside a page", 100, 4096, bytes - 100},
+  };
+  for (const Case& c : cases) {
+    auto* block = static_cast<unsigned char*>(map_pages(bytes));
+    {
+      Page_filler filler(block + c.offset, bytes - c.offset, c.lead);
+      for (std::size_t at = 0; at < c.stop_at; at += 4096) {
+        block[c.offset + at] = static_cast<unsigned char>(1 + at / 4096 % 250);
+        filler.reached(at);
+      }
+      filler.reached(c.stop_at);
+    }
+    std::size_t wrong = 0;
+    for (std::size_t at = 0; at < bytes; ++at) {
+      const bool written =
+          at >= c.offset && (at - c.offset) % 4096 == 0 && at - c.offset < c.stop_at;
+      const unsigned char expected =
+          written ? static_cast<unsigned char>(1 + (at - c.offset) / 4096 % 250) : 0;
+      if (block[at] != expected) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u) << c.name;
+    unmap_pages(block, bytes);
+  }
 }
 
 }  // namespace
