@@ -8,6 +8,11 @@
 //      status, or throws Batch_error (see fail_usage and fail_file).
 //   2. One DRAVELKORN_VERB(NAME, "summary") line in src/batch/verb_list.h.
 // CMake takes every src/batch/*_verb.cpp into the library by itself.
+//
+// What the verbs share, by the banners below: the dispatch in batch.cpp, the options in
+// options.cpp, the command-line values in values.cpp, the data set and the output files in
+// data_set_files.cpp, the JSON in json/json_text.cpp. The crystal a verb is told of (symmetry
+// and cell) is chosen in crystal_choice.h; each verb's JSON document is built in json/.
 #pragma once
 
 #include <CLI/CLI.hpp>
