@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report/twin_answers.h"
+#include "twin_fixtures.h"
 
 namespace {
 
@@ -200,22 +201,11 @@ Twinning_tests hklf4_tests(std::vector<Cell_law> laws, std::vector<Law_fraction>
   return tests;
 }
 
-Law_fraction fraction(std::optional<double> h, std::optional<double> britton,
-                      std::optional<double> cumulative = std::nullopt) {
-  Law_fraction f;
-  f.h_alpha = h ? Twin_figure::of(*h) : Twin_figure::undefined(Figure_gap::few_law_pairs);
-  f.britton_alpha =
-      britton ? Twin_figure::of(*britton) : Twin_figure::undefined(Figure_gap::few_law_pairs);
-  f.cumulative_alpha =
-      cumulative ? Twin_figure::of(*cumulative) : Twin_figure::undefined(Figure_gap::few_law_pairs);
-  return f;
-}
-
 TEST(Hklf4InsBlock, WhyNoLines) {
   Twinning_tests no_cell;
-  Twinning_tests error = hklf4_tests({cell_law(twofold_110, 180)}, {fraction(0.3, 0.3)});
+  Twinning_tests error = hklf4_tests({cell_law(twofold_110, 180)}, {law_estimates(0.3, 0.3)});
   error.laws->error = "the cell is not reduced";
-  Twinning_tests untested = hklf4_tests({cell_law(twofold_110, 180)}, {fraction(0.3, 0.3)});
+  Twinning_tests untested = hklf4_tests({cell_law(twofold_110, 180)}, {law_estimates(0.3, 0.3)});
   untested.sets[0].tested = false;
   Twinning_tests no_sets = hklf4_tests({cell_law(twofold_110, 180)}, {});
   no_sets.sets.clear();
@@ -229,10 +219,10 @@ TEST(Hklf4InsBlock, WhyNoLines) {
       {"zero laws", hklf4_tests({}, {}), "no twin law from the cell"},
       {"not tested", untested, "the data could not be tested"},
       {"no set", no_sets, "the data could not be tested"},
-      {"no estimate", hklf4_tests({cell_law(twofold_110, 180)}, {fraction({}, {})}),
+      {"no estimate", hklf4_tests({cell_law(twofold_110, 180)}, {law_estimates({}, {})}),
        "no integer law of the cell has a fraction estimate"},
       {"only a law of fractions has an estimate",
-       hklf4_tests({cell_law(twofold_110, 180, false)}, {fraction(0.3, 0.3)}),
+       hklf4_tests({cell_law(twofold_110, 180, false)}, {law_estimates(0.3, 0.3)}),
        "no integer law of the cell has a fraction estimate"},
   };
   for (const auto& c : cases) {
@@ -251,8 +241,9 @@ TEST(Hklf4InsBlock, TheLawWithTheLargestEstimate) {
   // The H-test comes first, then N(|H|), then the Britton plot: the first law's estimate is its
   // H-test 0.10 although its Britton estimate is 0.40, and the second law, without an H-test,
   // wins with its N(|H|) 0.25 (not its Britton 0.20).
-  const Twinning_tests tests = hklf4_tests({cell_law(twofold_110, 180), cell_law(twofold_100, 180)},
-                                           {fraction(0.10, 0.40), fraction({}, 0.2, 0.25)});
+  const Twinning_tests tests =
+      hklf4_tests({cell_law(twofold_110, 180), cell_law(twofold_100, 180)},
+                  {law_estimates(0.10, 0.40), law_estimates({}, 0.2, 0.25)});
   const Ins_block block = hklf4_ins_block(tests, true);
   EXPECT_EQ(block.lines, (std::vector<std::string>{"TWIN 1 0 0 0 -1 0 0 0 -1 2", "BASF 0.250"}));
   EXPECT_TRUE(block.alternative.empty());
@@ -266,7 +257,7 @@ TEST(Hklf4InsBlock, ThreefoldNotTwinnedWithoutTheInversion) {
   // A law of order 3 makes three domains, the estimate shared by the two twins; the statistics
   // cannot tell, which a REM line says; without the inversion the -2N alternative follows.
   const Twinning_tests tests =
-      hklf4_tests({cell_law(threefold_b, 120)}, {fraction(0.5, {})}, Twin_verdict::undecided);
+      hklf4_tests({cell_law(threefold_b, 120)}, {law_estimates(0.5, {})}, Twin_verdict::undecided);
   const Ins_block block = hklf4_ins_block(tests, false);
   EXPECT_EQ(ins_block_text(block),
             "Lines for the .ins file (SHELXL):\n"
@@ -311,7 +302,7 @@ Fraction_estimate estimate(uint32_t component, double value, bool wide = false) 
 TEST(Hklf5InsBlock, KnownGuessedAndUnusedComponents) {
   // The file's law for component 2 gives 0.45 on the overlap groups.
   Twinning_tests groups;
-  groups.file_law_fractions.push_back({2, twofold_110, fraction(0.45, 0.5)});
+  groups.file_law_fractions.push_back({2, twofold_110, law_estimates(0.45, 0.5)});
   // The singles, where they spread narrowly, come before the groups.
   Twin_analysis known = analysis_of({1, 2});
   known.fractions = {estimate(1, 0.6), estimate(2, 0.4)};

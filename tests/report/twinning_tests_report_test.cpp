@@ -6,6 +6,7 @@
 #include <string>
 
 #include "report/twinning_tests_report.h"
+#include "twin_fixtures.h"
 
 namespace {
 
@@ -58,18 +59,6 @@ Cell_law twofold_110() {
   return law;
 }
 
-Law_fraction estimates(std::size_t pairs, std::optional<double> h, std::optional<double> britton,
-                       std::optional<double> cumulative) {
-  Law_fraction f;
-  f.pairs = pairs;
-  f.h_alpha = h ? Twin_figure::of(*h) : Twin_figure::undefined(Figure_gap::few_law_pairs);
-  f.britton_alpha =
-      britton ? Twin_figure::of(*britton) : Twin_figure::undefined(Figure_gap::few_law_pairs);
-  f.cumulative_alpha =
-      cumulative ? Twin_figure::of(*cumulative) : Twin_figure::undefined(Figure_gap::few_law_pairs);
-  return f;
-}
-
 TEST(TwinningTestsText, Hklf4WithALawFromTheCell) {
   Twinning_tests tests;
   tests.sets.push_back(hklf4_set());
@@ -83,8 +72,8 @@ TEST(TwinningTestsText, Hklf4WithALawFromTheCell) {
   fractional.angle_degrees = 180;
   fractional.obliquity_degrees = 1.234;
   tests.laws->laws.push_back(fractional);
-  tests.sets[0].fractions = {estimates(640, 0.301, 0.297, 0.3049),
-                             estimates(25, 0.05, std::nullopt, 0.2)};
+  tests.sets[0].fractions = {law_estimates(0.301, 0.297, 0.3049, 640),
+                             law_estimates(0.05, std::nullopt, 0.2, 25)};
   EXPECT_EQ(twinning_tests_text(tests, context),
             "Centric reflections and epsilon from the point group 4 (-p)\n"
             "\n"
@@ -165,7 +154,7 @@ TEST(TwinningTestsText, Hklf5ComponentsWithoutACell) {
   groups.why_not = "55 unique reflections, fewer than 100";
   tests.sets.push_back(groups);
   tests.file_law_fractions.push_back(
-      {2, Index_matrix{0, 1, 0, 1, 0, 0, 0, 0, -1}, estimates(48, 0.21, 0.5, std::nullopt)});
+      {2, Index_matrix{0, 1, 0, 1, 0, 0, 0, 0, -1}, law_estimates(0.21, 0.5, std::nullopt, 48)});
   EXPECT_EQ(twinning_tests_text(tests, context),
             "Centric reflections and epsilon from the point group 4 (-p)\n"
             "\n"
@@ -211,7 +200,7 @@ TEST(TwinningTestsText, TheLawsSection) {
   const std::string heading =
       "Twin laws from the cell 8 8 14 90 90 90 (--cell), lattice twofolds within 3.00 degrees: ";
   Cell_law centric_law = twofold_110();
-  Law_fraction centric_pairs = estimates(30, 0.12, std::nullopt, std::nullopt);
+  Law_fraction centric_pairs = law_estimates(0.12, std::nullopt, std::nullopt, 30);
   centric_pairs.centric = true;
   struct Case {
     const char* name;
@@ -310,7 +299,7 @@ TEST(TwinningTestsText, FractionsOnTheSinglesOfAComponent) {
   small.unique = 30;
   Data_set_tests second = hklf4_set();
   second.component = 2;
-  second.fractions = {estimates(640, 0.301, 0.297, 0.3049)};
+  second.fractions = {law_estimates(0.301, 0.297, 0.3049, 640)};
   tests.sets = {small, second};
   tests.law_set = 1;
   tests.laws = Cell_laws{};
